@@ -1,0 +1,2 @@
+// Placeholder until the command framework is written.
+#include "commands/base_command.h"

@@ -1,0 +1,11 @@
+#ifndef PALVEX_COMMANDS_TRANSMIT_STATUS_PARSER_H
+#define PALVEX_COMMANDS_TRANSMIT_STATUS_PARSER_H
+
+#include "commands/base_parser.h"
+
+class CTransmitStatusParser : public CBaseParser {
+ public:
+  int32_t Parse(const ByteBuffer& reply) override;
+};
+
+#endif  // PALVEX_COMMANDS_TRANSMIT_STATUS_PARSER_H

@@ -1,0 +1,96 @@
+// The engine base: the host's port object, the engine lock, the clock and the link's
+// receive buffer, and the link operations over them (send, receive, transact).
+#ifndef PALVEX_LINK_ENGINE_BASE_H
+#define PALVEX_LINK_ENGINE_BASE_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "commands/commander.h"
+#include "commands/parser.h"
+#include "common/byte_buffer.h"
+#include "palvex/palvex.h"
+#include "platform/clock.h"
+#include "platform/engine_lock.h"
+
+class IPort;
+
+class IEngineBase {
+ public:
+  virtual ~IEngineBase() = default;
+  virtual int32_t RegisterCallback(PalvexCallback callback, void* context) = 0;
+  virtual int32_t UnregisterCallback() = 0;
+};
+
+/// The link's interface.
+class IEngineComm {
+ public:
+  virtual ~IEngineComm() = default;
+  /// Sends a copy of `bytes`.
+  virtual int32_t Send(const ByteBuffer& bytes, uint32_t timeoutMs) = 0;
+  /// Empties `out`, receives one answer and, on 1, appends it to `out`.
+  virtual int32_t Receive(ByteBuffer* out, uint32_t timeoutMs) = 0;
+  /// Sends `command` (when not null), then reads until `parser` (when not null) accepts.
+  /// A failed transaction returns only when `timeoutMs` has passed since it began.
+  virtual int32_t Transact(ICommander* command, IParser* parser, uint32_t timeoutMs) = 0;
+  /// Sends `command` followed by a transmit-status request and reads the answers, the
+  /// status parser first.
+  virtual int32_t TransactWithStatus(ICommander* command, IParser* parser) = 0;
+  virtual IPort* GetPort() = 0;
+};
+
+// Link constants.
+constexpr uint32_t kPortCallTimeoutMs = 100;      // passed to every Read and Write
+constexpr uint32_t kReadBufferSize = 65791;       // handed to each Read
+constexpr uint32_t kMaxWriteCount = 0x400000;     // largest count of one Write
+constexpr uint32_t kRetryPauseMs = 100;           // before another Read or Write attempt
+constexpr uint32_t kSendToReadPauseMs = 50;       // between a transaction's send and read
+constexpr uint8_t kAck = 0x06;                    // after each block of a longer answer
+constexpr uint32_t kAckTimeoutMs = 5000;
+
+class CEngineBase : public IEngineBase, public IEngineComm {
+ public:
+  /// `port` is stored without a test (null: no port object); the engine never releases
+  /// it. Every wait and time-out goes through `clock`.
+  CEngineBase(IPort* port, std::shared_ptr<IClock> clock);
+  ~CEngineBase() override;
+  CEngineBase(const CEngineBase&) = delete;
+  CEngineBase& operator=(const CEngineBase&) = delete;
+
+  // IEngineBase: the callback pair is stored under the engine lock and never called.
+  int32_t RegisterCallback(PalvexCallback callback, void* context) override;
+  int32_t UnregisterCallback() override;
+
+  // IEngineComm.
+  int32_t Send(const ByteBuffer& bytes, uint32_t timeoutMs) override;
+  int32_t Receive(ByteBuffer* out, uint32_t timeoutMs) override;
+  int32_t Transact(ICommander* command, IParser* parser, uint32_t timeoutMs) override;
+  int32_t TransactWithStatus(ICommander* command, IParser* parser) override;
+  IPort* GetPort() override;
+
+  /// Calls the port's EndTransfer: its status mapped, or -9998 without a port.
+  int32_t CloseTransfer();
+  int32_t SendBytes(ByteBuffer bytes, uint32_t timeoutMs);
+  int32_t ReceiveBytes(uint32_t timeoutMs);
+  int32_t TransactAll(const std::vector<ICommander*>& commands,
+                      const std::vector<IParser*>& parsers, uint32_t timeoutMs);
+
+  PalvexCallback StoredCallback() const { return callback; }
+  void* StoredCallbackContext() const { return callbackContext; }
+  /// The bytes of the last receive (or the current block of a longer answer).
+  const ByteBuffer& ReceivedBytes() const { return receiveBuffer; }
+
+ protected:
+  EngineLock& Lock() { return lock; }
+  IClock& Clock() { return *clock; }
+
+  ByteBuffer receiveBuffer;
+  EngineLock lock;
+  IPort* port;
+  PalvexCallback callback = nullptr;
+  void* callbackContext = nullptr;
+  std::shared_ptr<IClock> clock;
+};
+
+#endif  // PALVEX_LINK_ENGINE_BASE_H

@@ -1,0 +1,35 @@
+// The engine lock: re-entrant, so an operation that holds it may call others that take
+// it again. A recursive mutex on POSIX, a critical section on Windows.
+#ifndef PALVEX_PLATFORM_ENGINE_LOCK_H
+#define PALVEX_PLATFORM_ENGINE_LOCK_H
+
+#include <memory>
+
+class EngineLock {
+ public:
+  EngineLock();
+  ~EngineLock();
+  EngineLock(const EngineLock&) = delete;
+  EngineLock& operator=(const EngineLock&) = delete;
+
+  void Lock();
+  void Unlock();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// Holds an EngineLock for its scope.
+class EngineLockGuard {
+ public:
+  explicit EngineLockGuard(EngineLock& lock) : lock_(lock) { lock_.Lock(); }
+  ~EngineLockGuard() { lock_.Unlock(); }
+  EngineLockGuard(const EngineLockGuard&) = delete;
+  EngineLockGuard& operator=(const EngineLockGuard&) = delete;
+
+ private:
+  EngineLock& lock_;
+};
+
+#endif  // PALVEX_PLATFORM_ENGINE_LOCK_H

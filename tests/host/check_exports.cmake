@@ -1,0 +1,27 @@
+# Checks that the shared library defines exactly the 19 host functions as dynamic symbols.
+set(expected Initialize Finalize RegisterCallback UnregisterCallback Load IsLoad
+    GetValueLength GetValue ModeIn ModeOut SetValue SetDeviceInfo SetBlockData GetBlockData
+    DeleteBlockData GetBlockDataInfo GetCommand GetJOSNParser Unload)
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$")
+    set(type ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    # Version-node symbols (type A) are not functions.
+    if(NOT type STREQUAL "A")
+      list(APPEND found ${name})
+    endif()
+  endif()
+endforeach()
+list(SORT found)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exports differ:\n found:    ${found}\n expected: ${expected}")
+endif()
+list(LENGTH found count)
+message(STATUS "exports: ${count} host functions, nothing else")

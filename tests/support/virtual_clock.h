@@ -1,0 +1,41 @@
+// A clock for tests: SleepMs advances its own time at once, so no test waits for real
+// time. It starts just below 2^32 so that every engine run crosses the counter's wrap.
+#ifndef PALVEX_TESTS_SUPPORT_VIRTUAL_CLOCK_H
+#define PALVEX_TESTS_SUPPORT_VIRTUAL_CLOCK_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+
+class VirtualClock final : public IClock {
+ public:
+  static constexpr uint32_t kDefaultStart = 0xFFFFFFFFu - 2500u;
+
+  explicit VirtualClock(uint32_t start = kDefaultStart) : now_(start), start_(start) {}
+
+  uint32_t NowMs() override { return now_; }
+  void SleepMs(uint32_t ms) override {
+    sleeps_.push_back(ms);
+    now_ += ms;
+  }
+
+  /// Moves time on without a sleep (the port's own waits, say).
+  void Advance(uint32_t ms) { now_ += ms; }
+  /// Milliseconds since construction, across the wrap.
+  uint32_t Elapsed() const { return now_ - start_; }
+  uint32_t Start() const { return start_; }
+  const std::vector<uint32_t>& Sleeps() const { return sleeps_; }
+
+ private:
+  uint32_t now_;
+  uint32_t start_;
+  std::vector<uint32_t> sleeps_;
+};
+
+inline std::shared_ptr<VirtualClock> MakeVirtualClock(uint32_t start = VirtualClock::kDefaultStart) {
+  return std::make_shared<VirtualClock>(start);
+}
+
+#endif  // PALVEX_TESTS_SUPPORT_VIRTUAL_CLOCK_H
