@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that palvex needs and that are missing.
+#   scripts/install-deps.sh            native build and tests
+#   scripts/install-deps.sh windows    also the MinGW cross compiler and Wine
+set -euo pipefail
+
+packages=(cmake make g++ libgtest-dev libgmock-dev googletest picojson-dev binutils)
+if [ "${1:-}" = "windows" ]; then
+  packages+=(g++-mingw-w64-i686 wine wine32)
+fi
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+if [ "${1:-}" = "windows" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+  as_root apt-get update -qq
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
