@@ -1,0 +1,122 @@
+// The exports: null-handle answers, Initialize and Finalize, callback registration, and
+// engines that share nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "palvex/json_parser.h"
+#include "palvex/palvex.h"
+
+namespace {
+
+void PALVEX_CALL HostCallback(void*) {}
+void PALVEX_CALL OtherCallback(void*) {}
+
+struct NullHandleCase {
+  const char* name;
+  std::function<int32_t()> call;
+  int32_t expected;
+};
+
+TEST(ExportsTest, NullHandleAnswersWithoutTouchingArguments) {
+  IJSONParser* untouched = reinterpret_cast<IJSONParser*>(0x1234);
+  uint32_t value = 77;
+  uint8_t buffer[4] = {9, 9, 9, 9};
+  char text[4] = {'x', 'x', 'x', 'x'};
+  int context = 0;
+  const NullHandleCase cases[] = {
+      {"RegisterCallback", [&] { return RegisterCallback(nullptr, HostCallback, &context); }, -9998},
+      {"UnregisterCallback", [] { return UnregisterCallback(nullptr); }, -9998},
+      {"GetJOSNParser", [&] { return GetJOSNParser(nullptr, 0, &untouched); }, -9998},
+      {"Load", [] { return Load(nullptr, 1); }, -9998},
+      {"GetCommand", [&] { return GetCommand(nullptr, 0, 0, nullptr, 0, buffer, &value); }, 0},
+      {"ModeIn", [] { return ModeIn(nullptr); }, -9998},
+      {"ModeOut", [] { return ModeOut(nullptr); }, -9998},
+      {"SetDeviceInfo", [] { return SetDeviceInfo(nullptr, 1); }, -9998},
+      {"GetValueLength", [&] { return GetValueLength(nullptr, "a", 1, &value); }, -9998},
+      {"GetValue", [&] { return GetValue(nullptr, "a", 1, text, sizeof text); }, -9998},
+      {"SetValue", [] { return SetValue(nullptr, "a", 1, "b", 1, 0); }, -9998},
+      {"SetBlockData",
+       [&] { return SetBlockData(nullptr, "a", 1, "b", 1, buffer, sizeof buffer, 0); }, -9998},
+      {"GetBlockData",
+       [&] { return GetBlockData(nullptr, "a", 1, "b", 1, buffer, sizeof buffer, &value, 1); },
+       -9998},
+      {"DeleteBlockData", [] { return DeleteBlockData(nullptr, "a", 1, "b", 1); }, -9998},
+      {"GetBlockDataInfo", [&] { return GetBlockDataInfo(nullptr, &untouched); }, -9998},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.call(), c.expected) << c.name;
+  }
+  EXPECT_FALSE(IsLoad(nullptr));
+  Unload(nullptr);
+  EXPECT_EQ(untouched, reinterpret_cast<IJSONParser*>(0x1234));
+  EXPECT_EQ(value, 77u);
+  EXPECT_EQ(buffer[0], 9);
+  EXPECT_EQ(text[0], 'x');
+}
+
+TEST(ExportsTest, FinalizeIgnoresNullAndClearsTheVariable) {
+  Finalize(nullptr);
+  IPalvex* none = nullptr;
+  Finalize(&none);
+  EXPECT_EQ(none, nullptr);
+
+  IPalvex* engine = Initialize(nullptr);
+  ASSERT_NE(engine, nullptr);
+  Finalize(&engine);
+  EXPECT_EQ(engine, nullptr);
+  Finalize(&engine);  // a second Finalize on the same variable does nothing
+}
+
+TEST(ExportsTest, EngineWithoutPortStillWorks) {
+  IPalvex* engine = Initialize(nullptr);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_FALSE(IsLoad(engine));
+  IJSONParser* device = nullptr;
+  EXPECT_EQ(GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &device), 1);
+  EXPECT_NE(device, nullptr);
+  Finalize(&engine);
+}
+
+TEST(ExportsTest, CallbackRegistration) {
+  IPalvex* engine = Initialize(nullptr);
+  int context = 0;
+  int other = 0;
+  EXPECT_EQ(UnregisterCallback(engine), 1);  // nothing registered yet
+  EXPECT_EQ(RegisterCallback(engine, HostCallback, &context), 1);
+  EXPECT_EQ(RegisterCallback(engine, nullptr, &other), -9998);
+  EXPECT_EQ(RegisterCallback(engine, OtherCallback, nullptr), -9998);
+  EXPECT_EQ(UnregisterCallback(engine), 1);
+  EXPECT_EQ(UnregisterCallback(engine), 1);
+  Finalize(&engine);
+}
+
+TEST(ExportsTest, EnginesKeepSeparateDocuments) {
+  IPalvex* first = Initialize(nullptr);
+  IPalvex* second = Initialize(nullptr);
+  IJSONParser* a = nullptr;
+  IJSONParser* b = nullptr;
+  ASSERT_EQ(GetJOSNParser(first, PALVEX_DOCUMENT_DEVICE, &a), 1);
+  ASSERT_EQ(GetJOSNParser(second, PALVEX_DOCUMENT_DEVICE, &b), 1);
+  EXPECT_NE(a, b);
+  const std::string key = "Model";
+  ASSERT_EQ(a->SetString(key.c_str(), 5, "X", 1), 1);  // a third member: loaded
+  EXPECT_TRUE(IsLoad(first));
+  EXPECT_FALSE(IsLoad(second));
+  Finalize(&first);
+  EXPECT_FALSE(IsLoad(second));
+  Finalize(&second);
+}
+
+TEST(ExportsTest, ResultTextNamesEveryCode) {
+  const int32_t codes[] = {1,     0,     -45,   -50,   -60,   -64,   -71,   -5000, -5001,
+                           -5002, -5003, -6000, -6001, -9991, -9995, -9998, -9999};
+  for (int32_t code : codes) {
+    EXPECT_STRNE(palvex_result_text(code), "unknown result code") << code;
+  }
+  EXPECT_STREQ(palvex_result_text(-1), "unknown result code");
+}
+
+}  // namespace
