@@ -3,8 +3,23 @@
 
 #include "commands/base_parser.h"
 
+/// Frames and checks the answers to the device-information family. Data is never
+/// emptied: the blocks of an answer sent in several blocks accumulate, so one object
+/// serves one exchange.
 class CDeviceInfoParser : public CBaseParser {
  public:
+  /// Asks for the length-prefixed answer to function 49; lowered to 49 when the printer
+  /// answers in the plain form.
+  static constexpr uint8_t kFunctionReadExtended = 149;
+  /// Asks for the length-prefixed answer to function 52; lowered to 52 likewise.
+  static constexpr uint8_t kFunctionGetBlockRaw = 152;
+
+  static constexpr uint8_t kStatusLastBlock = 0x40;  ///< "@": last or only block
+  static constexpr uint8_t kStatusMoreBlocks = 0x41;  ///< "A": more blocks follow
+
+  /// 1 answer complete, 2 block accepted and more follow; -6000 empty reply, -9991
+  /// malformed or incomplete. A failure leaves data as it was; `function` may already
+  /// have been lowered from 149 or 152.
   int32_t Parse(const ByteBuffer& reply) override;
 };
 
