@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "link/port_status.h"
+#include "palvex/port.h"
+
 CEngineBase::CEngineBase(IPort* port, std::shared_ptr<IClock> clock)
     : port(port), clock(std::move(clock)) {}
 
@@ -23,3 +26,8 @@ int32_t CEngineBase::UnregisterCallback() {
 }
 
 IPort* CEngineBase::GetPort() { return port; }
+
+int32_t CEngineBase::CloseTransfer() {
+  if (port == nullptr) return PALVEX_ERROR_NO_ENGINE;
+  return MapPortStatus(port->EndTransfer());
+}

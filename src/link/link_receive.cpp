@@ -1,0 +1,38 @@
+// The link's receive: reads until the port reports a complete answer, joining the pieces
+// that arrive on the way, or until the time-out has passed.
+#include "link/engine_base.h"
+#include "link/port_status.h"
+#include "palvex/port.h"
+
+int32_t CEngineBase::Receive(ByteBuffer* out, uint32_t timeoutMs) {
+  if (out == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
+  out->Clear();
+  const int32_t result = ReceiveBytes(timeoutMs);
+  if (result == PALVEX_SUCCESS) out->Append(receiveBuffer);
+  return result;
+}
+
+int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs) {
+  if (port == nullptr) return PALVEX_ERROR_NO_ENGINE;
+  receiveBuffer.Clear();
+  const uint32_t start = clock->NowMs();
+  uint32_t status = PALVEX_PORT_OK;
+  for (;;) {
+    // A fresh zero-filled buffer for every Read, so that nothing of an earlier read can
+    // show through a count that the port over-reports.
+    ByteBuffer piece;
+    piece.Resize(kReadBufferSize);
+    uint32_t count = 0;
+    status = port->Read(piece.Data(), kReadBufferSize, &count, kPortCallTimeoutMs);
+    if (status != PALVEX_PORT_OK && status != PALVEX_PORT_TIMEOUT &&
+        status != PALVEX_PORT_NO_DATA) {
+      return MapPortStatus(status);
+    }
+    receiveBuffer.Append(piece.Data(), count < kReadBufferSize ? count : kReadBufferSize);
+    if (status == PALVEX_PORT_OK) break;
+    if (timeoutMs == 0 || ElapsedMs(start, clock->NowMs()) > timeoutMs) break;
+    clock->SleepMs(kRetryPauseMs);
+  }
+  if (receiveBuffer.Empty()) status = PALVEX_PORT_TIMEOUT;
+  return MapPortStatus(status);
+}

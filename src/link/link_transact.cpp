@@ -1,0 +1,65 @@
+// The link's transactions: send the commands, then read until a parser accepts the
+// answer, acknowledging each block of a longer answer.
+#include "link/engine_base.h"
+
+namespace {
+
+// A failed transaction returns only when its time-out has passed since it began, so that
+// the printer has finished with the failed exchange before the next one starts.
+int32_t Finish(IClock& clock, uint32_t startMs, uint32_t timeoutMs, int32_t code) {
+  const uint32_t elapsed = ElapsedMs(startMs, clock.NowMs());
+  if (elapsed < timeoutMs) clock.SleepMs(timeoutMs - elapsed);
+  return code;
+}
+
+}  // namespace
+
+int32_t CEngineBase::Transact(ICommander* command, IParser* parser, uint32_t timeoutMs) {
+  std::vector<ICommander*> commands;
+  if (command != nullptr) commands.push_back(command);
+  std::vector<IParser*> parsers;
+  if (parser != nullptr) parsers.push_back(parser);
+  return TransactAll(commands, parsers, timeoutMs);
+}
+
+int32_t CEngineBase::TransactAll(const std::vector<ICommander*>& commands,
+                                 const std::vector<IParser*>& parsers, uint32_t timeoutMs) {
+  if (port == nullptr) return PALVEX_ERROR_NO_ENGINE;
+  const uint32_t startMs = clock->NowMs();
+
+  if (!commands.empty()) {
+    // The first command that has no bytes stops the collection; what came before is sent.
+    ByteBuffer all;
+    for (ICommander* command : commands) {
+      if (command == nullptr) continue;
+      ByteBuffer piece;
+      if (command->GetBytes(&piece) != PALVEX_SUCCESS) break;
+      all.Append(piece);
+    }
+    const int32_t sent = SendBytes(all, timeoutMs);
+    if (sent != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, sent);
+    if (parsers.empty()) return PALVEX_SUCCESS;
+    clock->SleepMs(kSendToReadPauseMs);
+  }
+
+  for (;;) {
+    const int32_t received = ReceiveBytes(timeoutMs);
+    if (received != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, received);
+
+    int32_t last = PALVEX_ERROR_MALFORMED;
+    bool moreBlocks = false;
+    for (IParser* parser : parsers) {
+      if (parser == nullptr) continue;
+      last = parser->Parse(receiveBuffer);
+      if (last == kParseComplete) return PALVEX_SUCCESS;
+      if (last == kParseMoreBlocks) {
+        moreBlocks = true;
+        break;
+      }
+    }
+    if (!moreBlocks) return Finish(*clock, startMs, timeoutMs, last);
+
+    const int32_t acked = SendBytes(ByteBuffer{kAck}, kAckTimeoutMs);
+    if (acked != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, acked);
+  }
+}
