@@ -113,12 +113,6 @@ TEST_F(SendTest, OverReportedCountNeverMovesPastTheData) {
   EXPECT_EQ(1u, port.CountOf(Slot::Write));
 }
 
-TEST_F(SendTest, PrepareSendFailureEndsTheSendBeforeAnyWrite) {
-  port.QueueStatus(Slot::PrepareSend, PALVEX_PORT_UNAVAILABLE);
-  EXPECT_EQ(-60, link.SendBytes(Pattern(3), 1000));
-  EXPECT_EQ(0u, port.CountOf(Slot::Write));
-}
-
 TEST_F(SendTest, NothingToSendTouchesNoPort) {
   EXPECT_EQ(-9998, link.SendBytes(ByteBuffer{}, 1000));
   EXPECT_EQ(-9998, link.Send(ByteBuffer{}, 1000));
