@@ -1,0 +1,42 @@
+// Test helpers for the command tests: readable ByteBuffer output in failure messages and a
+// few builders for long byte runs.
+#ifndef PALVEX_TESTS_COMMANDS_BYTE_TEXT_H
+#define PALVEX_TESTS_COMMANDS_BYTE_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+
+#include "common/byte_buffer.h"
+
+// Found by GoogleTest through argument-dependent lookup: prints "{1D 28 49}".
+inline void PrintTo(const ByteBuffer& buffer, std::ostream* os) {
+  *os << '{';
+  for (size_t i = 0; i < buffer.Size(); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(buffer[i]));
+    *os << (i == 0 ? "" : " ") << hex;
+  }
+  *os << '}';
+}
+
+// `count` bytes counting up from `first` (wrapping at 256), so that misplaced bytes show.
+inline ByteBuffer Counting(size_t count, uint8_t first = 0) {
+  ByteBuffer buffer;
+  for (size_t i = 0; i < count; ++i) buffer.Append(static_cast<uint8_t>(first + i));
+  return buffer;
+}
+
+inline ByteBuffer Join(ByteBuffer a, const ByteBuffer& b) {
+  a.Append(b);
+  return a;
+}
+
+// The first `count` bytes of `buffer`, copied into storage of exactly that size, so that a
+// read past the end is caught by the address sanitizer.
+inline ByteBuffer Prefix(const ByteBuffer& buffer, size_t count) {
+  return ByteBuffer(buffer.Data(), count);
+}
+
+#endif  // PALVEX_TESTS_COMMANDS_BYTE_TEXT_H

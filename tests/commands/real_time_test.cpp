@@ -1,0 +1,126 @@
+// Real-time commands DLE DC4 n and the parser of their "7"-framed answers.
+#include <gtest/gtest.h>
+
+#include "commands/byte_text.h"
+#include "commands/real_time_command.h"
+#include "commands/real_time_parser.h"
+#include "palvex/palvex.h"
+
+namespace {
+
+TEST(RealTimeCommandTest, BuildsTheCommandOfEveryFunctionCode) {
+  const ByteBuffer enter = {0x01, 0x03};
+  const ByteBuffer leave = {0x01, 0x01};
+  struct Case {
+    uint8_t function;
+    uint8_t m;
+    const ByteBuffer* data;
+    ByteBuffer expected;
+  } cases[] = {
+      {6, 0x00, &enter,
+       {0x10, 0x14, 0x06, 0x01, 0x03, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08}},
+      {6, 0xFF, &leave,
+       {0x10, 0x14, 0x06, 0x01, 0x01, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08}},
+      {8, 0x00, nullptr, {0x10, 0x14, 0x08, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08}},
+      {102, 0x00, nullptr, {0x10, 0x14, 0x66}},
+      {102, 0xFF, nullptr, {0x10, 0x14, 0x66}},  // m is not used
+      {102, 0x00, &enter, {0x10, 0x14, 0x66, 0x01, 0x03}},
+      {7, 0x00, &enter, {0x10, 0x14, 0x07, 0x01, 0x03}},  // no suffix but for 6 and 8
+      {0, 0x00, nullptr, {0x10, 0x14, 0x00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.function));
+    CRealTimeCommand command;
+    ASSERT_EQ(command.Build(c.function, c.m, c.data), PALVEX_SUCCESS);
+    ByteBuffer out;
+    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST(RealTimeCommandTest, ABuildReplacesTheEarlierCommand) {
+  CRealTimeCommand command;
+  const ByteBuffer enter = {0x01, 0x03};
+  ASSERT_EQ(command.Build(6, 0x00, &enter), PALVEX_SUCCESS);
+  ASSERT_EQ(command.Build(102, 0x00, nullptr), PALVEX_SUCCESS);
+  ByteBuffer out;
+  ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
+  EXPECT_EQ(out, (ByteBuffer{0x10, 0x14, 0x66}));
+}
+
+TEST(RealTimeParserTest, ChecksFrameIdentifierAndTerminator) {
+  struct Case {
+    const char* name;
+    uint8_t function;
+    ByteBuffer reply;
+    int32_t result;
+    ByteBuffer data;
+  } cases[] = {
+      {"mode answer", 6, {0x37, 0x5C, 0x30, 0x00}, 1, {0x30}},
+      {"leading bytes skipped", 6, {0x00, 0x37, 0x5C, 0x41, 0x00}, 1, {0x41}},
+      {"empty data", 6, {0x37, 0x5C, 0x00}, 1, {}},
+      {"bytes after an inner zero kept", 6, {0x37, 0x5C, 0x30, 0x00, 0x31, 0x00}, 1,
+       {0x30, 0x00, 0x31}},
+      {"function 8", 8, {0x37, 0x25, 0x31, 0x32, 0x00}, 1, {0x31, 0x32}},
+      {"function 102", 102, {0x37, 0x4D, 0x43, 0x58, 0x00}, 1, {0x58}},
+      {"only the first 7 counts", 6, {0x37, 0x25, 0x41, 0x00, 0x37, 0x5C, 0x41, 0x00}, -9991, {}},
+      {"identifier of another code", 8, {0x37, 0x5C, 0x30, 0x00}, -9991, {}},
+      {"second identifier byte wrong", 102, {0x37, 0x4D, 0x44, 0x00}, -9991, {}},
+      {"no 7", 6, {0x41, 0x5C, 0x30, 0x00}, -9991, {}},
+      {"garbage", 6, {0xFF, 0xFE, 0x00, 0x13}, -9991, {}},
+      {"empty reply", 6, {}, -6000, {}},
+      {"unknown function", 7, {0x37, 0x5C, 0x30, 0x00}, -9995, {}},
+      {"function 0", 0, {0x37, 0x5C, 0x30, 0x00}, -9995, {}},
+      {"empty before unknown", 7, {}, -6000, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRealTimeParser parser;
+    parser.SetFunction(c.function);
+    EXPECT_EQ(parser.Parse(c.reply), c.result);
+    ByteBuffer out;
+    EXPECT_EQ(parser.GetData(&out), c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
+    EXPECT_EQ(out, c.data);
+    EXPECT_EQ(parser.GetFunction(), c.function);
+  }
+}
+
+// The link offers the growing receive buffer again after each piece: every cut of a good
+// answer is incomplete, and no cut reads past its end.
+TEST(RealTimeParserTest, EveryCutOfAnAnswerIsIncomplete) {
+  struct Case {
+    uint8_t function;
+    ByteBuffer answer;
+    ByteBuffer data;
+  } cases[] = {
+      {6, {0x13, 0x37, 0x5C, 0x30, 0x00}, {0x30}},
+      {102, {0x37, 0x4D, 0x43, 0x58, 0x59, 0x00}, {0x58, 0x59}},
+  };
+  for (const auto& c : cases) {
+    CRealTimeParser parser;
+    parser.SetFunction(c.function);
+    for (size_t cut = 1; cut < c.answer.Size(); ++cut) {
+      SCOPED_TRACE(cut);
+      EXPECT_EQ(parser.Parse(Prefix(c.answer, cut)), PALVEX_ERROR_MALFORMED);
+    }
+    EXPECT_EQ(parser.Parse(Prefix(c.answer, c.answer.Size())), PALVEX_SUCCESS);
+    ByteBuffer out;
+    parser.GetData(&out);
+    EXPECT_EQ(out, c.data);
+  }
+}
+
+TEST(RealTimeParserTest, EachParseStartsAfresh) {
+  CRealTimeParser parser;
+  parser.SetFunction(6);
+  ASSERT_EQ(parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}), PALVEX_SUCCESS);
+  ASSERT_EQ(parser.Parse(ByteBuffer{0x37, 0x5C, 0x31, 0x00}), PALVEX_SUCCESS);
+  ByteBuffer out;
+  parser.GetData(&out);
+  EXPECT_EQ(out, (ByteBuffer{0x31}));  // replaced, not appended
+
+  EXPECT_EQ(parser.Parse(ByteBuffer{0x37, 0x25, 0x31, 0x00}), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(parser.GetData(&out), PALVEX_ERROR_NO_DATA);  // a failure leaves no data
+}
+
+}  // namespace
