@@ -1,0 +1,248 @@
+// Transact and TransactAll: send, pause, receive, parse, acknowledge, and the wait that
+// makes a failed transaction last its whole time-out.
+#include <gtest/gtest.h>
+
+#include "commands/device_info_command.h"
+#include "commands/device_info_parser.h"
+#include "link/engine_base.h"
+#include "link_fixture.h"
+
+namespace {
+
+using Slot = FakePort::Slot;
+
+class TransactTest : public LinkTest {};
+
+// One transaction with a 1000 ms time-out: a command of one byte (or an unbuilt one), a
+// scripted parser, the port's answers, and when it returns.
+struct TimingCase {
+  const char* name;
+  bool builtCommand;
+  std::vector<WriteStep> writes;
+  std::vector<ReadStep> reads;  // then silence
+  std::vector<int32_t> parses;
+  int32_t expected;
+  uint32_t returnsAtMs;
+  size_t readCount;
+};
+
+class TransactTimingTest : public TransactTest, public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(TransactTimingTest, ReturnsItsCodeAtTheExpectedTime) {
+  const TimingCase& c = GetParam();
+  for (const WriteStep& step : c.writes) port.QueueWrite(step);
+  for (const ReadStep& step : c.reads) port.QueueRead(step);
+  StubCommand command(c.builtCommand ? ByteBuffer{0xAA} : ByteBuffer{});
+  ScriptedParser parser(c.parses);
+
+  EXPECT_EQ(c.expected, link.Transact(&command, &parser, 1000));
+  EXPECT_EQ(c.returnsAtMs, Now());
+  EXPECT_EQ(c.readCount, port.CountOf(Slot::Read));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, TransactTimingTest,
+    ::testing::Values(
+        // Success returns as soon as the parser accepts: the send, 50 ms, one Read.
+        TimingCase{"AcceptedAtOnce", true, {}, {{PALVEX_PORT_OK, {1}}}, {1}, 1, 50, 1},
+        TimingCase{"AcceptedAfterPieces", true, {}, {{PALVEX_PORT_TIMEOUT, {1}}, {PALVEX_PORT_OK, {2}}},
+                   {1}, 1, 150, 2},
+        // Every failure found before the time-out has passed waits out the rest.
+        TimingCase{"Rejected", true, {}, {{PALVEX_PORT_OK, {1}}}, {-9991}, -9991, 1000, 1},
+        TimingCase{"RejectedWithItsOwnCode", true, {}, {{PALVEX_PORT_OK, {1}}}, {-9995}, -9995,
+                   1000, 1},
+        TimingCase{"ReadFailure", true, {}, {{PALVEX_PORT_STATE}}, {1}, -45, 1000, 1},
+        TimingCase{"SendAborted", true, {{PALVEX_PORT_ABORTED, 0}}, {}, {1}, -71, 1000, 0},
+        TimingCase{"UnbuiltCommandSendsNothing", false, {}, {}, {1}, -9998, 1000, 0},
+        TimingCase{"AckSendFails", true, {{PALVEX_PORT_OK}, {PALVEX_PORT_STATE, 0}},
+                   {{PALVEX_PORT_OK, {1}}}, {2}, -45, 1000, 1},
+        // A silent port: the receive, begun at 50, runs out on its own (Reads at 50 to
+        // 1150, each 100 ms apart, until more than 1000 ms have passed since 50).
+        TimingCase{"Silent", true, {}, {}, {1}, -64, 1150, 12}),
+    [](const ::testing::TestParamInfo<TimingCase>& info) { return info.param.name; });
+
+TEST_F(TransactTest, PausesFiftyMillisecondsBetweenSendAndFirstRead) {
+  port.QueueRead({PALVEX_PORT_OK, {1}});
+  StubCommand command({0x10, 0x14});
+  ScriptedParser parser({1});
+  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  EXPECT_EQ(std::vector<uint32_t>{50}, clock->Sleeps());
+  EXPECT_EQ(0u, port.CallsTo(Slot::Write)[0].atMs);
+  EXPECT_EQ(50u, port.CallsTo(Slot::Read)[0].atMs);
+}
+
+TEST_F(TransactTest, CommandOnlySendsWithoutPauseOrRead) {
+  StubCommand command({0x1B, 0x40});
+  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, nullptr, 1000));
+  EXPECT_TRUE(port.Written() == (ByteBuffer{0x1B, 0x40}));
+  EXPECT_EQ(0u, port.CountOf(Slot::Read));
+  EXPECT_TRUE(clock->Sleeps().empty());
+  EXPECT_EQ(0u, Now());
+}
+
+TEST_F(TransactTest, ParserOnlyReadsWithoutSendOrPause) {
+  port.QueueRead({PALVEX_PORT_OK, {7}});
+  ScriptedParser parser({1});
+  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &parser, 1000));
+  EXPECT_EQ(0u, port.CountOf(Slot::Write));
+  EXPECT_EQ(0u, port.CountOf(Slot::PrepareSend));
+  EXPECT_EQ(0u, port.CallsTo(Slot::Read)[0].atMs);
+  EXPECT_EQ(0u, Now());
+}
+
+TEST_F(TransactTest, NeitherCommandNorParserReadsOnceThenWaitsOutTheTimeOut) {
+  port.QueueRead({PALVEX_PORT_OK, {7}});
+  EXPECT_EQ(-9991, link.Transact(nullptr, nullptr, 700));
+  EXPECT_EQ(1u, port.CountOf(Slot::Read));
+  EXPECT_EQ(0u, port.CountOf(Slot::Write));
+  EXPECT_EQ(700u, Now());
+}
+
+TEST(TransactWithoutPort, FailsAtOnce) {
+  auto clock = MakeVirtualClock();
+  CEngineBase link(nullptr, clock);
+  StubCommand command({1});
+  ScriptedParser parser({1});
+  EXPECT_EQ(-9998, link.Transact(&command, &parser, 5000));
+  EXPECT_EQ(-9998, link.TransactAll({&command}, {&parser}, 5000));
+  EXPECT_EQ(0u, clock->Elapsed());
+}
+
+TEST_F(TransactTest, MultiBlockAnswerIsAcknowledgedBlockByBlock) {
+  const ByteBuffer block1{0x37, 0x7E, 0x41, 'a', 'b', 0x00};
+  const ByteBuffer block2{0x37, 0x7E, 0x41, 'c', 0x00};
+  const ByteBuffer block3{0x37, 0x7E, 0x40, 'd', 'e', 0x00};
+  port.QueueRead({PALVEX_PORT_OK, block1})
+      .QueueRead({PALVEX_PORT_TIMEOUT, {0x37, 0x7E}})  // the second block in two pieces
+      .QueueRead({PALVEX_PORT_OK, {0x41, 'c', 0x00}})
+      .QueueRead({PALVEX_PORT_OK, block3});
+  CDeviceInfoCommand command;
+  ASSERT_EQ(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
+  CDeviceInfoParser parser;
+  parser.SetFunction(49);
+
+  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+
+  ByteBuffer data;
+  ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&data));
+  EXPECT_EQ("abcde", data.ToString());
+  EXPECT_TRUE(link.ReceivedBytes() == block3);  // each block read into an emptied buffer
+
+  // Command, block, ACK, block (two Reads), ACK, block: one 0x06 per block with more.
+  std::vector<Slot> order;
+  for (const auto& call : port.Calls()) order.push_back(call.slot);
+  const std::vector<Slot> expected{Slot::PrepareSend, Slot::Write, Slot::Read,
+                                   Slot::PrepareSend, Slot::Write, Slot::Read, Slot::Read,
+                                   Slot::PrepareSend, Slot::Write, Slot::Read};
+  EXPECT_EQ(expected, order);
+  const auto writes = port.CallsTo(Slot::Write);
+  EXPECT_TRUE(writes[1].bytes == ByteBuffer{0x06});
+  EXPECT_TRUE(writes[2].bytes == ByteBuffer{0x06});
+}
+
+TEST_F(TransactTest, EachBlockIsOfferedAloneToTheParser) {
+  port.QueueRead({PALVEX_PORT_OK, {1, 1}}).QueueRead({PALVEX_PORT_OK, {2}});
+  StubCommand command({0xAA});
+  ScriptedParser parser({2, 1});
+  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  ASSERT_EQ(2u, parser.seen.size());
+  EXPECT_TRUE(parser.seen[0] == (ByteBuffer{1, 1}));
+  EXPECT_TRUE(parser.seen[1] == ByteBuffer{2});
+  // No pause between the ACK and the next read.
+  EXPECT_EQ(std::vector<uint32_t>{50}, clock->Sleeps());
+}
+
+TEST_F(TransactTest, AckIsSentWithItsOwnFiveSecondTimeOut) {
+  port.QueueRead({PALVEX_PORT_OK, {1}});
+  port.QueueWrite({PALVEX_PORT_OK});  // the command
+  for (int i = 0; i < 100; ++i) port.QueueWrite({PALVEX_PORT_BUSY, 0});
+  StubCommand command({0xAA});
+  ScriptedParser parser({2});
+
+  EXPECT_EQ(-64, link.Transact(&command, &parser, 1000));
+  // ACK attempts at 50, 150, ... 5150: only there has more than 5000 ms passed.
+  EXPECT_EQ(1u + 52u, port.CountOf(Slot::Write));
+  EXPECT_EQ(5150u, Now());  // already past the transaction's time-out: no further wait
+}
+
+TEST_F(TransactTest, ParsersAreAskedInOrderUntilOneAccepts) {
+  struct Row {
+    std::vector<int32_t> first, second;
+    int32_t expected;
+    size_t secondAsked;
+  };
+  const Row rows[] = {
+      {{-9991}, {1}, 1, 1},         // the second accepts
+      {{1}, {1}, 1, 0},             // the first accepts, the second is not asked
+      {{-9995}, {-9991}, -9991, 1}, // the last parser's code is reported
+      {{-9991}, {-9995}, -9995, 1},
+      {{2, 1}, {-9991}, 1, 0},      // after 2 the next block goes to the first again
+  };
+  for (const Row& row : rows) {
+    auto c = MakeVirtualClock();
+    FakePort p(c);
+    CEngineBase l(&p, c);
+    p.QueueRead({PALVEX_PORT_OK, {1}}).QueueRead({PALVEX_PORT_OK, {2}});
+    ScriptedParser first(row.first), second(row.second);
+    StubCommand command({0xAA});
+    EXPECT_EQ(row.expected, l.TransactAll({&command}, {nullptr, &first, nullptr, &second}, 1000));
+    EXPECT_EQ(row.secondAsked, second.seen.size());
+  }
+}
+
+TEST_F(TransactTest, NoParserButNullEntriesReportsMalformed) {
+  port.QueueRead({PALVEX_PORT_OK, {1}});
+  StubCommand command({0xAA});
+  EXPECT_EQ(-9991, link.TransactAll({&command}, {nullptr, nullptr}, 400));
+  EXPECT_EQ(400u, Now());
+}
+
+TEST_F(TransactTest, CommandsAreCollectedIntoOneSendUpToTheFirstUnbuiltOne) {
+  struct Row {
+    std::vector<ICommander*> commands;
+    int32_t expected;
+    ByteBuffer written;
+  };
+  StubCommand a({1, 2}), b({3}), unbuilt;
+  const Row rows[] = {
+      {{&a, &b}, 1, {1, 2, 3}},
+      {{nullptr, &a, nullptr, &b}, 1, {1, 2, 3}},
+      {{&a, &unbuilt, &b}, 1, {1, 2}},
+      {{&unbuilt, &a}, -9998, {}},
+      {{nullptr}, -9998, {}},
+  };
+  for (const Row& row : rows) {
+    auto c = MakeVirtualClock();
+    FakePort p(c);
+    CEngineBase l(&p, c);
+    EXPECT_EQ(row.expected, l.TransactAll(row.commands, {}, 300));
+    EXPECT_TRUE(p.Written() == row.written);
+    EXPECT_EQ(p.Written().Empty() ? 0u : 1u, p.CountOf(Slot::Write));
+  }
+}
+
+// The same exchanges on clocks that start anywhere, the counter's wrap included.
+class TransactWrapTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(TransactWrapTest, TimesAreExactWhereverTheCounterStands) {
+  auto clock = MakeVirtualClock(GetParam());
+  FakePort port(clock);
+  CEngineBase link(&port, clock);
+  StubCommand command({0xAA});
+
+  port.QueueRead({PALVEX_PORT_OK, {1}});
+  ScriptedParser rejecting({-9991});
+  EXPECT_EQ(-9991, link.Transact(&command, &rejecting, 1000));
+  EXPECT_EQ(1000u, clock->Elapsed());
+
+  ScriptedParser waiting({1});
+  EXPECT_EQ(-64, link.Transact(&command, &waiting, 1000));
+  EXPECT_EQ(1000u + 1150u, clock->Elapsed());
+  EXPECT_EQ(1u + 12u, port.CountOf(Slot::Read));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, TransactWrapTest,
+                         ::testing::Values(0u, 0x7FFFFFFFu, 0xFFFFFFFFu - 1030u,
+                                           0xFFFFFFFFu - 30u, 0xFFFFFFFFu));
+
+}  // namespace
