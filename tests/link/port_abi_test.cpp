@@ -1,0 +1,143 @@
+// The port object's binary layout: a port built as a plain-C table of functions, object
+// pointer first, slots 0 to 5 in order, as a host compiled elsewhere would provide it, and
+// driven by the link through its IPort calls.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
+
+#include "link/engine_base.h"
+#include "link_fixture.h"
+#include "palvex/port.h"
+#include "support/fake_port.h"
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define HOST_THISCALL __attribute__((thiscall))
+#else
+#define HOST_THISCALL
+#endif
+
+extern "C" {
+
+struct CHostPort;
+
+struct CHostPortTable {
+  void*(HOST_THISCALL* deletingDestructor)(CHostPort* self, uint32_t flags);
+  uint32_t(HOST_THISCALL* read)(CHostPort* self, uint8_t* buffer, uint32_t size, uint32_t* count,
+                                uint32_t timeoutMs);
+  uint32_t(HOST_THISCALL* write)(CHostPort* self, const uint8_t* bytes, uint32_t count,
+                                 uint32_t* written, uint32_t timeoutMs);
+  uint32_t(HOST_THISCALL* prepareSend)(CHostPort* self);
+  uint32_t(HOST_THISCALL* beginTransfer)(CHostPort* self);
+  uint32_t(HOST_THISCALL* endTransfer)(CHostPort* self);
+};
+
+struct CHostPort {
+  const CHostPortTable* table;
+  uint32_t calls[6];          // per slot
+  uint32_t lastSize[3];       // slot 1 and 2: the size or count given
+  uint32_t lastTimeout[3];
+  uint32_t countOnEntry[3];
+  uint8_t written[16];
+  uint32_t writtenCount;
+  uint32_t endStatus;
+};
+
+static const uint8_t kAnswer[] = {0x37, 0x5C, 0x30, 0x00};
+
+static void* HOST_THISCALL HostDeletingDestructor(CHostPort* self, uint32_t) {
+  self->calls[0]++;
+  return self;
+}
+
+static uint32_t HOST_THISCALL HostRead(CHostPort* self, uint8_t* buffer, uint32_t size,
+                                       uint32_t* count, uint32_t timeoutMs) {
+  self->calls[1]++;
+  self->lastSize[1] = size;
+  self->lastTimeout[1] = timeoutMs;
+  self->countOnEntry[1] = *count;
+  std::memcpy(buffer, kAnswer, sizeof kAnswer);
+  *count = sizeof kAnswer;
+  return 0;
+}
+
+static uint32_t HOST_THISCALL HostWrite(CHostPort* self, const uint8_t* bytes, uint32_t count,
+                                        uint32_t* written, uint32_t timeoutMs) {
+  self->calls[2]++;
+  self->lastSize[2] = count;
+  self->lastTimeout[2] = timeoutMs;
+  self->countOnEntry[2] = *written;
+  for (uint32_t i = 0; i < count && self->writtenCount < sizeof self->written; ++i) {
+    self->written[self->writtenCount++] = bytes[i];
+  }
+  *written = count;
+  return 0;
+}
+
+static uint32_t HOST_THISCALL HostPrepareSend(CHostPort* self) { self->calls[3]++; return 0; }
+static uint32_t HOST_THISCALL HostBeginTransfer(CHostPort* self) { self->calls[4]++; return 0x80000004u; }
+static uint32_t HOST_THISCALL HostEndTransfer(CHostPort* self) {
+  self->calls[5]++;
+  return self->endStatus;
+}
+
+}  // extern "C"
+
+namespace {
+
+// The sanitizers' dynamic-type check reads the two words in front of a table (offset to
+// top and type information, as GCC and Clang lay them out), which a host built by another
+// compiler fills its own way. The test puts a harmless prefix there naming a type derived
+// from IPort, so the check passes; the table itself is what the host would provide.
+struct CheckedTable {
+  std::ptrdiff_t offsetToTop;
+  const std::type_info* typeInfo;
+  CHostPortTable slots;
+};
+
+const CheckedTable kHostTable = {0, &typeid(FakePort),
+                                 {HostDeletingDestructor, HostRead, HostWrite, HostPrepareSend,
+                                  HostBeginTransfer, HostEndTransfer}};
+
+IPort* AsPort(CHostPort* port) { return reinterpret_cast<IPort*>(port); }
+
+TEST(PortAbi, LinkReachesEachSlotOfAPlainTable) {
+  CHostPort host{};
+  host.table = &kHostTable.slots;
+  host.endStatus = 0x8000000Bu;
+  auto clock = MakeVirtualClock();
+  CEngineBase link(AsPort(&host), clock);
+  EXPECT_EQ(AsPort(&host), link.GetPort());
+
+  StubCommand command({0x10, 0x14, 0x06});
+  ScriptedParser parser({1});
+  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+
+  EXPECT_EQ(1u, host.calls[3]);  // PrepareSend
+  EXPECT_EQ(1u, host.calls[2]);  // Write
+  EXPECT_EQ(3u, host.lastSize[2]);
+  EXPECT_EQ(100u, host.lastTimeout[2]);
+  EXPECT_EQ(0u, host.countOnEntry[2]);
+  EXPECT_EQ(3u, host.writtenCount);
+  EXPECT_EQ(0, std::memcmp(host.written, "\x10\x14\x06", 3));
+
+  EXPECT_EQ(1u, host.calls[1]);  // Read
+  EXPECT_EQ(65791u, host.lastSize[1]);
+  EXPECT_EQ(100u, host.lastTimeout[1]);
+  EXPECT_EQ(0u, host.countOnEntry[1]);
+  ASSERT_EQ(1u, parser.seen.size());
+  EXPECT_TRUE(parser.seen[0] == ByteBuffer(kAnswer, sizeof kAnswer));
+
+  EXPECT_EQ(-71, link.CloseTransfer());  // EndTransfer's status, mapped
+  EXPECT_EQ(1u, host.calls[5]);
+
+  // BeginTransfer is the engine's to call (when loading); its slot is pinned here.
+  EXPECT_EQ(0x80000004u, AsPort(&host)->BeginTransfer());
+  EXPECT_EQ(1u, host.calls[4]);
+
+  EXPECT_EQ(0u, host.calls[0]);  // the host's destructor is never called
+}
+
+}  // namespace
