@@ -29,13 +29,15 @@ class IEngineComm {
   virtual ~IEngineComm() = default;
   /// Sends a copy of `bytes`.
   virtual int32_t Send(const ByteBuffer& bytes, uint32_t timeoutMs) = 0;
-  /// Empties `out`, receives one answer and, on 1, appends it to `out`.
+  /// Empties `out`, receives one answer and, on 1, appends it to `out` (-5000 for a null
+  /// `out`).
   virtual int32_t Receive(ByteBuffer* out, uint32_t timeoutMs) = 0;
   /// Sends `command` (when not null), then reads until `parser` (when not null) accepts.
   /// A failed transaction returns only when `timeoutMs` has passed since it began.
   virtual int32_t Transact(ICommander* command, IParser* parser, uint32_t timeoutMs) = 0;
   /// Sends `command` followed by a transmit-status request and reads the answers, the
-  /// status parser first.
+  /// status parser first: 1 only when `parser` holds data afterwards, -9995 when it holds
+  /// none, -5000 for a null argument.
   virtual int32_t TransactWithStatus(ICommander* command, IParser* parser) = 0;
   virtual IPort* GetPort() = 0;
 };
@@ -71,8 +73,20 @@ class CEngineBase : public IEngineBase, public IEngineComm {
 
   /// Calls the port's EndTransfer: its status mapped, or -9998 without a port.
   int32_t CloseTransfer();
+  /// PrepareSend, then Writes of at most kMaxWriteCount bytes until all are taken. Busy
+  /// (or status 0 with nothing taken) is retried every 100 ms until more than
+  /// `timeoutMs` has passed without progress (-64); 0x8000000B ends the send (-71, or -64
+  /// once the time-out has passed). -9998 without a port or with nothing to send.
   int32_t SendBytes(ByteBuffer bytes, uint32_t timeoutMs);
+  /// Reads into the emptied receive buffer until a Read reports status 0, retrying every
+  /// 100 ms while "nothing more yet" lasts up to `timeoutMs` (0: one Read only). 1 when
+  /// bytes came with status 0; -64 when nothing came; else the last status mapped.
   int32_t ReceiveBytes(uint32_t timeoutMs);
+  /// Sends the non-null commands' bytes in one send (up to the first that has none), pauses
+  /// 50 ms when there are parsers, then reads and offers each answer to the non-null
+  /// parsers in order; a parser's 2 is acknowledged with 0x06 and the next block read.
+  /// Success returns at once; a failure only when `timeoutMs` has passed since the start
+  /// (-9998 at once without a port).
   int32_t TransactAll(const std::vector<ICommander*>& commands,
                       const std::vector<IParser*>& parsers, uint32_t timeoutMs);
 

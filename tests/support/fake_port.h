@@ -8,6 +8,7 @@
 //   port.QueueRead(ReadStep(PALVEX_PORT_OK, {0x0C}).AfterWrite(300));  // arrives 300 ms after
 //                                                                // the latest Write
 //   port.QueueWrite({PALVEX_PORT_BUSY, 0});                      // first Write: busy, takes 0
+//   port.QueueWrite(WriteStep(PALVEX_PORT_OK).Lasting(250));     // next one takes 250 ms
 //   port.QueueStatus(FakePort::Slot::PrepareSend, PALVEX_PORT_STATE);
 //   CEngineBase link(&port, clock);
 //   ... run the link ...
