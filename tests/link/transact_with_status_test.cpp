@@ -73,8 +73,8 @@ TEST_F(TransactWithStatusTest, DrainsWaitingBytesBeforeAndReadsOnceAfter) {
   // more drain.
   std::vector<Slot> order;
   for (const auto& call : port.Calls()) order.push_back(call.slot);
-  const std::vector<Slot> expected{Slot::Read,        Slot::Read,  Slot::Read, Slot::PrepareSend,
-                                   Slot::Write,       Slot::Read,  Slot::Read};
+  const std::vector<Slot> expected{Slot::Read,  Slot::Read, Slot::Read, Slot::PrepareSend,
+                                   Slot::Write, Slot::Read, Slot::Read};
   EXPECT_EQ(expected, order);
   EXPECT_EQ(0u, port.CallsTo(Slot::Read)[2].reported);
 }
