@@ -52,8 +52,8 @@ inline ByteBuffer InfoAnswer(const std::string& json, uint8_t status = 0x40) {
   return PlainAnswer(0x71, BytesOf(json), status);
 }
 
-class EngineOnFakePort : public ::testing::Test {
- protected:
+/// An engine over the scripted fake port, both on one virtual clock.
+struct EngineRig {
   /// Every Write call's bytes, one entry per call.
   std::vector<Bytes> Writes() const {
     std::vector<Bytes> writes;
@@ -68,11 +68,20 @@ class EngineOnFakePort : public ::testing::Test {
     for (const FakePort::Call& call : port.Calls()) slots.push_back(call.slot);
     return slots;
   }
+  /// Virtual milliseconds since the rig was made.
   uint32_t Now() const { return clock->Elapsed(); }
+  /// How many of the engine's pauses lasted exactly `ms`.
+  size_t PausesOf(uint32_t ms) const {
+    size_t count = 0;
+    for (uint32_t pause : clock->Sleeps()) count += pause == ms ? 1 : 0;
+    return count;
+  }
 
   std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
   FakePort port{clock};
   CPalvex engine{&port, clock};
 };
+
+class EngineOnFakePort : public ::testing::Test, public EngineRig {};
 
 #endif  // PALVEX_TESTS_ENGINE_BLOCK_FIXTURE_H

@@ -186,7 +186,8 @@ TEST_F(GetCommandTest, LengthsBeyondTheLengthFieldAreRefused) {
   EXPECT_EQ(engine.GetCommand(50, 0, &one, 0xFFFFFFFEu, buffer.data(), &size),
             PALVEX_ERROR_INVALID_ARGUMENT);
   const char* name = "A";
-  const BlockCommandParams params{name, 0xFFFFFFF0u, name, 4, &one, 4};
+  // 0xFFFFFFF0 + 0x10 + 4 + 7 exceeds 0xFFFFFFFF.
+  const BlockCommandParams params{name, 0xFFFFFFF0u, name, 0x10, &one, 4};
   EXPECT_EQ(engine.GetCommand(51, 0, &params, sizeof params, buffer.data(), &size),
             PALVEX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(size, 8u);

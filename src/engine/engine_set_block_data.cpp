@@ -1,0 +1,54 @@
+// SetBlockData: stores a block on the printer under two names, sent whole in one GS 8 I
+// command, then waits for the printer's acknowledgement.
+#include "commands/device_info_command.h"
+#include "commands/device_info_parser.h"
+#include "engine/block_layout.h"
+#include "engine/palvex_engine.h"
+#include "engine/reply_check.h"
+
+namespace {
+
+constexpr uint32_t kSendTimeoutMs = 1000;
+// The printer may take long to store a large block: its answer is polled in short reads
+// with pauses between them until the wait has passed.
+constexpr uint32_t kPollTimeoutMs = 500;
+constexpr uint32_t kPollPauseMs = 500;
+
+}  // namespace
+
+int32_t CPalvex::SetBlockData(const char* name1, uint32_t name1Length, const char* name2,
+                              uint32_t name2Length, const uint8_t* blockData,
+                              uint32_t blockDataLength, uint32_t timeout) {
+  if (!Given(name1, name1Length) || !Given(name2, name2Length) ||
+      !Given(blockData, blockDataLength)) {
+    return PALVEX_ERROR_INVALID_ARGUMENT;
+  }
+  // A length field that wrapped would announce a wrong size to the printer.
+  if (!FitsLongField(SetBlockFieldValue(name1Length, name2Length, blockDataLength))) {
+    return PALVEX_ERROR_INVALID_ARGUMENT;
+  }
+
+  EngineLockGuard guard(lock);
+  const ByteBuffer payload = SetBlockPayload(SpanOf(name1, name1Length),
+                                             SpanOf(name2, name2Length),
+                                             SpanOf(blockData, blockDataLength));
+  CDeviceInfoCommand command;
+  const int32_t built = command.Build(CDeviceInfoCommand::kFunctionSetBlock, 0x00, &payload);
+  if (built != PALVEX_SUCCESS) return built;
+  CDeviceInfoParser parser;
+  parser.SetFunction(CDeviceInfoCommand::kFunctionSetBlock);
+
+  const int32_t sent = Transact(&command, nullptr, kSendTimeoutMs);
+  if (sent != PALVEX_SUCCESS) return sent;
+
+  const uint32_t waitMs = timeout != 0 ? timeout : WaitForSize(blockDataLength);
+  const uint32_t startMs = clock->NowMs();
+  int32_t result = Transact(nullptr, &parser, kPollTimeoutMs);
+  while (result == PALVEX_ERROR_TIMEOUT) {
+    if (ElapsedMs(startMs, clock->NowMs()) > waitMs) return PALVEX_ERROR_TIMEOUT;
+    clock->SleepMs(kPollPauseMs);
+    result = Transact(nullptr, &parser, kPollTimeoutMs);
+  }
+  if (result != PALVEX_SUCCESS) return result;
+  return CheckAcceptance(parser, PALVEX_ERROR_WRITE_REFUSED);
+}
