@@ -1,6 +1,10 @@
 // CJSONParser: the engine's JSON document on picojson. Slots 1 to 9 are the host's
 // operations (see palvex/json_parser.h); slots 10 to 17 are the engine's forms, which
 // slots 2 to 9 call eight slots further on.
+//
+// No exception leaves an operation: memory exhaustion is answered with
+// PALVEX_ERROR_UNSUPPORTED (-9999, unspecified failure) and the document left as it was
+// (Parse leaves it empty).
 #ifndef PALVEX_JSON_JSON_PARSER_H
 #define PALVEX_JSON_JSON_PARSER_H
 
@@ -17,16 +21,22 @@ namespace picojson {
 class value;
 }
 
-/// Deepest nesting of objects and arrays together that Parse accepts.
+/// Deepest nesting of objects and arrays together that a document may hold: Parse
+/// refuses deeper texts and SetString longer paths, so that copying, serializing and
+/// destroying a document (all recursive in picojson) stay shallow. The root counts as 1.
 constexpr size_t kJsonMaxDepth = 100;
 
 // Held by value in the engine and never destroyed through a base pointer, so it declares
 // no virtual destructor (see palvex/json_parser.h for slot 0).
 class CJSONParser final : public IJSONParser {
  public:
+  /// The same type as picojson::object, named here without picojson's header.
+  using Members = std::map<std::string, picojson::value>;
+
   CJSONParser();
   CJSONParser(const CJSONParser& other);
   CJSONParser& operator=(const CJSONParser& other);
+  // A moved-from document is empty and fully usable.
   CJSONParser(CJSONParser&& other) noexcept;
   CJSONParser& operator=(CJSONParser&& other) noexcept;
   ~CJSONParser();
@@ -63,7 +73,11 @@ class CJSONParser final : public IJSONParser {
   size_t MemberCount() const;
 
  private:
-  std::unique_ptr<picojson::value> root;  // always holds an object
+  /// The root's members; creates the root when a move has taken it. May throw
+  /// std::bad_alloc, so only guarded operations call it.
+  Members& Root();
+
+  std::unique_ptr<picojson::value> root;  // an object, or null after a move (then empty)
 };
 
 #endif  // PALVEX_JSON_JSON_PARSER_H

@@ -1,0 +1,46 @@
+// Slots 10 and 11: the document from and to JSON text.
+#include <picojson.h>
+
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "json/guarded.h"
+#include "json/json_parser.h"
+#include "json/nesting_scan.h"
+
+int32_t CJSONParser::Parse(const ByteBuffer& text) {
+  Clear();
+  if (text.Empty()) return PALVEX_ERROR_NO_DATA;
+  return Guarded([&]() -> int32_t {
+    const uint8_t* const begin = text.Data();
+    const uint8_t* const end = begin + text.Size();
+    // Also refuses a top-level value that is not an object: the root stays an object.
+    if (!FirstObjectNestsWithin(begin, end, kJsonMaxDepth)) return PALVEX_ERROR_MALFORMED;
+
+    picojson::value parsed;
+    std::string error;
+    try {
+      // Stops after the first complete value; the bytes behind it are ignored.
+      picojson::parse(parsed, begin, end, &error);
+    } catch (const std::overflow_error&) {
+      return PALVEX_ERROR_MALFORMED;  // a number beyond the range of a double
+    }
+    if (!error.empty() || !parsed.is<picojson::object>()) return PALVEX_ERROR_MALFORMED;
+    Root().swap(parsed.get<picojson::object>());
+    return PALVEX_SUCCESS;
+  });
+}
+
+int32_t CJSONParser::Serialize(ByteBuffer& text) {
+  text.Clear();
+  if (MemberCount() == 0) return PALVEX_ERROR_NO_DATA;
+  const int32_t result = Guarded([&]() -> int32_t {
+    std::string compact;
+    root->serialize(std::back_inserter(compact), false);
+    text.Append(compact);
+    return PALVEX_SUCCESS;
+  });
+  if (result != PALVEX_SUCCESS) text.Clear();  // no half-written text
+  return result;
+}

@@ -1,0 +1,134 @@
+// Parse and Serialize, in the engine's forms (slots 10, 11) and the host's (slot 2): what a
+// text turns into, what is refused, and the state a failure leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document_fixture.h"
+
+namespace {
+
+const std::string kHeld = R"({"Model":"X1"})";
+
+TEST(ParseTest, WellFormedObjectsAndWhatFollowsThem) {
+  const struct Case {
+    const char* name;
+    std::string text;
+    std::string serialized;  // "" for an empty document
+  } cases[] = {
+      {"empty object", "{}", ""},
+      {"members come out in name order", R"({"b":"2","a":"1","B":"0"})",
+       R"({"B":"0","a":"1","b":"2"})"},
+      {"every kind of value", R"({"n":1.5,"t":true,"f":false,"z":null,"l":[1,"s",{}],"o":{}})",
+       R"({"f":false,"l":[1,"s",{}],"n":1.5,"o":{},"t":true,"z":null})"},
+      {"white space around and inside", " \t\r\n{ \"a\" : [ 1 , 2 ] }", R"({"a":[1,2]})"},
+      {"trailing white space", "{\"a\":\"b\"}  \n", R"({"a":"b"})"},
+      {"trailing zero bytes", std::string("{\"a\":\"b\"}\0\0", 11), R"({"a":"b"})"},
+      {"trailing other bytes", "{\"a\":\"b\"}garbage{[", R"({"a":"b"})"},
+      {"a second object is ignored", R"({"a":"b"}{"c":"d"})", R"({"a":"b"})"},
+      {"escapes", R"({"s":"q\"b\\s\/n\nu\u00e9z\u0000"})",
+       "{\"s\":\"q\\\"b\\\\s\\/n\\nu\xC3\xA9z\\u0000\"}"},
+  };
+  for (const Case& c : cases) {
+    CJSONParser document = Document(kHeld);
+    EXPECT_EQ(document.Parse(ByteBuffer(c.text)), PALVEX_SUCCESS) << c.name;
+    EXPECT_EQ(Text(document), c.serialized) << c.name;
+  }
+}
+
+TEST(ParseTest, RefusedTextsLeaveTheDocumentEmpty) {
+  const struct Case {
+    const char* name;
+    std::string text;
+    int32_t expected;
+  } cases[] = {
+      {"white space only", " \r\n\t ", PALVEX_ERROR_MALFORMED},
+      {"missing value", R"({"a":})", PALVEX_ERROR_MALFORMED},
+      {"unterminated object", R"({"a":"b")", PALVEX_ERROR_MALFORMED},
+      {"unterminated string", R"({"a":"b)", PALVEX_ERROR_MALFORMED},
+      {"unquoted name", R"({a:"b"})", PALVEX_ERROR_MALFORMED},
+      {"trailing comma", R"({"a":"b",})", PALVEX_ERROR_MALFORMED},
+      {"raw control byte in a string", "{\"a\":\"\x01\"}", PALVEX_ERROR_MALFORMED},
+      {"bad escape", R"({"a":"\x"})", PALVEX_ERROR_MALFORMED},
+      {"lone low surrogate", R"({"a":"\udc00"})", PALVEX_ERROR_MALFORMED},
+      {"zero byte first", std::string("\0{}", 3), PALVEX_ERROR_MALFORMED},
+      // The root must stay an object.
+      {"top-level array", R"([{"a":"b"}])", PALVEX_ERROR_MALFORMED},
+      {"top-level empty array", "[]", PALVEX_ERROR_MALFORMED},
+      {"top-level string", R"("text")", PALVEX_ERROR_MALFORMED},
+      {"top-level number", "12", PALVEX_ERROR_MALFORMED},
+      {"top-level true", "true", PALVEX_ERROR_MALFORMED},
+      {"top-level null", "null", PALVEX_ERROR_MALFORMED},
+      // picojson throws on these; the throw must not leave Parse.
+      {"number beyond a double", R"({"n":1e999})", PALVEX_ERROR_MALFORMED},
+      {"negative number beyond a double", R"({"a":"b","n":[-1e400]})", PALVEX_ERROR_MALFORMED},
+  };
+  for (const Case& c : cases) {
+    CJSONParser document = Document(kHeld);
+    EXPECT_EQ(document.Parse(ByteBuffer(c.text)), c.expected) << c.name;
+    EXPECT_EQ(document.MemberCount(), 0u) << c.name;
+    EXPECT_EQ(Text(document), "") << c.name;
+  }
+}
+
+TEST(ParseTest, EmptyBufferEmptiesTheDocument) {
+  CJSONParser document = Document(kHeld);
+  EXPECT_EQ(document.Parse(ByteBuffer()), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(document.MemberCount(), 0u);
+}
+
+TEST(ParseTest, HostFormRefusesMissingDataAndKeepsTheDocument) {
+  CJSONParser document = Document(kHeld);
+  const uint8_t text[] = {'{', '}'};
+  EXPECT_EQ(document.Parse(nullptr, 2), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.Parse(text, 0), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(Text(document), kHeld);
+}
+
+TEST(ParseTest, HostFormReadsExactlyTheCountedBytes) {
+  CJSONParser document;
+  // No terminating zero: a read past the counted bytes shows under the address sanitizer.
+  const std::string source = R"({"a":"b"})";
+  std::vector<uint8_t> exact(source.begin(), source.end());
+  EXPECT_EQ(document.Parse(exact.data(), Length(source)), PALVEX_SUCCESS);
+  EXPECT_EQ(Text(document), source);
+  // A counted terminating zero is a trailing byte.
+  EXPECT_EQ(document.Parse(reinterpret_cast<const uint8_t*>(source.c_str()), Length(source) + 1),
+            PALVEX_SUCCESS);
+  EXPECT_EQ(Text(document), source);
+  // A count that cuts the object short is a malformed text.
+  EXPECT_EQ(document.Parse(exact.data(), Length(source) - 1), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(document.MemberCount(), 0u);
+}
+
+TEST(SerializeTest, EmptyDocumentGivesNoDataAndAnEmptyBuffer) {
+  CJSONParser document;
+  ByteBuffer text{'x', 'y'};
+  EXPECT_EQ(document.Serialize(text), PALVEX_ERROR_NO_DATA);
+  EXPECT_TRUE(text.Empty());
+  // Parsing "{}" also leaves it empty.
+  document = Document("{}");
+  EXPECT_EQ(document.Serialize(text), PALVEX_ERROR_NO_DATA);
+}
+
+TEST(SerializeTest, WritesCompactlyInNameOrderWithoutTerminator) {
+  CJSONParser document;
+  ASSERT_EQ(document.SetString("Rev", "1"), PALVEX_SUCCESS);
+  ASSERT_EQ(document.SetString("FormatName", "QK-Form"), PALVEX_SUCCESS);
+  ByteBuffer text{'x'};
+  ASSERT_EQ(document.Serialize(text), PALVEX_SUCCESS);
+  EXPECT_EQ(text.ToString(), R"({"FormatName":"QK-Form","Rev":"1"})");  // old byte gone
+}
+
+TEST(SerializeTest, ByteStringsSurviveARoundTrip) {
+  CJSONParser document;
+  const std::string value("a\0\x01\x7F\xFF\"\\/z", 9);
+  ASSERT_EQ(HostSet(document, "k", value), PALVEX_SUCCESS);
+  CJSONParser copy = Document(Text(document));
+  std::string read;
+  ASSERT_EQ(copy.GetString("k", read), PALVEX_SUCCESS);
+  EXPECT_EQ(read, value);
+}
+
+}  // namespace
