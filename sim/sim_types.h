@@ -54,7 +54,8 @@ struct PortCallRecord {
 
 /// Chooses exchanges: the nth command (1-based) among those of `kind`, or among all
 /// commands except ACKs and unknown bytes when `kind` is empty; and `times` matching
-/// commands from there on (0: every later one too).
+/// commands from there on (0: every later one too). Commands are counted from the moment
+/// the fault is added; when several faults select a command, the first added wins.
 struct ExchangeSelector {
   std::optional<CommandKind> kind;
   uint32_t nth = 1;
@@ -67,7 +68,7 @@ struct ExchangeSelector {
 };
 
 /// How the printer misbehaves at a selected exchange. A fault on an ACK acts on the block
-/// that the ACK releases.
+/// that the ACK releases: Silent and Garbage end the answer there, Refuse does nothing.
 struct Fault {
   enum class Kind {
     Silent,   ///< no answer at all (a multi-block answer stops there)
@@ -101,8 +102,8 @@ struct Fault {
   static Fault Refuse() { return {Kind::Refuse}; }
 };
 
-/// A port status forced on the nth call (1-based) of one IPort operation, for `times`
-/// calls (0: every later one). A forced Write takes `taken` bytes (at most those given);
+/// A port status forced on the nth call (1-based, counted from when it is added) of one
+/// IPort operation, for `times` calls (0: every later one). A forced Write takes `taken` bytes (at most those given);
 /// a forced Read delivers nothing.
 struct PortStatusFault {
   PortCall call;

@@ -1,0 +1,246 @@
+#include "sim/sim_printer.h"
+
+#include <chrono>
+#include <deque>
+#include <utility>
+
+#include "sim/answer_queue.h"
+#include "sim/command_decoder.h"
+#include "sim/fault_plan.h"
+#include "sim/printer_model.h"
+
+namespace palvex::sim {
+namespace {
+
+uint32_t MachineNowMs() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+struct SimPrinter::State {
+  explicit State(std::function<uint32_t()> clock)
+      : now(clock ? std::move(clock) : std::function<uint32_t()>(MachineNowMs)) {}
+
+  void OnCommand(DecodedCommand command);
+  void QueueFirstBlock(std::vector<Bytes> blocks, const std::optional<Fault>& fault,
+                       uint32_t arrivedMs);
+  void ReleaseNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs);
+  void QueueBlock(const Bytes& block, uint32_t dueMs);
+  uint32_t Record(PortCall call, uint32_t status, uint32_t given, uint32_t reported,
+                  uint32_t atMs) {
+    portCalls.push_back({call, atMs, status, given, reported});
+    return status;
+  }
+  uint32_t StatusCall(PortCall call);
+
+  std::function<uint32_t()> now;
+  PrinterModel model;
+  CommandDecoder decoder;
+  AnswerQueue output;
+  FaultPlan plan;
+  uint32_t responseDelayMs = 0;
+
+  // Blocks of a multi-block answer still waiting for their ACK, and how the answer's
+  // fault (if any) cuts them.
+  std::deque<Bytes> awaitingAck;
+  size_t pieceSize = 0;
+  uint32_t pieceGapMs = 0;
+
+  std::vector<ReceivedCommand> commands;
+  std::vector<PortCallRecord> portCalls;
+  Bytes received;
+};
+
+void SimPrinter::State::QueueBlock(const Bytes& block, uint32_t dueMs) {
+  output.PushBlock(block, dueMs, pieceSize, pieceGapMs);
+}
+
+void SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
+                                        const std::optional<Fault>& fault, uint32_t arrivedMs) {
+  pieceSize = 0;
+  pieceGapMs = 0;
+  uint32_t dueMs = arrivedMs + responseDelayMs;
+  if (fault) {
+    switch (fault->kind) {
+      case Fault::Kind::Silent:
+        return;
+      case Fault::Kind::Late:
+        dueMs = arrivedMs + fault->delayMs;
+        break;
+      case Fault::Kind::Pieces:
+        pieceSize = fault->pieceSize;
+        pieceGapMs = fault->pieceGapMs;
+        break;
+      case Fault::Kind::Garbage:
+        blocks = {fault->garbage};
+        break;
+      case Fault::Kind::Refuse:
+        break;  // already part of the answer
+    }
+  }
+  if (blocks.empty()) return;
+  QueueBlock(blocks.front(), dueMs);
+  awaitingAck.assign(blocks.begin() + 1, blocks.end());
+}
+
+void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault,
+                                         uint32_t arrivedMs) {
+  if (awaitingAck.empty()) return;
+  Bytes block = std::move(awaitingAck.front());
+  awaitingAck.pop_front();
+  uint32_t dueMs = arrivedMs + responseDelayMs;
+  if (fault) {
+    switch (fault->kind) {
+      case Fault::Kind::Silent:
+        awaitingAck.clear();  // the printer stops in the middle of its answer
+        return;
+      case Fault::Kind::Late:
+        dueMs = arrivedMs + fault->delayMs;
+        break;
+      case Fault::Kind::Pieces:
+        pieceSize = fault->pieceSize;
+        pieceGapMs = fault->pieceGapMs;
+        break;
+      case Fault::Kind::Garbage:
+        block = fault->garbage;
+        awaitingAck.clear();
+        break;
+      case Fault::Kind::Refuse:
+        break;
+    }
+  }
+  QueueBlock(block, dueMs);
+}
+
+void SimPrinter::State::OnCommand(DecodedCommand command) {
+  const uint32_t arrivedMs = now();
+  commands.push_back({command.kind, command.bytes, arrivedMs});
+  const std::optional<Fault> fault = plan.OnCommand(command.kind);
+  if (command.kind == CommandKind::Ack) {
+    ReleaseNextBlock(fault, arrivedMs);
+    return;
+  }
+  // Any other command ends an answer that still waited for its ACKs.
+  awaitingAck.clear();
+  const bool refuse = fault && fault->kind == Fault::Kind::Refuse;
+  std::vector<Bytes> blocks = model.Answer(command, refuse);
+  QueueFirstBlock(std::move(blocks), fault, arrivedMs);
+}
+
+uint32_t SimPrinter::State::StatusCall(PortCall call) {
+  const uint32_t atMs = now();
+  auto forced = plan.OnPortCall(call);
+  return Record(call, forced ? forced->status : PALVEX_PORT_OK, 0, 0, atMs);
+}
+
+SimPrinter::SimPrinter(std::function<uint32_t()> now)
+    : state_(std::make_unique<State>(std::move(now))) {}
+
+SimPrinter::~SimPrinter() = default;
+
+std::string SimPrinter::DefaultDocument() { return DeviceDocument::Default(); }
+
+bool SimPrinter::SetDeviceDocument(const std::string& json) {
+  return state_->model.document.Set(json);
+}
+std::string SimPrinter::DeviceDocument() const { return state_->model.document.Text(); }
+void SimPrinter::SetBlockSize(size_t bytes) { state_->model.settings.blockSize = bytes; }
+size_t SimPrinter::BlockSize() const { return state_->model.settings.blockSize; }
+void SimPrinter::SetRefuseWrites(bool refuse) { state_->model.settings.refuseWrites = refuse; }
+void SimPrinter::SetPlainFormOnly(bool plainOnly) {
+  state_->model.settings.plainFormOnly = plainOnly;
+}
+void SimPrinter::SetResponseDelayMs(uint32_t ms) { state_->responseDelayMs = ms; }
+void SimPrinter::SetTransmitStatus(uint8_t status, std::string text) {
+  state_->model.settings.transmitStatus = status;
+  state_->model.settings.transmitStatusText = std::move(text);
+}
+
+void SimPrinter::SetBlock(const Bytes& name1, const Bytes& name2, const Bytes& data) {
+  state_->model.blocks.Set(name1, name2, data);
+}
+std::optional<Bytes> SimPrinter::Block(const Bytes& name1, const Bytes& name2) const {
+  return state_->model.blocks.Get(name1, name2);
+}
+size_t SimPrinter::BlockCount() const { return state_->model.blocks.Count(); }
+std::string SimPrinter::BlockListDocument() const {
+  return state_->model.blocks.ListDocument();
+}
+
+void SimPrinter::AddFault(const ExchangeSelector& at, const Fault& fault) {
+  state_->plan.Add(at, fault);
+}
+void SimPrinter::AddPortStatus(const PortStatusFault& fault) {
+  state_->plan.AddPortStatus(fault);
+}
+void SimPrinter::ClearFaults() { state_->plan.Clear(); }
+
+bool SimPrinter::InSettingMode() const { return state_->model.settingMode; }
+const std::vector<ReceivedCommand>& SimPrinter::Commands() const { return state_->commands; }
+std::vector<ReceivedCommand> SimPrinter::CommandsOf(CommandKind kind) const {
+  std::vector<ReceivedCommand> selected;
+  for (const ReceivedCommand& command : state_->commands) {
+    if (command.kind == kind) selected.push_back(command);
+  }
+  return selected;
+}
+const std::vector<PortCallRecord>& SimPrinter::PortCalls() const { return state_->portCalls; }
+std::vector<PortCallRecord> SimPrinter::PortCallsOf(PortCall call) const {
+  std::vector<PortCallRecord> selected;
+  for (const PortCallRecord& record : state_->portCalls) {
+    if (record.call == call) selected.push_back(record);
+  }
+  return selected;
+}
+const Bytes& SimPrinter::Received() const { return state_->received; }
+size_t SimPrinter::PendingAnswerBytes() const { return state_->output.PendingBytes(); }
+void SimPrinter::ClearRecord() {
+  state_->commands.clear();
+  state_->portCalls.clear();
+  state_->received.clear();
+}
+
+void* SimPrinter::DeletingDestructor(uint32_t) { return nullptr; }
+
+uint32_t SimPrinter::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t) {
+  State& s = *state_;
+  const uint32_t atMs = s.now();
+  if (count == nullptr || (buffer == nullptr && size != 0)) {
+    return s.Record(PortCall::Read, PALVEX_PORT_INVALID_ARGUMENT, size, 0, atMs);
+  }
+  *count = 0;
+  if (auto forced = s.plan.OnPortCall(PortCall::Read)) {
+    return s.Record(PortCall::Read, forced->status, size, 0, atMs);
+  }
+  const uint32_t status = s.output.Read(atMs, buffer, size, count);
+  return s.Record(PortCall::Read, status, size, *count, atMs);
+}
+
+uint32_t SimPrinter::Write(const uint8_t* bytes, uint32_t count, uint32_t* written, uint32_t) {
+  State& s = *state_;
+  const uint32_t atMs = s.now();
+  if (written == nullptr || (bytes == nullptr && count != 0)) {
+    return s.Record(PortCall::Write, PALVEX_PORT_INVALID_ARGUMENT, count, 0, atMs);
+  }
+  uint32_t status = PALVEX_PORT_OK;
+  uint32_t taken = count;
+  if (auto forced = s.plan.OnPortCall(PortCall::Write)) {
+    status = forced->status;
+    taken = forced->taken < count ? forced->taken : count;
+  }
+  *written = taken;
+  s.Record(PortCall::Write, status, count, taken, atMs);
+  s.received.insert(s.received.end(), bytes, bytes + taken);
+  s.decoder.Feed(bytes, taken);
+  while (auto command = s.decoder.Next()) s.OnCommand(std::move(*command));
+  return status;
+}
+
+uint32_t SimPrinter::PrepareSend() { return state_->StatusCall(PortCall::PrepareSend); }
+uint32_t SimPrinter::BeginTransfer() { return state_->StatusCall(PortCall::BeginTransfer); }
+uint32_t SimPrinter::EndTransfer() { return state_->StatusCall(PortCall::EndTransfer); }
+
+}  // namespace palvex::sim
