@@ -1,0 +1,152 @@
+// GetBlockDataInfo: the request, five attempts with their pauses, and the block-information
+// document that it fills and hands out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "block_fixture.h"
+
+namespace {
+
+using Slot = FakePort::Slot;
+
+const Bytes kRequest = {0x1D, 0x28, 0x49, 0x03, 0x00, 0x36, 0x00, 0x00};
+const ByteBuffer kGarbage{0x3F, 0x20, 0x30, 0x00};  // a store's answer, not a block list
+
+std::string Text(IJSONParser* document) {
+  uint32_t needed = 0;
+  if (document->Serialize(nullptr, 0, &needed) != PALVEX_ERROR_BUFFER_TOO_SMALL) return "";
+  std::vector<uint8_t> text(needed);
+  EXPECT_EQ(document->Serialize(text.data(), needed, &needed), 1);
+  return std::string(text.begin(), text.end());
+}
+
+class BlockDataInfoTest : public EngineOnFakePort {
+ protected:
+  IJSONParser* info = nullptr;
+};
+
+TEST_F(BlockDataInfoTest, SendsTheRequestAndHandsOutTheDocument) {
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"Blocks":[{"Name2":"Logo"}]})")});
+  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(Text(info), R"({"Blocks":[{"Name2":"Logo"}]})");
+  EXPECT_EQ(Writes(), std::vector<Bytes>{kRequest});
+  // Send, then a separate read with no pause between them.
+  EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
+  EXPECT_EQ(Now(), 0u);
+}
+
+TEST_F(BlockDataInfoTest, JoinsAnAnswerSentInBlocks) {
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":)", 0x41)});
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"("1"})")});
+  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
+  EXPECT_EQ(Text(info), R"({"a":"1"})");
+  EXPECT_EQ(Writes(), (std::vector<Bytes>{kRequest, {0x06}}));
+}
+
+// Up to five attempts of a send (1000 ms) and a read (10000 ms), each failed one followed
+// by a 500 ms pause, the fifth too.
+struct AttemptCase {
+  const char* what;
+  std::vector<WriteStep> writes;
+  std::vector<ReadStep> reads;
+  int32_t result;
+  std::vector<uint32_t> requestsAtMs;  // when each attempt's Write came
+  uint32_t endsAtMs;
+  size_t pauses;                       // of 500 ms
+};
+
+TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
+  const WriteStep fails(PALVEX_PORT_STATE, 0);
+  const ReadStep garbage(PALVEX_PORT_OK, kGarbage);
+  const std::vector<AttemptCase> cases = {
+      // Silent: each read runs its 100 ms reads until more than 10000 ms have passed.
+      {"silent printer", {}, {}, PALVEX_ERROR_TIMEOUT, {0, 10600, 21200, 31800, 42400}, 53000, 5},
+      // A rejected answer waits out the read's 10000 ms exactly.
+      {"malformed every time", {}, {garbage, garbage, garbage, garbage, garbage},
+       PALVEX_ERROR_MALFORMED, {0, 10500, 21000, 31500, 42000}, 52500, 5},
+      // A failed send waits out its 1000 ms; nothing is read.
+      {"send fails every time", {fails, fails, fails, fails, fails}, {}, PALVEX_ERROR_PORT_STATE,
+       {0, 1500, 3000, 4500, 6000}, 7500, 5},
+      {"the last attempt's code counts", {fails, fails, fails, fails}, {}, PALVEX_ERROR_TIMEOUT,
+       {0, 1500, 3000, 4500, 6000}, 16600, 5},
+      {"third attempt succeeds", {fails, fails}, {{PALVEX_PORT_OK, InfoAnswer("{}")}}, 1,
+       {0, 1500, 3000}, 3000, 2},
+      {"malformed, then accepted", {}, {garbage, {PALVEX_PORT_OK, InfoAnswer("{}")}}, 1,
+       {0, 10500}, 10500, 1},
+  };
+  for (const AttemptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineRig rig;
+    for (const WriteStep& step : c.writes) rig.port.QueueWrite(step);
+    for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
+    IJSONParser* handed = nullptr;
+    EXPECT_EQ(rig.engine.GetBlockDataInfo(&handed), c.result);
+    std::vector<uint32_t> requestsAt;
+    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) {
+      EXPECT_EQ(BytesOf(call.bytes), kRequest);
+      requestsAt.push_back(call.atMs);
+    }
+    EXPECT_EQ(requestsAt, c.requestsAtMs);
+    EXPECT_EQ(rig.Now(), c.endsAtMs);
+    EXPECT_EQ(rig.PausesOf(500), c.pauses);
+    EXPECT_EQ(handed == nullptr, c.result != 1);
+  }
+}
+
+// The first block of an answer that broke off must not stand in front of the next
+// attempt's answer.
+TEST_F(BlockDataInfoTest, AnswerThatBrokeOffDoesNotSpoilTheNextAttempt) {
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":)", 0x41)});
+  port.QueueRead({PALVEX_PORT_OK, kGarbage});
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":"1"})")});
+  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
+  EXPECT_EQ(Text(info), R"({"a":"1"})");
+  EXPECT_EQ(Writes(), (std::vector<Bytes>{kRequest, {0x06}, kRequest}));
+}
+
+TEST_F(BlockDataInfoTest, DocumentFollowsTheAnswersThatCarryData) {
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":"1"})")});
+  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
+  IJSONParser* const document = info;
+
+  // No data: neither the variable nor the document changes.
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer("")});
+  IJSONParser* untouched = nullptr;
+  EXPECT_EQ(engine.GetBlockDataInfo(&untouched), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_EQ(Text(document), R"({"a":"1"})");
+
+  // Every attempt failing: likewise.
+  EXPECT_EQ(engine.GetBlockDataInfo(&untouched), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_EQ(Text(document), R"({"a":"1"})");
+
+  // Data that does not parse: the same document, now empty, is handed out.
+  port.QueueRead({PALVEX_PORT_OK, InfoAnswer("not json")});
+  IJSONParser* second = nullptr;
+  EXPECT_EQ(engine.GetBlockDataInfo(&second), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(second, document);
+  EXPECT_EQ(Text(document), "{}");
+}
+
+TEST_F(BlockDataInfoTest, NullInfoTouchesNoPort) {
+  EXPECT_EQ(engine.GetBlockDataInfo(nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_TRUE(port.Calls().empty());
+  EXPECT_EQ(Now(), 0u);
+}
+
+TEST(BlockDataInfoNoPort, FiveAttemptsAnswerNoPort) {
+  const auto clock = MakeVirtualClock();
+  CPalvex engine(nullptr, clock);
+  IJSONParser* info = nullptr;
+  EXPECT_EQ(engine.GetBlockDataInfo(&info), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(info, nullptr);
+  // The link answers at once; only the pauses take time.
+  EXPECT_EQ(clock->Sleeps(), std::vector<uint32_t>(5, 500));
+}
+
+}  // namespace
