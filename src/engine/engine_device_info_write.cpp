@@ -1,4 +1,65 @@
-// Not built yet: answers -9999 until this operation family is written.
+// SetDeviceInfo: send one of the engine's documents to the printer as new device
+// information (a function 50 command around its JSON text) and report whether the
+// printer accepted it.
+#include "commands/device_info_command.h"
+#include "commands/device_info_parser.h"
 #include "engine/palvex_engine.h"
+#include "engine/reply_check.h"
 
-int32_t CPalvex::SetDeviceInfo(uint32_t) { return PALVEX_ERROR_UNSUPPORTED; }
+namespace {
+
+constexpr uint8_t kWriteFunction = 50;
+constexpr uint32_t kWriteTimeoutMs = 50000;
+
+// Discards the change document when the scope ends, on every path: a change document is
+// sent at most once.
+class ChangeDocumentDiscard {
+ public:
+  ChangeDocumentDiscard(std::vector<CJSONParser>& documents, bool active)
+      : documents_(documents), active_(active) {}
+  ~ChangeDocumentDiscard() {
+    if (active_) documents_.clear();
+  }
+  ChangeDocumentDiscard(const ChangeDocumentDiscard&) = delete;
+  ChangeDocumentDiscard& operator=(const ChangeDocumentDiscard&) = delete;
+
+ private:
+  std::vector<CJSONParser>& documents_;
+  bool active_;
+};
+
+}  // namespace
+
+int32_t CPalvex::SetDeviceInfo(uint32_t documentKind) {
+  // The lock comes before the tests below read the documents, so that no other locked
+  // operation changes them in between.
+  EngineLockGuard guard(lock);
+  if (port == nullptr) return PALVEX_ERROR_NO_PORT;
+  // Kind 0 always; kind 1 only when device information exists; nothing else.
+  if (documentKind > deviceDocuments.size()) return PALVEX_ERROR_INVALID_ARGUMENT;
+
+  ChangeDocumentDiscard discard(changeDocuments, documentKind == PALVEX_DOCUMENT_CHANGE);
+
+  IPalvex& self = *this;
+  IJSONParser* document = nullptr;
+  if (self.GetJOSNParser(documentKind, &document) != PALVEX_SUCCESS || document == nullptr) {
+    return PALVEX_ERROR_INVALID_ARGUMENT;  // cannot happen for kinds 0 and 1
+  }
+
+  uint32_t needed = 0;
+  document->Serialize(nullptr, 0, &needed);
+  if (needed == 0) return PALVEX_ERROR_NO_DATA;  // a document without members
+  ByteBuffer text;
+  text.Resize(needed);
+  const int32_t serialized = document->Serialize(text.Data(), needed, &needed);
+  if (serialized != PALVEX_SUCCESS) return serialized;
+
+  CDeviceInfoCommand command;
+  command.Build(kWriteFunction, 0x00, &text);
+  CDeviceInfoParser parser;
+  parser.SetFunction(kWriteFunction);
+
+  const int32_t result = Transact(&command, &parser, kWriteTimeoutMs);
+  if (result != PALVEX_SUCCESS) return result;
+  return CheckAcceptance(parser, PALVEX_ERROR_WRITE_REFUSED);
+}

@@ -1,4 +1,63 @@
-// Not built yet: answers -9999 until this operation family is written.
-#include "engine/palvex_engine.h"
+// Load: reset the printer, enter its setting mode, request its device information (a
+// JSON text), store it as the device document, and leave the setting mode again.
+#include <utility>
 
-int32_t CPalvex::Load(uint8_t) { return PALVEX_ERROR_UNSUPPORTED; }
+#include "commands/device_info_command.h"
+#include "commands/device_info_parser.h"
+#include "engine/palvex_engine.h"
+#include "link/port_status.h"
+#include "palvex/port.h"
+
+namespace {
+
+constexpr uint8_t kRequestFunction = 49;
+constexpr uint8_t kExtendedAnswerFunction = 149;  // length-prefixed answer, or plain
+constexpr uint32_t kResetTimeoutMs = 5000;
+constexpr uint32_t kRequestTimeoutMs = 60000;
+const ByteBuffer kResetCommand{0x1B, 0x40};  // ESC @
+
+}  // namespace
+
+int32_t CPalvex::Load(uint8_t extended) {
+  // The lock comes before the documents are emptied, so that no locked operation on
+  // another thread is still using the device document.
+  EngineLockGuard guard(lock);
+  deviceDocuments.clear();
+  if (port == nullptr) return PALVEX_ERROR_NO_PORT;
+
+  const int32_t begin = MapPortStatus(port->BeginTransfer());
+  if (begin != PALVEX_SUCCESS) return begin;
+
+  // The reset has no answer; whether it went out shows in the exchanges that follow.
+  Send(kResetCommand, kResetTimeoutMs);
+
+  const bool wantExtended = extended == 1;
+  CDeviceInfoCommand request;
+  request.Build(kRequestFunction, wantExtended ? 0x01 : 0x00, nullptr);
+  CDeviceInfoParser parser;
+  parser.SetFunction(wantExtended ? kExtendedAnswerFunction : kRequestFunction);
+
+  IPalvex& self = *this;
+  int32_t result = self.ModeIn();
+  if (result == PALVEX_SUCCESS) {
+    result = Transact(&request, &parser, kRequestTimeoutMs);
+    if (result != PALVEX_SUCCESS) {
+      deviceDocuments.clear();
+    } else {
+      ByteBuffer payload;
+      if (parser.GetData(&payload) != PALVEX_SUCCESS || payload.Empty()) {
+        result = PALVEX_ERROR_NO_DATA;
+      } else {
+        CJSONParser document;
+        result = document.Parse(payload);
+        if (result == PALVEX_SUCCESS) deviceDocuments.push_back(std::move(document));
+      }
+    }
+  }
+
+  // Leave the setting mode and end the transfer whatever happened; neither result
+  // changes the outcome.
+  self.ModeOut();
+  CloseTransfer();
+  return result;
+}

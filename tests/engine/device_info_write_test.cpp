@@ -1,0 +1,148 @@
+// SetDeviceInfo: the argument tests before anything is touched, the command around the
+// document's JSON text, the printer's answer, and the change document that is discarded
+// on every path once the call got that far.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/exchange_fixture.h"
+
+namespace exchange {
+namespace {
+
+const std::string kDefaults = R"({"FormatName":"QK-Form","Rev":"1"})";
+const std::string kChange = R"({"FormatName":"QK-Form","Model":"X","Rev":"1"})";
+
+class SetDeviceInfoTest : public EngineExchange {
+ protected:
+  /// A device document exists (the default one), so kind 1 is admitted.
+  void HaveDeviceDocument() { Fetch(PALVEX_DOCUMENT_DEVICE); }
+};
+
+TEST_F(SetDeviceInfoTest, WithoutPortObjectTouchesNoDocument) {
+  auto localClock = MakeVirtualClock();
+  CPalvex portless(nullptr, localClock);
+  IJSONParser* change = nullptr;
+  ASSERT_EQ(portless.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+  ASSERT_EQ(portless.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  for (uint32_t kind : {0u, 1u, 2u}) {
+    EXPECT_EQ(portless.SetDeviceInfo(kind), PALVEX_ERROR_NO_PORT) << kind;
+  }
+  EXPECT_FALSE(portless.IsLoad());
+  EXPECT_EQ(Serialized(change), kChange);  // the change document is kept
+  EXPECT_EQ(localClock->Elapsed(), 0u);
+}
+
+// Kind 0 always, kind 1 only with a device document, nothing above.
+TEST_F(SetDeviceInfoTest, KindOutOfRangeSendsNothingAndKeepsTheChange) {
+  ASSERT_EQ(SetValue("Model", "X", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  IJSONParser* change = Fetch(PALVEX_DOCUMENT_CHANGE);
+  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_ERROR_INVALID_ARGUMENT);
+  HaveDeviceDocument();
+  ASSERT_EQ(SetValue("Extra", "1", PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
+  ASSERT_TRUE(engine.IsLoad());
+  for (uint32_t kind : {2u, 3u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(engine.SetDeviceInfo(kind), PALVEX_ERROR_INVALID_ARGUMENT) << kind;
+  }
+  EXPECT_TRUE(port.Calls().empty());
+  EXPECT_EQ(Serialized(change), kChange);
+  EXPECT_EQ(Now(), 0u);
+}
+
+// Every outcome past the argument tests discards the change document.
+TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
+  struct Row {
+    const char* name;
+    void (*script)(FakePort&);
+    int32_t expected;
+    uint32_t endsAtMs;
+  };
+  const Row rows[] = {
+      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})}); },
+       PALVEX_SUCCESS, 50},
+      {"accepted, more data",
+       [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30, 0x41})}); },
+       PALVEX_SUCCESS, 50},
+      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x31})}); },
+       PALVEX_ERROR_WRITE_REFUSED, 50},
+      {"no data", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({})}); },
+       PALVEX_ERROR_NO_DATA, 50},
+      // Rejected frames wait out the 50000 ms from the transaction's start.
+      {"wrong frame", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, InfoAnswer("{}")}); },
+       PALVEX_ERROR_MALFORMED, 50000},
+      // Reads until more than 50000 ms have passed since the receive began at 50 ms.
+      {"silent", [](FakePort&) {}, PALVEX_ERROR_TIMEOUT, 50150},
+      {"port failure",
+       [](FakePort& p) { p.QueueWrite({PALVEX_PORT_IO_FIRST, 0}); },
+       PALVEX_ERROR_PORT_IO, 50000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto clock = MakeVirtualClock();
+    FakePort port(clock);
+    row.script(port);
+    CPalvex engine(&port, clock);
+    IJSONParser* device = nullptr;
+    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
+    ASSERT_EQ(engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+
+    EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), row.expected);
+    ASSERT_GE(port.CountOf(Slot::Write), 1u);
+    EXPECT_EQ(port.CallsTo(Slot::Write)[0].bytes.Bytes(), WriteCommand(kChange));
+    EXPECT_EQ(clock->Elapsed(), row.endsAtMs);
+
+    // The next fetch starts a new change document; the device document is untouched.
+    IJSONParser* change = nullptr;
+    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+    EXPECT_EQ(Serialized(change), kDefaults);
+    EXPECT_EQ(Serialized(device), kDefaults);
+  }
+}
+
+// Kind 0 on an engine without device information sends the default document it creates,
+// which stays.
+TEST_F(SetDeviceInfoTest, DeviceDocumentIsCreatedSentAndKept) {
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})});
+  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
+  EXPECT_EQ(Writes(), std::vector<Bytes>{WriteCommand(kDefaults)});
+  EXPECT_EQ(Serialized(Fetch(PALVEX_DOCUMENT_DEVICE)), kDefaults);
+  // Sending it again needs no new fetch: it is still there and still the same.
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x31})});
+  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_ERROR_WRITE_REFUSED);
+  EXPECT_EQ(Writes().back(), WriteCommand(kDefaults));
+}
+
+TEST_F(SetDeviceInfoTest, EmptyDocumentIsNotSent) {
+  Fetch(PALVEX_DOCUMENT_DEVICE)->Clear();
+  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_ERROR_NO_DATA);
+  EXPECT_TRUE(port.Calls().empty());
+  EXPECT_EQ(Now(), 0u);
+}
+
+// The 4-byte length field holds the text's length + 2, least significant byte first.
+TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
+  HaveDeviceDocument();
+  const std::string value(300, 'v');
+  ASSERT_EQ(SetValue("Long", value, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})});
+  ASSERT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  const std::string text = R"({"FormatName":"QK-Form","Long":")" + value + R"(","Rev":"1"})";
+  ASSERT_EQ(Writes().size(), 1u);
+  const Bytes sent = Writes()[0];
+  ASSERT_EQ(sent.size(), text.size() + 9);
+  const uint32_t field = sent[3] | sent[4] << 8 | sent[5] << 16 | static_cast<uint32_t>(sent[6]) << 24;
+  EXPECT_EQ(field, text.size() + 2);
+  EXPECT_EQ(sent, WriteCommand(text));
+}
+
+// No setting-mode commands and no transfer calls around the write.
+TEST_F(SetDeviceInfoTest, SendsOnlyTheWriteCommand) {
+  HaveDeviceDocument();
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})});
+  ASSERT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
+}
+
+}  // namespace
+}  // namespace exchange

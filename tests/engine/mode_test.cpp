@@ -1,0 +1,139 @@
+// ModeIn and ModeOut: the commands sent, the check of the printer's answer, ModeIn's
+// attempts over 15000 ms and ModeOut's single transaction.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/exchange_fixture.h"
+
+namespace exchange {
+namespace {
+
+struct ModeOperation {
+  const char* name;
+  std::function<int32_t(CPalvex&)> call;
+  Bytes command;
+};
+
+const ModeOperation kModeOperations[] = {
+    {"ModeIn", [](CPalvex& e) { return e.ModeIn(); }, kModeIn},
+    {"ModeOut", [](CPalvex& e) { return e.ModeOut(); }, kModeOut},
+};
+
+// The answer's first data byte decides; a refusal is not retried, not even by ModeIn.
+TEST(ModeTest, AnswerCheckSendsOneCommand) {
+  struct Row {
+    ByteBuffer answer;
+    int32_t expected;
+  };
+  ByteBuffer withLeadingBytes{0x00, 0x41};
+  withLeadingBytes.Append(ModeAccepted());
+  const Row rows[] = {
+      {ModeAccepted(), PALVEX_SUCCESS},
+      {ModeAnswer({0x30, 0x31}), PALVEX_SUCCESS},  // only the first byte counts
+      {withLeadingBytes, PALVEX_SUCCESS},
+      {ModeAnswer({0x31}), PALVEX_ERROR_MODE_REFUSED},
+      {ModeAnswer({0x31, 0x30}), PALVEX_ERROR_MODE_REFUSED},
+      {ModeAnswer({}), PALVEX_ERROR_NO_DATA},
+  };
+  for (const ModeOperation& operation : kModeOperations) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(operation.name);
+      auto clock = MakeVirtualClock();
+      FakePort port(clock);
+      port.QueueRead({PALVEX_PORT_OK, row.answer});
+      CPalvex engine(&port, clock);
+      EXPECT_EQ(operation.call(engine), row.expected);
+      ASSERT_EQ(port.CountOf(Slot::Write), 1u);
+      EXPECT_EQ(port.CallsTo(Slot::Write)[0].bytes.Bytes(), operation.command);
+      EXPECT_EQ(clock->Elapsed(), 50u);  // the pause between send and read, nothing more
+    }
+  }
+}
+
+class ModeInTest : public EngineExchange {};
+
+// Each unanswered attempt lasts 5150 ms: the 50 ms pause, then reads until more than
+// 5000 ms have passed (the last one at 5100 ms). The third attempt ends past 15000 ms.
+TEST_F(ModeInTest, SilentPrinterGivesTimeOutAfterThreeAttempts) {
+  EXPECT_EQ(engine.ModeIn(), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(Writes(), (std::vector<Bytes>{kModeIn, kModeIn, kModeIn}));
+  EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 5150, 10300}));
+  EXPECT_EQ(Now(), 15450u);
+}
+
+// A transaction that failed (a wrong frame waits out its 5000 ms, a port failure too) is
+// tried again with the same command; its code is not passed on.
+TEST_F(ModeInTest, FailedTransactionIsRetried) {
+  struct Row {
+    ReadStep first;
+  };
+  const Row rows[] = {
+      {ReadStep(PALVEX_PORT_OK, ByteBuffer{0x37, 0x25, 0x30, 0x00})},  // not a mode answer
+      {ReadStep(PALVEX_PORT_IO_FIRST)},
+      {ReadStep(PALVEX_PORT_OK, ByteBuffer{0x37, 0x5C, 0x30})},  // no terminator
+  };
+  for (const Row& row : rows) {
+    auto clock = MakeVirtualClock();
+    FakePort port(clock);
+    port.QueueRead(row.first).QueueRead({PALVEX_PORT_OK, ModeAccepted()});
+    CPalvex engine(&port, clock);
+    EXPECT_EQ(engine.ModeIn(), PALVEX_SUCCESS);
+    std::vector<uint32_t> times;
+    for (const FakePort::Call& call : port.CallsTo(Slot::Write)) {
+      EXPECT_EQ(call.bytes.Bytes(), kModeIn);
+      times.push_back(call.atMs);
+    }
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 5000}));
+    EXPECT_EQ(clock->Elapsed(), 5050u);
+  }
+}
+
+// The third attempt starts before 15000 ms have passed; its answer counts.
+TEST_F(ModeInTest, AnswerInTheThirdAttemptIsAccepted) {
+  // An unanswered attempt makes 52 reads (at 50, 150, ... 5150 ms into it).
+  for (int i = 0; i < 2 * 52; ++i) port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
+  port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
+  EXPECT_EQ(engine.ModeIn(), PALVEX_SUCCESS);
+  EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 5150, 10300}));
+  EXPECT_EQ(Now(), 10350u);
+}
+
+TEST_F(ModeInTest, WithoutPortObjectPausesAndTimesOut) {
+  auto localClock = MakeVirtualClock();
+  CPalvex portless(nullptr, localClock);
+  EXPECT_EQ(portless.ModeIn(), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(localClock->Elapsed(), 15000u);
+  // Paced between attempts rather than spinning on the clock.
+  EXPECT_EQ(localClock->Sleeps(), (std::vector<uint32_t>{5000, 5000, 5000}));
+}
+
+class ModeOutTest : public EngineExchange {};
+
+TEST_F(ModeOutTest, SilentPrinterGivesTheTransactionCodeAfterOneAttempt) {
+  EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(Writes(), std::vector<Bytes>{kModeOut});
+  EXPECT_EQ(Now(), 15150u);
+}
+
+TEST_F(ModeOutTest, TransactionCodeIsPassedOnUnchanged) {
+  port.QueueRead({PALVEX_PORT_OK, ByteBuffer{0x37, 0x25, 0x30, 0x00}});
+  EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(Now(), 15000u);
+}
+
+TEST_F(ModeOutTest, PortFailureIsPassedOnUnchanged) {
+  port.QueueStatus(Slot::PrepareSend, PALVEX_PORT_STATE);
+  EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_PORT_STATE);
+  EXPECT_EQ(port.CountOf(Slot::Write), 0u);
+}
+
+TEST_F(ModeOutTest, WithoutPortObjectFailsAtOnce) {
+  auto localClock = MakeVirtualClock();
+  CPalvex portless(nullptr, localClock);
+  EXPECT_EQ(portless.ModeOut(), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(localClock->Elapsed(), 0u);
+}
+
+}  // namespace
+}  // namespace exchange
