@@ -1,0 +1,266 @@
+// Reading, replacing, creating and removing strings by key path (slots 4, 7 to 9 and 12,
+// 15 to 17) on one document that holds every kind of value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document_fixture.h"
+
+namespace {
+
+// The member with the empty name can never be addressed: an empty element matches nothing.
+const std::string kFixture =
+    R"({"":"blank","Empty":{},"Flag":true,"List":[{"name":"a"}],"Model":"X1","Nil":null,)"
+    R"("Num":3,"Obj":{"Deep":{"Leaf":"w"},"Inner":"v"}})";
+
+class PathsTest : public ::testing::Test {
+ protected:
+  CJSONParser document = Document(kFixture);
+};
+
+TEST_F(PathsTest, GetStringWalksThePath) {
+  const struct Case {
+    std::string path;
+    int32_t expected;
+    std::string text;
+  } cases[] = {
+      {"Model", PALVEX_SUCCESS, "X1"},
+      {"Obj/Inner", PALVEX_SUCCESS, "v"},
+      {"Obj/Deep/Leaf", PALVEX_SUCCESS, "w"},
+      {"Model/", PALVEX_SUCCESS, "X1"},          // one "/" at the end is ignored
+      {"Obj/Deep/Leaf/", PALVEX_SUCCESS, "w"},
+      {"/Model", PALVEX_ERROR_NOT_FOUND, ""},    // leading empty element
+      {"Obj//Inner", PALVEX_ERROR_NOT_FOUND, ""},
+      {"Model//", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // "Model", then an element inside a string
+      {"/", PALVEX_ERROR_NOT_FOUND, ""},
+      {"Missing", PALVEX_ERROR_NOT_FOUND, ""},
+      {"model", PALVEX_ERROR_NOT_FOUND, ""},     // exact bytes
+      {"Mod", PALVEX_ERROR_NOT_FOUND, ""},
+      {"Obj/Missing", PALVEX_ERROR_NOT_FOUND, ""},
+      {"Empty/x", PALVEX_ERROR_NOT_FOUND, ""},   // an object without members
+      {"Num", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Flag", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Nil", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"List", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Obj", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Obj/Deep", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Model/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // passes through a string
+      {"Num/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"List/name", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // paths never index arrays
+      {"", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = "old";
+    EXPECT_EQ(document.GetString(c.path, text), c.expected) << '"' << c.path << '"';
+    EXPECT_EQ(text, c.text) << '"' << c.path << '"';  // emptied on every failure
+  }
+  EXPECT_EQ(Text(document), kFixture);
+}
+
+TEST_F(PathsTest, HostGetStringReadsTheKeyToItsZeroByte) {
+  ASSERT_EQ(HostSet(document, "SupportPrinterInfo", "yes"), PALVEX_SUCCESS);
+  char buffer[16];
+  uint32_t needed = 0;
+  // The key length is only tested for being non-zero.
+  EXPECT_EQ(document.GetString("SupportPrinterInfo", 1, buffer, sizeof buffer, &needed),
+            PALVEX_SUCCESS);
+  EXPECT_STREQ(buffer, "yes");
+  EXPECT_EQ(document.GetString("Obj/Inner", 1000, buffer, sizeof buffer, &needed),
+            PALVEX_SUCCESS);
+  EXPECT_STREQ(buffer, "v");
+}
+
+TEST_F(PathsTest, HostGetStringChecksArgumentsThenTheDocument) {
+  char buffer[8] = "#######";
+  uint32_t needed = 77;
+  EXPECT_EQ(document.GetString(nullptr, 5, buffer, 8, &needed), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.GetString("Model", 0, buffer, 8, &needed), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.GetString("Model", 5, buffer, 8, nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.GetString("Missing", 7, buffer, 8, &needed), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(document.GetString("Num", 3, buffer, 8, &needed), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(needed, 77u);
+  EXPECT_STREQ(buffer, "#######");
+
+  // The host form answers an empty document before the walk; the engine form walks.
+  CJSONParser empty;
+  EXPECT_EQ(empty.GetString("Model", 5, buffer, 8, &needed), PALVEX_ERROR_NO_DATA);
+  std::string text;
+  EXPECT_EQ(empty.GetString("Model", text), PALVEX_ERROR_NOT_FOUND);
+}
+
+TEST_F(PathsTest, ReplaceStringChangesOnlyAnExistingString) {
+  const struct Case {
+    std::string path;
+    int32_t expected;
+    std::string readBack;  // path to read afterwards; "" when the document must be unchanged
+  } cases[] = {
+      {"Model", PALVEX_SUCCESS, "Model"},
+      {"Model/", PALVEX_SUCCESS, "Model"},
+      {"Obj/Deep/Leaf", PALVEX_SUCCESS, "Obj/Deep/Leaf"},
+      {"Missing", PALVEX_ERROR_NOT_FOUND, ""},
+      {"/Model", PALVEX_ERROR_NOT_FOUND, ""},
+      {"Obj/Missing", PALVEX_ERROR_NOT_FOUND, ""},
+      {"Num", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Nil", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Obj", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"List", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Model/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+  };
+  for (const Case& c : cases) {
+    CJSONParser copy = document;
+    EXPECT_EQ(copy.ReplaceString(c.path, "new"), c.expected) << '"' << c.path << '"';
+    if (c.readBack.empty()) {
+      EXPECT_EQ(Text(copy), kFixture) << '"' << c.path << '"';
+    } else {
+      std::string text;
+      EXPECT_EQ(copy.GetString(c.readBack, text), PALVEX_SUCCESS);
+      EXPECT_EQ(text, "new") << '"' << c.path << '"';
+      EXPECT_EQ(copy.MemberCount(), document.MemberCount());
+    }
+  }
+}
+
+TEST_F(PathsTest, HostReplaceUsesExactlyTheCountedBytes) {
+  // Zero bytes inside the counts belong to the path and the value.
+  EXPECT_EQ(HostReplace(document, std::string("Model\0x", 7), "Y"), PALVEX_ERROR_NOT_FOUND);
+  const std::string value("Y\0Z", 3);
+  ASSERT_EQ(HostReplace(document, "Model", value), PALVEX_SUCCESS);
+  std::string text;
+  ASSERT_EQ(document.GetString("Model", text), PALVEX_SUCCESS);
+  EXPECT_EQ(text, value);
+  // A value length of 0 empties the string.
+  ASSERT_EQ(document.ReplaceString("Model", 5, "ignored", 0), PALVEX_SUCCESS);
+  ASSERT_EQ(document.GetString("Model", text), PALVEX_SUCCESS);
+  EXPECT_EQ(text, "");
+
+  const std::string before = Text(document);
+  EXPECT_EQ(document.ReplaceString(nullptr, 5, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.ReplaceString("Model", 0, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.ReplaceString("Model", 5, nullptr, 0), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(Text(document), before);
+
+  CJSONParser empty;
+  EXPECT_EQ(HostReplace(empty, "Model", "v"), PALVEX_ERROR_NO_DATA);
+}
+
+TEST_F(PathsTest, SetStringCreatesButNeverOverwrites) {
+  const struct Case {
+    std::string path;
+    int32_t expected;
+    std::string readBack;  // where the new string must be found; "" for unchanged
+  } cases[] = {
+      {"New", PALVEX_SUCCESS, "New"},
+      {"New/", PALVEX_SUCCESS, "New"},
+      {"Obj/New", PALVEX_SUCCESS, "Obj/New"},
+      {"Obj/Deep/New", PALVEX_SUCCESS, "Obj/Deep/New"},
+      {"Empty/x", PALVEX_SUCCESS, "Empty/x"},
+      {"A/B/C", PALVEX_SUCCESS, "A/B/C"},
+      {"Model", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // exists as a string
+      {"Num", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Flag", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Nil", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"List", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Obj", PALVEX_ERROR_INVALID_ARGUMENT, ""},    // holds an object
+      {"Obj/Deep", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Empty", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"Model/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // passes through a string
+      {"List/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // would replace the member named ""
+      {"", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+  };
+  for (const Case& c : cases) {
+    CJSONParser copy = document;
+    EXPECT_EQ(copy.SetString(c.path, "new"), c.expected) << '"' << c.path << '"';
+    if (c.readBack.empty()) {
+      EXPECT_EQ(Text(copy), kFixture) << '"' << c.path << '"';
+    } else {
+      std::string text;
+      EXPECT_EQ(copy.GetString(c.readBack, text), PALVEX_SUCCESS) << '"' << c.path << '"';
+      EXPECT_EQ(text, "new") << '"' << c.path << '"';
+    }
+  }
+}
+
+TEST(SetStringTest, EmptyElementsBecomeMembersWithTheEmptyName) {
+  const struct Case {
+    std::string path;
+    std::string serialized;
+  } cases[] = {
+      {"FormatName", R"({"FormatName":"v"})"},
+      {"a/b/c", R"({"a":{"b":{"c":"v"}}})"},
+      {"a/b/", R"({"a":{"b":"v"}})"},
+      {"/x", R"({"":{"x":"v"}})"},
+      {"a//b", R"({"a":{"":{"b":"v"}}})"},
+      {"a//", R"({"a":{"":"v"}})"},
+      {"/", R"({"":"v"})"},
+  };
+  for (const Case& c : cases) {
+    CJSONParser empty;
+    EXPECT_EQ(empty.SetString(c.path, "v"), PALVEX_SUCCESS) << '"' << c.path << '"';
+    EXPECT_EQ(Text(empty), c.serialized) << '"' << c.path << '"';
+  }
+}
+
+TEST(SetStringTest, HostFormTakesCountedBytesAndAllowsAnEmptyValue) {
+  CJSONParser document;
+  EXPECT_EQ(document.SetString("Rev", 3, "", 0), PALVEX_SUCCESS);
+  EXPECT_EQ(HostSet(document, std::string("K\0ey", 4), std::string("v\0w", 3)), PALVEX_SUCCESS);
+  std::string text;
+  ASSERT_EQ(document.GetString(std::string("K\0ey", 4), text), PALVEX_SUCCESS);
+  EXPECT_EQ(text, std::string("v\0w", 3));
+  ASSERT_EQ(document.GetString("Rev", text), PALVEX_SUCCESS);
+  EXPECT_EQ(text, "");
+
+  const std::string before = Text(document);
+  EXPECT_EQ(document.SetString(nullptr, 1, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.SetString("a", 0, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.SetString("a", 1, nullptr, 0), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(Text(document), before);
+}
+
+TEST_F(PathsTest, RemoveTakesTheWholeSubtree) {
+  const struct Case {
+    std::string path;
+    int32_t expected;
+    std::string gone;  // a path that must no longer be found
+  } cases[] = {
+      {"Obj", PALVEX_SUCCESS, "Obj/Deep/Leaf"},
+      {"Obj/Deep", PALVEX_SUCCESS, "Obj/Deep/Leaf"},
+      {"Obj/Deep/Leaf/", PALVEX_SUCCESS, "Obj/Deep/Leaf"},
+      {"Num", PALVEX_SUCCESS, "Num"},
+      {"List", PALVEX_SUCCESS, "List"},
+      {"Nil", PALVEX_SUCCESS, "Nil"},
+      {"Missing", PALVEX_ERROR_NOT_FOUND, ""},
+      {"/Model", PALVEX_ERROR_NOT_FOUND, ""},
+      {"/", PALVEX_ERROR_NOT_FOUND, ""},
+      {"Model/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+      {"", PALVEX_ERROR_INVALID_ARGUMENT, ""},
+  };
+  for (const Case& c : cases) {
+    CJSONParser copy = document;
+    EXPECT_EQ(copy.Remove(c.path), c.expected) << '"' << c.path << '"';
+    if (c.gone.empty()) {
+      EXPECT_EQ(Text(copy), kFixture) << '"' << c.path << '"';
+    } else {
+      std::string text;
+      EXPECT_EQ(copy.GetString(c.gone, text), PALVEX_ERROR_NOT_FOUND) << '"' << c.path << '"';
+      // The walk finds the rest as before.
+      EXPECT_EQ(copy.GetString("Model", text), PALVEX_SUCCESS) << '"' << c.path << '"';
+    }
+  }
+}
+
+TEST(RemoveTest, RemovingTheLastMemberEmptiesTheDocument) {
+  CJSONParser document = Document(R"({"Rev":"1"})");
+  EXPECT_EQ(document.Remove(nullptr, 3), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(document.Remove("Rev", 0), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(HostRemove(document, std::string("Rev\0", 4)), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(HostRemove(document, "Rev"), PALVEX_SUCCESS);
+  EXPECT_EQ(document.MemberCount(), 0u);
+  uint32_t needed = 0;
+  EXPECT_EQ(document.Serialize(nullptr, 0, &needed), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(HostRemove(document, "Rev"), PALVEX_ERROR_NOT_FOUND);
+}
+
+}  // namespace
