@@ -1,0 +1,126 @@
+// Device information: the plain, multi-block and length-prefixed answers, each next block
+// only after the ACK, and writes merged into the printer's document.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "link_fixture.h"
+
+namespace palvex::sim::testing {
+namespace {
+
+const std::string kDoc = R"({"Alpha":"one","Beta":{"Gamma":"two"},"Delta":"three"})";
+
+TEST_F(SimTest, MultiBlockAnswerWaitsForEachAck) {
+  ASSERT_TRUE(printer.SetDeviceDocument(kDoc));
+  printer.SetBlockSize(20);
+  const Bytes doc = Text(kDoc);  // 54 bytes: blocks of 20, 20 and 14
+  Send(Frame(49, {0x00}));
+  Bytes joined;
+  for (size_t at = 0; at < doc.size(); at += 20) {
+    const bool last = at + 20 >= doc.size();
+    const Bytes chunk(doc.begin() + at, doc.begin() + std::min(at + 20, doc.size()));
+    EXPECT_EQ(ReadBlock(), Cat(Cat({0x37, 0x7E, static_cast<uint8_t>(last ? 0x40 : 0x41)}, chunk),
+                               {0x00}));
+    // Nothing more comes, however long the engine waits, until it acknowledges.
+    clock->Advance(60000);
+    EXPECT_EQ(ReadOnce().bytes, Bytes{});
+    Send(kAckByte);
+  }
+  EXPECT_EQ(printer.CommandsOf(CommandKind::Ack).size(), 3u);
+  EXPECT_EQ(printer.PendingAnswerBytes(), 0u);  // the ACK after the last block is ignored
+}
+
+TEST_F(SimTest, AnotherCommandAbandonsTheBlocksNotYetSent) {
+  printer.SetBlockSize(10);
+  Send(Frame(49, {0x00}));
+  EXPECT_EQ(ReadBlock()[2], 0x41);
+  EXPECT_EQ(Exchange(kModeOut), (Bytes{0x37, 0x5C, 0x30, 0x00}));
+  Send(kAckByte);
+  EXPECT_EQ(ReadOnce().bytes, Bytes{});
+}
+
+struct FormCase {
+  const char* name;
+  uint8_t m;
+  uint8_t parserFunction;
+  size_t blockSize;
+  bool plainOnly;
+  uint8_t functionAfter;
+  size_t acks;
+};
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class AnswerForms : public SimLinkTest, public ::testing::WithParamInterface<FormCase> {};
+
+// Whatever the form and the cut, the parser collects exactly the printer's document.
+TEST_P(AnswerForms, ParserCollectsTheDocument) {
+  const FormCase& c = GetParam();
+  printer.SetDeviceDocument(kDoc);
+  printer.SetBlockSize(c.blockSize);
+  printer.SetPlainFormOnly(c.plainOnly);
+  const Outcome out = Transact(49, c.m, {}, c.parserFunction, 60000);
+  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(std::string(out.data.begin(), out.data.end()), kDoc);
+  EXPECT_EQ(out.function, c.functionAfter);
+  EXPECT_EQ(printer.CommandsOf(CommandKind::Ack).size(), c.acks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceInfo, AnswerForms,
+    ::testing::Values(FormCase{"Plain", 0x00, 49, 0, false, 49, 0},
+                      FormCase{"PlainBlocks", 0x00, 49, 16, false, 49, 3},
+                      FormCase{"PlainOneByteBlocks", 0x00, 49, 1, false, 49, 53},
+                      FormCase{"Prefixed", 0x01, 149, 0, false, 149, 0},
+                      FormCase{"PrefixedBlocks", 0x01, 149, 16, false, 149, 3},
+                      FormCase{"PlainFallback", 0x01, 149, 16, true, 49, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimLinkTest, WritesMergeIntoTheDocument) {
+  printer.SetDeviceDocument(kDoc);
+  const Outcome out =
+      Transact(50, 0x00, Text(R"({"Beta":{"Epsilon":"new"},"Delta":"changed","Zeta":"z"})"), 50);
+  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(out.data, Bytes{0x30});
+  EXPECT_EQ(printer.DeviceDocument(),
+            R"({"Alpha":"one","Beta":{"Epsilon":"new","Gamma":"two"},"Delta":"changed",)"
+            R"("Zeta":"z"})");
+}
+
+TEST_F(SimLinkTest, WritesThatCannotBeMergedAreRefused) {
+  printer.SetDeviceDocument(kDoc);
+  for (const std::string bad : {"[1,2]", "{\"A\":", "{} x", "\"text\""}) {
+    SCOPED_TRACE(bad);
+    const Outcome out = Transact(50, 0x00, Text(bad), 50);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.data, Bytes{0x31});
+  }
+  printer.SetRefuseWrites(true);
+  EXPECT_EQ(Transact(50, 0x00, Text(R"({"Alpha":"x"})"), 50).data, Bytes{0x31});
+  EXPECT_EQ(printer.DeviceDocument(),
+            R"({"Alpha":"one","Beta":{"Gamma":"two"},"Delta":"three"})");
+}
+
+TEST(SimDocument, OnlyJsonObjectsReplaceTheDocument) {
+  SimPrinter printer([] { return 0u; });
+  EXPECT_EQ(printer.DeviceDocument(), SimPrinter::DefaultDocument());
+  for (const char* bad : {"", "[]", "{", "1", "{}{}"}) {
+    EXPECT_FALSE(printer.SetDeviceDocument(bad)) << bad;
+  }
+  EXPECT_EQ(printer.DeviceDocument(), SimPrinter::DefaultDocument());
+  EXPECT_TRUE(printer.SetDeviceDocument(" {\"K\": \"v\"} \n"));
+  EXPECT_EQ(printer.DeviceDocument(), R"({"K":"v"})");
+}
+
+TEST(SimDocument, DefaultDocumentIsAPrinterDocument) {
+  // FormatName, Rev and more: the engine counts it as loaded device information.
+  const std::string doc = SimPrinter::DefaultDocument();
+  SimPrinter printer([] { return 0u; });
+  EXPECT_TRUE(printer.SetDeviceDocument(doc));
+  EXPECT_NE(doc.find(R"("FormatName":"QK-Form")"), std::string::npos);
+  EXPECT_NE(doc.find(R"("Rev":"1")"), std::string::npos);
+  EXPECT_NE(doc.find(R"("Setting":{)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace palvex::sim::testing
