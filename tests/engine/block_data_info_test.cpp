@@ -130,7 +130,8 @@ TEST_F(BlockDataInfoTest, DocumentFollowsTheAnswersThatCarryData) {
   IJSONParser* second = nullptr;
   EXPECT_EQ(engine.GetBlockDataInfo(&second), PALVEX_ERROR_MALFORMED);
   EXPECT_EQ(second, document);
-  EXPECT_EQ(Text(document), "{}");
+  uint32_t needed = 0;
+  EXPECT_EQ(document->Serialize(nullptr, 0, &needed), PALVEX_ERROR_NO_DATA);  // no members
 }
 
 TEST_F(BlockDataInfoTest, NullInfoTouchesNoPort) {
