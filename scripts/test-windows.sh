@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Cross-builds the 32-bit Windows DLL and its tests with MinGW-w64 and runs them under
+# Wine, in a fresh Wine prefix of the build's own. Installs nothing: scripts/test.sh runs
+# scripts/install-deps.sh windows first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+build=build-windows
+
+for tool in i686-w64-mingw32-g++-posix wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh windows" >&2; exit 1; }
+done
+
+# Tests read the same prefix through their CTest environment.
+export WINEPREFIX="$PWD/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installers
+trap 'wineserver -w 2>/dev/null || true' EXIT
+
+start=$(date +%s)
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build" -j"$jobs"
+built=$(date +%s)
+
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+booted=$(date +%s)
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" || status=$?
+wineserver -w
+done_at=$(date +%s)
+echo "windows: build $((built - start)) s, wine prefix $((booted - built)) s, tests $((done_at - booted)) s"
+exit "$status"
