@@ -1,0 +1,218 @@
+// The block operations and GetCommand against the simulated printer: round trips in both
+// answer forms, answers in blocks and pieces, late, silent and refusing printers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "block_fixture.h"
+#include "sim/sim_printer.h"
+
+namespace {
+
+using palvex::sim::CommandKind;
+using palvex::sim::ExchangeSelector;
+using palvex::sim::Fault;
+using palvex::sim::SimPrinter;
+
+class BlockDataSimTest : public ::testing::Test {
+ protected:
+  int32_t Store(const std::string& name1, const std::string& name2, const Bytes& block,
+                uint32_t timeout = 0) {
+    return engine.SetBlockData(name1.data(), static_cast<uint32_t>(name1.size()), name2.data(),
+                               static_cast<uint32_t>(name2.size()), block.data(),
+                               static_cast<uint32_t>(block.size()), timeout);
+  }
+  int32_t Fetch(const std::string& name1, const std::string& name2, uint8_t raw, Bytes& block,
+                uint32_t bufferSize = 4096) {
+    block.assign(bufferSize, 0xEE);
+    uint32_t length = 0xDEADBEEF;
+    const int32_t result =
+        engine.GetBlockData(name1.data(), static_cast<uint32_t>(name1.size()), name2.data(),
+                            static_cast<uint32_t>(name2.size()), block.data(), bufferSize,
+                            &length, raw);
+    if (length <= bufferSize) block.resize(length);
+    return result;
+  }
+  int32_t Delete(const std::string& name1, const std::string& name2) {
+    return engine.DeleteBlockData(name1.data(), static_cast<uint32_t>(name1.size()),
+                                  name2.data(), static_cast<uint32_t>(name2.size()));
+  }
+  uint32_t Now() const { return clock->Elapsed(); }
+
+  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
+  SimPrinter printer{[c = clock] { return c->NowMs(); }};
+  CPalvex engine{&printer, clock};
+};
+
+// Every byte value, zero bytes included, so that both forms must carry them all.
+Bytes AllByteValues() {
+  Bytes block;
+  for (int i = 0; i < 300; ++i) block.push_back(static_cast<uint8_t>(i * 7));
+  return block;
+}
+
+TEST_F(BlockDataSimTest, StoredBlockReadsBackInBothForms) {
+  const Bytes block = AllByteValues();
+  ASSERT_EQ(Store("Logos", "Logo1", block), 1);
+  EXPECT_EQ(printer.Block(BytesOf(std::string("Logos")), BytesOf(std::string("Logo1"))), block);
+
+  for (const uint8_t raw : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(raw));
+    Bytes read;
+    EXPECT_EQ(Fetch("Logos", "Logo1", raw, read), 1);
+    EXPECT_EQ(read, block);
+  }
+}
+
+TEST_F(BlockDataSimTest, BlockListAndDeletion) {
+  ASSERT_EQ(Store("N1", "A", {1, 2, 3}), 1);
+  IJSONParser* info = nullptr;
+  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
+  int32_t count = 0;
+  EXPECT_EQ(info->GetArraySize("Blocks", 6, &count), 1);
+  EXPECT_EQ(count, 1);
+
+  EXPECT_EQ(Delete("N1", "A"), 1);
+  EXPECT_EQ(printer.BlockCount(), 0u);
+  // The printer refuses to delete what it does not hold.
+  EXPECT_EQ(Delete("N1", "A"), PALVEX_ERROR_WRITE_REFUSED);
+  // A missing block answers without data.
+  Bytes read;
+  EXPECT_EQ(Fetch("N1", "A", 0, read), PALVEX_ERROR_NO_DATA);
+  EXPECT_TRUE(read.empty());
+
+  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
+  EXPECT_EQ(info->GetArraySize("Blocks", 6, &count), 1);
+  EXPECT_EQ(count, 0);
+}
+
+// Answers in blocks of 16 data bytes (each acknowledged) and in pieces are joined.
+TEST_F(BlockDataSimTest, AnswersInBlocksAndPiecesAreJoined) {
+  const Bytes block = AllByteValues();
+  printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("B")), block);
+  printer.SetBlockSize(16);
+  for (const uint8_t raw : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(static_cast<int>(raw));
+    printer.ClearRecord();
+    Bytes read;
+    EXPECT_EQ(Fetch("N", "B", raw, read), 1);
+    EXPECT_EQ(read, block);
+    EXPECT_GT(printer.CommandsOf(CommandKind::Ack).size(), 0u);
+  }
+  IJSONParser* info = nullptr;
+  EXPECT_EQ(engine.GetBlockDataInfo(&info), 1);
+
+  printer.SetBlockSize(0);
+  printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Pieces(7, 30));
+  Bytes read;
+  EXPECT_EQ(Fetch("N", "B", 0, read), 1);
+  EXPECT_EQ(read, block);
+}
+
+TEST_F(BlockDataSimTest, PlainBytesAskedOfAPrinterWithoutThatForm) {
+  const Bytes block = AllByteValues();
+  printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("B")), block);
+  printer.SetPlainFormOnly(true);
+  Bytes read;
+  EXPECT_EQ(Fetch("N", "B", 1, read), 1);
+  EXPECT_EQ(read, block);
+}
+
+TEST_F(BlockDataSimTest, SpecialNamesAreRequestedTwice) {
+  printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("BeaconCtl")), {0x42});
+  Bytes read;
+  EXPECT_EQ(Fetch("N", "BeaconCtl", 0, read), 1);
+  EXPECT_EQ(read, Bytes{0x42});
+  const auto requests = printer.CommandsOf(CommandKind::BlockGet);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].bytes, requests[1].bytes);
+}
+
+// The store's answer is awaited for the wait (given, or derived from the size); a later
+// answer is not.
+TEST_F(BlockDataSimTest, StoreWaitsForALateAnswer) {
+  struct Case {
+    const char* what;
+    uint32_t lateMs;
+    uint32_t timeout;
+    int32_t result;
+  };
+  const std::vector<Case> cases = {
+      {"within the derived 10000 ms", 9000, 0, 1},
+      {"after the derived wait", 15000, 0, PALVEX_ERROR_TIMEOUT},
+      {"within a given 20000 ms", 15000, 20000, 1},
+      {"after a given 2000 ms", 3000, 2000, PALVEX_ERROR_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto clock = MakeVirtualClock();
+    SimPrinter printer([clock] { return clock->NowMs(); });
+    CPalvex engine(&printer, clock);
+    printer.AddFault(ExchangeSelector::Of(CommandKind::BlockStore), Fault::Late(c.lateMs));
+    const uint8_t byte = 0x01;
+    EXPECT_EQ(engine.SetBlockData("N", 1, "B", 1, &byte, 1, c.timeout), c.result);
+    EXPECT_EQ(printer.CommandsOf(CommandKind::BlockStore).size(), 1u);
+  }
+}
+
+TEST_F(BlockDataSimTest, RefusingPrinter) {
+  printer.SetRefuseWrites(true);
+  EXPECT_EQ(Store("N", "B", {1}), PALVEX_ERROR_WRITE_REFUSED);
+  EXPECT_EQ(printer.BlockCount(), 0u);
+  printer.SetRefuseWrites(false);
+  ASSERT_EQ(Store("N", "B", {1}), 1);
+  printer.AddFault(ExchangeSelector::Of(CommandKind::BlockDelete), Fault::Refuse());
+  EXPECT_EQ(Delete("N", "B"), PALVEX_ERROR_WRITE_REFUSED);
+  EXPECT_EQ(printer.BlockCount(), 1u);
+}
+
+TEST_F(BlockDataSimTest, GarbageAndSilence) {
+  printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("B")), {1, 2});
+  printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Garbage());
+  Bytes read;
+  EXPECT_EQ(Fetch("N", "B", 0, read), PALVEX_ERROR_MALFORMED);
+
+  // Two silent block-list requests, then an answer on the third attempt.
+  printer.AddFault(ExchangeSelector::Of(CommandKind::BlockInfo).Times(2), Fault::Silent());
+  IJSONParser* info = nullptr;
+  EXPECT_EQ(engine.GetBlockDataInfo(&info), 1);
+  EXPECT_EQ(printer.CommandsOf(CommandKind::BlockInfo).size(), 3u);
+
+  printer.AddFault(ExchangeSelector::EveryOf(CommandKind::BlockInfo), Fault::Silent());
+  printer.ClearRecord();
+  EXPECT_EQ(engine.GetBlockDataInfo(&info), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(printer.CommandsOf(CommandKind::BlockInfo).size(), 5u);
+}
+
+// What GetCommand builds is byte for byte what the operations send.
+TEST_F(BlockDataSimTest, GetCommandMatchesWhatTheOperationsSend) {
+  using namespace std::string_literals;
+  const std::string name1 = "Logos\0"s;  // terminating zero bytes counted
+  const std::string name2 = "Logo1\0"s;
+  const Bytes block = {0xCC, 0x00, 0xDD};
+  const BlockCommandParams params{name1.data(), static_cast<uint32_t>(name1.size()),
+                                  name2.data(), static_cast<uint32_t>(name2.size()),
+                                  block.data(), static_cast<uint32_t>(block.size())};
+  Bytes built(64);
+  uint32_t size = 64;
+  ASSERT_EQ(engine.GetCommand(51, 0, &params, sizeof params, built.data(), &size), 1);
+  built.resize(size);
+  ASSERT_EQ(Store("Logos", "Logo1", block), 1);
+  EXPECT_EQ(printer.CommandsOf(CommandKind::BlockStore).at(0).bytes, built);
+
+  for (const uint8_t kind : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Bytes mode(12);
+    size = 12;
+    ASSERT_EQ(engine.GetCommand(kind, 0, nullptr, 0, mode.data(), &size), 1);
+    printer.ClearRecord();
+    EXPECT_EQ(kind == 0 ? engine.ModeIn() : engine.ModeOut(), 1);
+    const auto sent = printer.CommandsOf(kind == 0 ? CommandKind::ModeIn : CommandKind::ModeOut);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes, mode);
+  }
+}
+
+}  // namespace
