@@ -5,8 +5,8 @@
 #include "common/byte_buffer.h"
 
 /// Decodes `text` into `out` (emptied first). False, with `out` empty, when the text has
-/// an odd number of characters or a character that is not a hexadecimal digit (either
-/// case); the empty text decodes to an empty block.
+/// an odd number of characters or a character that is not a hexadecimal digit; digits
+/// may be of either case. The empty text decodes to an empty block.
 bool DecodeHexText(const ByteBuffer& text, ByteBuffer* out);
 
 #endif  // PALVEX_ENGINE_HEX_TEXT_H
