@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "palvex/palvex.h"
+#include "scripted_printer.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define HOST_THISCALL __attribute__((thiscall))
@@ -58,6 +59,36 @@ static uint32_t HOST_THISCALL PortEndTransfer(HostPort *self) { self->portCalls+
 
 static const HostPortTable kPortTable = {PortDeletingDestructor, PortRead, PortWrite,
                                          PortPrepareSend, PortBeginTransfer, PortEndTransfer};
+
+/* ---- a port object in front of the scripted printer, same table layout ---- */
+
+typedef struct PrinterPort {
+  HostPort base; /* first, so that the port's address is the HostPort's */
+  ScriptedPrinter printer;
+} PrinterPort;
+
+static uint32_t HOST_THISCALL PrinterPortRead(HostPort *self, uint8_t *buffer, uint32_t size,
+                                              uint32_t *count, uint32_t timeoutMs) {
+  PrinterPort *port = (PrinterPort *)self;
+  (void)timeoutMs;
+  self->portCalls++;
+  *count = (uint32_t)PrinterRead(&port->printer, buffer, size);
+  return *count > 0 ? 0u : 0x80000003u;
+}
+static uint32_t HOST_THISCALL PrinterPortWrite(HostPort *self, const uint8_t *bytes,
+                                               uint32_t count, uint32_t *written,
+                                               uint32_t timeoutMs) {
+  PrinterPort *port = (PrinterPort *)self;
+  (void)timeoutMs;
+  self->portCalls++;
+  PrinterWrite(&port->printer, bytes, count);
+  *written = count;
+  return 0;
+}
+
+static const HostPortTable kPrinterPortTable = {PortDeletingDestructor, PrinterPortRead,
+                                                PrinterPortWrite,       PortPrepareSend,
+                                                PortBeginTransfer,      PortEndTransfer};
 
 /* ---- the document table as the host sees it: slots 0 to 9 ---- */
 
@@ -172,6 +203,64 @@ static void NullHandles(void) {
   Finalize(&none);
 }
 
+/* A whole session against the scripted printer: load (both answer forms), values, a
+ * change document written back, and the block operations. */
+static void PrinterSession(void) {
+  static const char kInfo[] =
+      "{\"Cutter\":\"Full\",\"FormatName\":\"QK-Form\",\"Printer\":{\"Model\":\"PX-80\"},"
+      "\"Rev\":\"1\"}";
+  static const uint8_t kBlock[] = {0x00, 0x01, 0xFE, 0xFF, 0x41};
+  PrinterPort port;
+  IPalvex *engine;
+  char value[16];
+  uint8_t block[16];
+  uint32_t length = 0;
+  int32_t count = -1;
+  IJSONParser *info = NULL;
+
+  memset(&port, 0, sizeof port);
+  port.base.table = &kPrinterPortTable;
+  PrinterInit(&port.printer, kInfo);
+  engine = Initialize((IPort *)&port);
+
+  EXPECT_EQ_INT(1, Load(engine, 0)); /* two blocks with an ACK between them */
+  EXPECT_EQ_INT(1, port.printer.acks);
+  EXPECT_EQ_INT(1, IsLoad(engine));
+  EXPECT_EQ_INT(1, Load(engine, 1)); /* the length-prefixed form */
+  EXPECT_EQ_INT(1, port.printer.lastInfoParameter);
+  EXPECT_EQ_INT(1, GetValueLength(engine, "Printer/Model", 13, &length));
+  EXPECT_EQ_INT(6, length);
+  EXPECT_EQ_INT(1, GetValue(engine, "Printer/Model", 13, value, sizeof value));
+  EXPECT_TEXT("PX-80", value, strlen(value));
+
+  EXPECT_EQ_INT(1, SetValue(engine, "Cutter", 6, "Partial", 7, PALVEX_DOCUMENT_CHANGE));
+  EXPECT_EQ_INT(1, SetDeviceInfo(engine, PALVEX_DOCUMENT_CHANGE));
+  EXPECT_TEXT("{\"Cutter\":\"Partial\",\"FormatName\":\"QK-Form\",\"Rev\":\"1\"}",
+              port.printer.written, strlen(port.printer.written));
+
+  EXPECT_EQ_INT(1, SetBlockData(engine, "Logo", 4, "Img1", 4, kBlock, sizeof kBlock, 0));
+  EXPECT_EQ_INT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 0));
+  EXPECT_EQ_INT(1, port.printer.lastBlockForm); /* hexadecimal text, decoded */
+  EXPECT_EQ_INT(sizeof kBlock, length);
+  EXPECT_EQ_INT(0, memcmp(block, kBlock, sizeof kBlock));
+  EXPECT_EQ_INT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 1));
+  EXPECT_EQ_INT(0, port.printer.lastBlockForm); /* plain bytes */
+  EXPECT_EQ_INT(0, memcmp(block, kBlock, sizeof kBlock));
+  EXPECT_EQ_INT(1, GetBlockDataInfo(engine, &info));
+  if (info != NULL) {
+    HostDocument *doc = (HostDocument *)info;
+    EXPECT_EQ_INT(1, doc->table->getArraySize(doc, "Blocks", 6, &count));
+    EXPECT_EQ_INT(1, count);
+  }
+  EXPECT_EQ_INT(1, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
+  EXPECT_EQ_INT(PALVEX_ERROR_WRITE_REFUSED, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
+
+  Finalize(&engine);
+  EXPECT_EQ_INT(0, port.base.destructorCalls);
+  EXPECT_EQ_INT(0, port.printer.unknownBytes);
+  EXPECT_EQ_INT(0, port.printer.overflows);
+}
+
 int main(void) {
   HostPort port = {&kPortTable, 0, 0};
   IPalvex *engine = Initialize((IPort *)&port);
@@ -189,6 +278,8 @@ int main(void) {
   Finalize(&engine);
   EXPECT_EQ_INT(0, engine == NULL ? 0 : 1);
   EXPECT_EQ_INT(0, port.destructorCalls);
+
+  PrinterSession();
 
   if (failures != 0) {
     fprintf(stderr, "%d failed\n", failures);
