@@ -8,22 +8,33 @@
 
 namespace palvex::sim {
 
-void AnswerQueue::Push(Bytes bytes, uint32_t dueMs, bool endsBlock) {
-  pieces_.push_back({std::move(bytes), 0, dueMs, endsBlock});
+void AnswerQueue::Push(Bytes bytes, uint32_t dueMs, bool endsBlock, uint64_t answer) {
+  pieces_.push_back({std::move(bytes), 0, dueMs, endsBlock, answer});
 }
 
 void AnswerQueue::PushBlock(const Bytes& block, uint32_t dueMs, size_t pieceSize,
-                            uint32_t gapMs) {
+                            uint32_t gapMs, uint64_t answer) {
   if (pieceSize == 0 || pieceSize >= block.size()) {
-    Push(block, dueMs, true);
+    Push(block, dueMs, true, answer);
     return;
   }
   for (size_t at = 0; at < block.size(); at += pieceSize, dueMs += gapMs) {
     const size_t n = std::min(pieceSize, block.size() - at);
     Push(Bytes(block.begin() + static_cast<std::ptrdiff_t>(at),
                block.begin() + static_cast<std::ptrdiff_t>(at + n)),
-         dueMs, at + n == block.size());
+         dueMs, at + n == block.size(), answer);
   }
+}
+
+bool AnswerQueue::RemoveUnread(uint64_t answer) {
+  // Pieces are read in order and tags grow, so reading has begun on every tag up to the
+  // highest one read from.
+  if (answer == 0 || answer <= highestRead_) return false;
+  const size_t before = pieces_.size();
+  for (auto it = pieces_.begin(); it != pieces_.end();) {
+    it = it->answer == answer ? pieces_.erase(it) : it + 1;
+  }
+  return pieces_.size() != before;
 }
 
 uint32_t AnswerQueue::Read(uint32_t nowMs, uint8_t* buffer, uint32_t size, uint32_t* count) {
@@ -37,6 +48,7 @@ uint32_t AnswerQueue::Read(uint32_t nowMs, uint8_t* buffer, uint32_t size, uint3
   if (n != 0) std::memcpy(buffer, front.bytes.data() + front.readSoFar, n);
   *count = static_cast<uint32_t>(n);
   front.readSoFar += n;
+  if (n != 0 && front.answer > highestRead_) highestRead_ = front.answer;
   if (front.readSoFar < front.bytes.size()) return PALVEX_PORT_TIMEOUT;
   const bool endsBlock = front.endsBlock;
   pieces_.pop_front();

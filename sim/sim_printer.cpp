@@ -25,8 +25,9 @@ struct SimPrinter::State {
       : now(clock ? std::move(clock) : std::function<uint32_t()>(MachineNowMs)) {}
 
   void OnCommand(DecodedCommand command);
-  void QueueFirstBlock(std::vector<Bytes> blocks, const std::optional<Fault>& fault,
-                       uint32_t arrivedMs);
+  /// The tag of the answer queued, or 0 when none was.
+  uint64_t QueueFirstBlock(std::vector<Bytes> blocks, const std::optional<Fault>& fault,
+                           uint32_t arrivedMs);
   void ReleaseNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs);
   void QueueBlock(const Bytes& block, uint32_t dueMs);
   uint32_t Record(PortCall call, uint32_t status, uint32_t given, uint32_t reported,
@@ -48,6 +49,12 @@ struct SimPrinter::State {
   std::deque<Bytes> awaitingAck;
   size_t pieceSize = 0;
   uint32_t pieceGapMs = 0;
+  uint64_t answerTag = 0;  // tag of the latest answer queued
+
+  // The latest read request and the tag of its answer: an exact repeat arriving before
+  // any of that answer was read replaces it rather than queuing it twice.
+  Bytes lastRequest;
+  uint64_t lastRequestTag = 0;
 
   std::vector<ReceivedCommand> commands;
   std::vector<PortCallRecord> portCalls;
@@ -55,18 +62,19 @@ struct SimPrinter::State {
 };
 
 void SimPrinter::State::QueueBlock(const Bytes& block, uint32_t dueMs) {
-  output.PushBlock(block, dueMs, pieceSize, pieceGapMs);
+  output.PushBlock(block, dueMs, pieceSize, pieceGapMs, answerTag);
 }
 
-void SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
-                                        const std::optional<Fault>& fault, uint32_t arrivedMs) {
+uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
+                                            const std::optional<Fault>& fault,
+                                            uint32_t arrivedMs) {
   pieceSize = 0;
   pieceGapMs = 0;
   uint32_t dueMs = arrivedMs + responseDelayMs;
   if (fault) {
     switch (fault->kind) {
       case Fault::Kind::Silent:
-        return;
+        return 0;
       case Fault::Kind::Late:
         dueMs = arrivedMs + fault->delayMs;
         break;
@@ -81,9 +89,11 @@ void SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
         break;  // already part of the answer
     }
   }
-  if (blocks.empty()) return;
+  if (blocks.empty()) return 0;
+  ++answerTag;
   QueueBlock(blocks.front(), dueMs);
   awaitingAck.assign(blocks.begin() + 1, blocks.end());
+  return answerTag;
 }
 
 void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault,
@@ -125,9 +135,23 @@ void SimPrinter::State::OnCommand(DecodedCommand command) {
   }
   // Any other command ends an answer that still waited for its ACKs.
   awaitingAck.clear();
+  const bool readRequest = command.kind == CommandKind::DeviceInfoRequest ||
+                           command.kind == CommandKind::BlockGet ||
+                           command.kind == CommandKind::BlockInfo;
+  // The engine sends some block reads twice before it reads: the printer answers once.
+  const bool repeat = readRequest && commands.size() >= 2 &&
+                      commands[commands.size() - 2].bytes == command.bytes &&
+                      command.bytes == lastRequest;
+  if (repeat) output.RemoveUnread(lastRequestTag);
   const bool refuse = fault && fault->kind == Fault::Kind::Refuse;
   std::vector<Bytes> blocks = model.Answer(command, refuse);
-  QueueFirstBlock(std::move(blocks), fault, arrivedMs);
+  const uint64_t tag = QueueFirstBlock(std::move(blocks), fault, arrivedMs);
+  if (readRequest) {
+    lastRequest = command.bytes;
+    lastRequestTag = tag;
+  } else {
+    lastRequest.clear();
+  }
 }
 
 uint32_t SimPrinter::State::StatusCall(PortCall call) {

@@ -15,7 +15,10 @@
 //   GS ( I fn 54, m, 0         block list: "?q" status JSON NUL
 //   GS r 1 / GS r 81           transmit status: one status byte / "7B" text NUL
 // Status 0x41 marks a block after which more follow; each next block is queued only when
-// the ACK byte 0x06 arrives. Length-prefixed frames never carry more than 65535 bytes.
+// the ACK byte 0x06 arrives; any other command abandons the blocks not yet sent.
+// Length-prefixed frames never carry more than 65535 bytes. A read request (fn 49, 52,
+// 54) repeated byte for byte right after itself, before any of its answer was read, is
+// answered once: the engine sends some block reads twice and then reads one answer.
 //
 // Read returns only what is due at the current time of the injected clock and never
 // blocks: nothing due gives PALVEX_PORT_TIMEOUT with count 0; the last bytes of an answer

@@ -23,6 +23,8 @@ Bytes GetData(const Bytes& name1, const Bytes& name2, bool raw) {
   return Cat({static_cast<uint8_t>(raw ? 0x00 : 0x01), 0x00}, Names(name1, name2));
 }
 
+const Bytes kModeAnswerBytes{0x37, 0x5C, 0x30, 0x00};
+
 Bytes Pattern(size_t size) {
   Bytes bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
@@ -130,6 +132,33 @@ TEST_F(SimBlocks, BlockListComesInBlocksToo) {
   EXPECT_EQ(list.result, 1);
   EXPECT_EQ(std::string(list.data.begin(), list.data.end()), printer.BlockListDocument());
   EXPECT_GT(printer.CommandsOf(CommandKind::Ack).size(), 5u);
+}
+
+TEST_F(SimTest, RepeatedReadRequestIsAnsweredOnce) {
+  // The engine sends some block reads twice before reading: one answer, not two. A repeat
+  // after the answer was read, or after another command, is answered again.
+  printer.SetBlock(Text("A"), Text("B"), {0x12});
+  const Bytes get = Frame(52, Cat({0x00}, GetData(Text("A"), Text("B"), false)));
+  const Bytes answer{0x3F, 0x70, 0x40, '1', '2', 0x00};
+  Send(get);
+  Send(get);
+  EXPECT_EQ(ReadBlock(), answer);
+  EXPECT_EQ(ReadOnce().bytes, Bytes{});
+
+  // Reading has begun: the repeat is answered after the rest of the first answer.
+  Send(get);
+  EXPECT_EQ(ReadOnce(2).bytes, Bytes(answer.begin(), answer.begin() + 2));
+  Send(get);
+  EXPECT_EQ(ReadBlock(), Bytes(answer.begin() + 2, answer.end()));
+  EXPECT_EQ(ReadBlock(), answer);
+
+  Send(get);
+  Send(kModeOut);
+  Send(get);
+  EXPECT_EQ(ReadBlock(), answer);
+  EXPECT_EQ(ReadBlock(), kModeAnswerBytes);
+  EXPECT_EQ(ReadBlock(), answer);
+  EXPECT_EQ(printer.PendingAnswerBytes(), 0u);
 }
 
 }  // namespace

@@ -101,6 +101,23 @@ TEST_F(SimLinkTest, WritesThatCannotBeMergedAreRefused) {
             R"({"Alpha":"one","Beta":{"Gamma":"two"},"Delta":"three"})");
 }
 
+// The status transaction sends a command and GS r 1 in one write: the printer answers
+// both, in order, each in its own block.
+TEST_F(SimLinkTest, StatusTransactionGetsBothAnswers) {
+  CDeviceInfoCommand command;
+  const ByteBuffer json(std::string(R"({"Delta":"four"})"));
+  command.Build(50, 0x00, &json);
+  CDeviceInfoParser parser;
+  parser.SetFunction(50);
+  EXPECT_EQ(link.TransactWithStatus(&command, &parser), 1);
+  ByteBuffer data;
+  parser.GetData(&data);
+  EXPECT_EQ(data.Bytes(), Bytes{0x30});
+  ASSERT_EQ(printer.Commands().size(), 2u);
+  EXPECT_EQ(printer.Commands()[1].kind, CommandKind::TransmitStatus);
+  EXPECT_EQ(printer.PortCallsOf(PortCall::Write).size(), 1u);
+}
+
 TEST(SimDocument, OnlyJsonObjectsReplaceTheDocument) {
   SimPrinter printer([] { return 0u; });
   EXPECT_EQ(printer.DeviceDocument(), SimPrinter::DefaultDocument());
