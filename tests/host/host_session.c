@@ -60,36 +60,6 @@ static uint32_t HOST_THISCALL PortEndTransfer(HostPort *self) { self->portCalls+
 static const HostPortTable kPortTable = {PortDeletingDestructor, PortRead, PortWrite,
                                          PortPrepareSend, PortBeginTransfer, PortEndTransfer};
 
-/* ---- a port object in front of the scripted printer, same table layout ---- */
-
-typedef struct PrinterPort {
-  HostPort base; /* first, so that the port's address is the HostPort's */
-  ScriptedPrinter printer;
-} PrinterPort;
-
-static uint32_t HOST_THISCALL PrinterPortRead(HostPort *self, uint8_t *buffer, uint32_t size,
-                                              uint32_t *count, uint32_t timeoutMs) {
-  PrinterPort *port = (PrinterPort *)self;
-  (void)timeoutMs;
-  self->portCalls++;
-  *count = (uint32_t)PrinterRead(&port->printer, buffer, size);
-  return *count > 0 ? 0u : 0x80000003u;
-}
-static uint32_t HOST_THISCALL PrinterPortWrite(HostPort *self, const uint8_t *bytes,
-                                               uint32_t count, uint32_t *written,
-                                               uint32_t timeoutMs) {
-  PrinterPort *port = (PrinterPort *)self;
-  (void)timeoutMs;
-  self->portCalls++;
-  PrinterWrite(&port->printer, bytes, count);
-  *written = count;
-  return 0;
-}
-
-static const HostPortTable kPrinterPortTable = {PortDeletingDestructor, PrinterPortRead,
-                                                PrinterPortWrite,       PortPrepareSend,
-                                                PortBeginTransfer,      PortEndTransfer};
-
 /* ---- the document table as the host sees it: slots 0 to 9 ---- */
 
 typedef struct HostDocument HostDocument;
@@ -203,6 +173,40 @@ static void NullHandles(void) {
   Finalize(&none);
 }
 
+/* ---- a port object in front of the scripted printer, same table layout ----
+ * Left out when the library is built with the sanitizers: their dynamic-type check wants
+ * C++ type information in front of the port's table, which a plain-C host has none of
+ * (the link's port layout test covers the table under the sanitizers with such a prefix). */
+#ifndef PALVEX_HOST_SANITIZED
+
+typedef struct PrinterPort {
+  HostPort base; /* first, so that the port's address is the HostPort's */
+  ScriptedPrinter printer;
+} PrinterPort;
+
+static uint32_t HOST_THISCALL PrinterPortRead(HostPort *self, uint8_t *buffer, uint32_t size,
+                                              uint32_t *count, uint32_t timeoutMs) {
+  PrinterPort *port = (PrinterPort *)self;
+  (void)timeoutMs;
+  self->portCalls++;
+  *count = (uint32_t)PrinterRead(&port->printer, buffer, size);
+  return *count > 0 ? 0u : 0x80000003u;
+}
+static uint32_t HOST_THISCALL PrinterPortWrite(HostPort *self, const uint8_t *bytes,
+                                               uint32_t count, uint32_t *written,
+                                               uint32_t timeoutMs) {
+  PrinterPort *port = (PrinterPort *)self;
+  (void)timeoutMs;
+  self->portCalls++;
+  PrinterWrite(&port->printer, bytes, count);
+  *written = count;
+  return 0;
+}
+
+static const HostPortTable kPrinterPortTable = {PortDeletingDestructor, PrinterPortRead,
+                                                PrinterPortWrite,       PortPrepareSend,
+                                                PortBeginTransfer,      PortEndTransfer};
+
 /* A whole session against the scripted printer: load (both answer forms), values, a
  * change document written back, and the block operations. */
 static void PrinterSession(void) {
@@ -260,6 +264,7 @@ static void PrinterSession(void) {
   EXPECT_EQ_INT(0, port.printer.unknownBytes);
   EXPECT_EQ_INT(0, port.printer.overflows);
 }
+#endif
 
 int main(void) {
   HostPort port = {&kPortTable, 0, 0};
@@ -279,7 +284,9 @@ int main(void) {
   EXPECT_EQ_INT(0, engine == NULL ? 0 : 1);
   EXPECT_EQ_INT(0, port.destructorCalls);
 
+#ifndef PALVEX_HOST_SANITIZED
   PrinterSession();
+#endif
 
   if (failures != 0) {
     fprintf(stderr, "%d failed\n", failures);
