@@ -103,8 +103,8 @@ struct Fault {
 };
 
 /// A port status forced on the nth call (1-based, counted from when it is added) of one
-/// IPort operation, for `times` calls (0: every later one). A forced Write takes `taken` bytes (at most those given);
-/// a forced Read delivers nothing.
+/// IPort operation, for `times` calls (0: every later one). A forced Write takes `taken`
+/// bytes (at most those given); a forced Read delivers nothing.
 struct PortStatusFault {
   PortCall call;
   uint32_t nth = 1;

@@ -113,10 +113,12 @@ TEST_P(Selectors, PickTheirExchanges) {
 INSTANTIATE_TEST_SUITE_P(
     SimPrinter, Selectors,
     ::testing::Values(
-        SelectorCase{"NthCommand", ExchangeSelector::Command(2), {false, true, false, false, false}},
+        SelectorCase{"NthCommand", ExchangeSelector::Command(2),
+                     {false, true, false, false, false}},
         SelectorCase{"NthOfKind", ExchangeSelector::Of(CommandKind::ModeIn, 2),
                      {false, false, true, false, false}},
-        SelectorCase{"Times", ExchangeSelector::Command(2).Times(3), {false, true, true, true, false}},
+        SelectorCase{"Times", ExchangeSelector::Command(2).Times(3),
+                     {false, true, true, true, false}},
         SelectorCase{"EveryOf", ExchangeSelector::EveryOf(CommandKind::ModeOut),
                      {false, true, false, true, false}},
         SelectorCase{"FromNthOn", ExchangeSelector::Of(CommandKind::ModeIn, 2).Times(0),
