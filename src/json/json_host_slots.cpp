@@ -1,12 +1,13 @@
 // Slots 2 to 9, the host's forms: argument checks, then the engine's form eight slots
 // further on, then the caller's buffer. Each first tests its pointers and lengths in
 // order and answers the first failed test with -5000, touching nothing.
+#include "json/json_parser.h"
+
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "json/guarded.h"
-#include "json/json_parser.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Slots 12 to 17: string values and arrays addressed by key paths.
+#include "json/json_parser.h"
+
 #include <picojson.h>
 
 #include <string_view>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "json/guarded.h"
-#include "json/json_parser.h"
 #include "json/key_path.h"
 
 namespace {

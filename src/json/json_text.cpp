@@ -1,4 +1,6 @@
 // Slots 10 and 11: the document from and to JSON text.
+#include "json/json_parser.h"
+
 #include <picojson.h>
 
 #include <iterator>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "json/guarded.h"
-#include "json/json_parser.h"
 #include "json/nesting_scan.h"
 
 int32_t CJSONParser::Parse(const ByteBuffer& text) {
