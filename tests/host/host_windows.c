@@ -4,9 +4,9 @@
  * as a hand-built table of thiscall functions in slot order, and runs a whole session
  * against a scripted printer.
  *
- * Every export is called through CallStdcall, which pushes 32-bit argument slots and
+ * Every export is called through CallChecked, which pushes 32-bit argument slots and
  * measures the stack pointer around the call: a stdcall export must remove exactly its
- * arguments. 8-bit arguments are passed with garbage in the upper 24 bits of their slot;
+ * arguments; so must the documents' thiscall members (DocumentStack). 8-bit arguments are passed with garbage in the upper 24 bits of their slot;
  * only the low byte may count. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,23 +23,25 @@
 
 /* ---- calling an export: push the slots, call, compare ESP ---- */
 
-/* Calls `function` with `count` 32-bit argument slots; stores in *stackDelta how far the
- * stack pointer after the call lies from where it was before the arguments were pushed
- * (0 when the callee removed exactly its arguments), and restores it in any case. */
+/* Calls `function` with `count` 32-bit argument slots pushed and `self` in ECX (the
+ * object pointer of a thiscall member; ignored by stdcall functions). Stores in
+ * *stackDelta how far the stack pointer after the call lies from where it was before the
+ * slots were pushed (0 when the callee removed exactly its arguments) and restores it in
+ * any case. */
 typedef void (*AnyFunction)(void);
-extern uint32_t CallStdcall(AnyFunction function, const uint32_t *slots, uint32_t count,
-                            int32_t *stackDelta) __asm__("palvex_host_call_stdcall");
+extern uint32_t CallChecked(AnyFunction function, const void *self, const uint32_t *slots,
+                            uint32_t count, int32_t *stackDelta) __asm__("palvex_host_call");
 __asm__(
     ".text\n"
-    ".globl palvex_host_call_stdcall\n"
-    "palvex_host_call_stdcall:\n"
+    ".globl palvex_host_call\n"
+    "palvex_host_call:\n"
     "  pushl %ebp\n"
     "  movl %esp, %ebp\n"
     "  pushl %esi\n"
     "  pushl %edi\n"
     "  pushl %ebx\n"
-    "  movl 12(%ebp), %edi\n" /* slots */
-    "  movl 16(%ebp), %ecx\n" /* count */
+    "  movl 16(%ebp), %edi\n" /* slots */
+    "  movl 20(%ebp), %ecx\n" /* count */
     "  movl %esp, %esi\n"     /* the stack pointer before the pushes */
     "1:\n"
     "  testl %ecx, %ecx\n"
@@ -48,11 +50,12 @@ __asm__(
     "  decl %ecx\n"
     "  jmp 1b\n"
     "2:\n"
+    "  movl 12(%ebp), %ecx\n" /* self */
     "  call *8(%ebp)\n"
     "  movl %esp, %ecx\n"
     "  subl %esi, %ecx\n"
     "  movl %esi, %esp\n"
-    "  movl 20(%ebp), %edx\n"
+    "  movl 24(%ebp), %edx\n"
     "  movl %ecx, (%edx)\n"
     "  popl %ebx\n"
     "  popl %edi\n"
@@ -131,7 +134,7 @@ static uint32_t Call(int ordinal, uint32_t count, const uint32_t *slots) {
     failures++;
     return 0xDEADBEEFu;
   }
-  result = CallStdcall((AnyFunction)exports[ordinal], slots, count, &delta);
+  result = CallChecked((AnyFunction)exports[ordinal], NULL, slots, count, &delta);
   calls++;
   if (delta != 0) {
     fprintf(stderr, "%s left the stack pointer %d bytes off\n", kExports[ordinal].name,
@@ -411,6 +414,62 @@ static void DocumentSlots(void *engine) {
   CHECK_EQ(-6000, doc->table->serialize(doc, (uint8_t *)text, sizeof text, &needed));
 }
 
+/* Each document slot from 1 to 9 called once through CallChecked, object pointer in ECX:
+ * every member removes exactly its stack arguments. */
+static void DocumentStack(void *engine) {
+  static const char kJson[] = "{\"k\":\"v\",\"list\":[{\"s\":\"t\"}]}";
+  HostDocument *doc = NULL;
+  char buffer[64];
+  uint32_t needed = 0;
+  int32_t count = 0;
+  struct {
+    AnyFunction function;
+    uint32_t count;
+    uint32_t slots[8];
+    int32_t expected;
+  } calls[8];
+  int i, n = 0;
+
+  CHECK_EQ(1, CALL_CODE(ORD_GET_JOSN_PARSER, SLOT(engine), 2, SLOT(&doc)));
+  if (doc == NULL) return;
+#define MEMBER(name, expected_, ...)                                                     \
+  do {                                                                                 \
+    const uint32_t slots_[] = {__VA_ARGS__};                                           \
+    calls[n].function = (AnyFunction)doc->table->name;                                 \
+    calls[n].count = sizeof slots_ / sizeof slots_[0];                                 \
+    memcpy(calls[n].slots, slots_, sizeof slots_);                                     \
+    calls[n].expected = (expected_);                                                   \
+    n++;                                                                               \
+  } while (0)
+  MEMBER(parse, 1, SLOT(kJson), (uint32_t)strlen(kJson));
+  MEMBER(serialize, 1, SLOT(buffer), sizeof buffer, SLOT(&needed));
+  MEMBER(getString, 1, SLOT("k"), 1, SLOT(buffer), sizeof buffer, SLOT(&needed));
+  MEMBER(getArraySize, 1, SLOT("list"), 4, SLOT(&count));
+  MEMBER(getArrayString, 1, SLOT("list"), 4, 0, SLOT("s"), 1, SLOT(buffer), sizeof buffer,
+         SLOT(&needed));
+  MEMBER(replaceString, 1, SLOT("k"), 1, SLOT("w"), 1);
+  MEMBER(setString, 1, SLOT("n"), 1, SLOT("x"), 1);
+  MEMBER(remove, 1, SLOT("n"), 1);
+#undef MEMBER
+  for (i = 0; i < n; i++) {
+    int32_t delta = 0x7FFFFFFF;
+    int32_t result =
+        (int32_t)CallChecked(calls[i].function, doc, calls[i].slots, calls[i].count, &delta);
+    CHECK_EQ(calls[i].expected, result);
+    if (delta != 0) {
+      fprintf(stderr, "document slot %d left the stack pointer %d bytes off\n", i + 2,
+              (int)delta);
+      failures++;
+    }
+  }
+  { /* slot 1, Clear: no stack arguments */
+    int32_t delta = 0x7FFFFFFF;
+    CallChecked((AnyFunction)doc->table->clear, doc, NULL, 0, &delta);
+    CHECK_EQ(0, delta);
+    CHECK_EQ(-6000, doc->table->serialize(doc, (uint8_t *)buffer, sizeof buffer, &needed));
+  }
+}
+
 static void Blocks(void *engine, HostPort *port) {
   static const uint8_t kBlock[] = {0x00, 0x01, 0xFE, 0xFF, 0x41};
   ScriptedPrinter *printer = &port->printer;
@@ -538,6 +597,7 @@ int main(int argc, char **argv) {
   LoadBothForms(engine, &port);
   Values(engine, &port);
   DocumentSlots(engine);
+  DocumentStack(engine);
   Blocks(engine, &port);
   Commands(engine);
   CHECK_EQ(1, CALL_CODE(ORD_MODE_IN, SLOT(engine)));
