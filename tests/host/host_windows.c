@@ -6,10 +6,9 @@
  *
  * Every export is called through CallChecked, which pushes 32-bit argument slots and
  * measures the stack pointer around the call: a stdcall export must remove exactly its
- * arguments; so must the documents' thiscall members (DocumentStack). 8-bit arguments are passed with garbage in the upper 24 bits of their slot;
- * only the low byte may count. */
+ * arguments; so must the documents' thiscall members (DocumentStack). 8-bit arguments are
+ * passed with garbage in the upper 24 bits of their slot; only the low byte may count. */
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
