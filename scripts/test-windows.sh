@@ -23,8 +23,7 @@ cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 
 rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wineboot -i >/dev/null 2>&1   # the prefix's server stays up for the tests
 booted=$(date +%s)
 
 status=0
