@@ -22,6 +22,8 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUI
 cmake --build "$build" -j"$jobs"
 built=$(date +%s)
 
+# A server left by an earlier run on this prefix ends before the prefix is made anew.
+if [ -d "$WINEPREFIX" ]; then wineserver -w 2>/dev/null || true; fi
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1   # the prefix's server stays up for the tests
 booted=$(date +%s)
