@@ -173,11 +173,7 @@ static void NullHandles(void) {
   Finalize(&none);
 }
 
-/* ---- a port object in front of the scripted printer, same table layout ----
- * Left out when the library is built with the sanitizers: their dynamic-type check wants
- * C++ type information in front of the port's table, which a plain-C host has none of
- * (the link's port layout test covers the table under the sanitizers with such a prefix). */
-#ifndef PALVEX_HOST_SANITIZED
+/* ---- a port object in front of the scripted printer, same table layout ---- */
 
 typedef struct PrinterPort {
   HostPort base; /* first, so that the port's address is the HostPort's */
@@ -264,7 +260,6 @@ static void PrinterSession(void) {
   EXPECT_EQ_INT(0, port.printer.unknownBytes);
   EXPECT_EQ_INT(0, port.printer.overflows);
 }
-#endif
 
 int main(void) {
   HostPort port = {&kPortTable, 0, 0};
@@ -284,9 +279,7 @@ int main(void) {
   EXPECT_EQ_INT(0, engine == NULL ? 0 : 1);
   EXPECT_EQ_INT(0, port.destructorCalls);
 
-#ifndef PALVEX_HOST_SANITIZED
   PrinterSession();
-#endif
 
   if (failures != 0) {
     fprintf(stderr, "%d failed\n", failures);
