@@ -75,8 +75,10 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   int32_t CloseTransfer();
   /// PrepareSend, then Writes of at most kMaxWriteCount bytes until all are taken. Busy
   /// (or status 0 with nothing taken) is retried every 100 ms until more than
-  /// `timeoutMs` has passed without progress (-64); 0x8000000B ends the send (-71, or -64
-  /// once the time-out has passed). -9998 without a port or with nothing to send.
+  /// `timeoutMs` has passed since the send began or since the last status 0 that took
+  /// bytes (-64); a busy Write that takes the last bytes ends the send with 1.
+  /// 0x8000000B ends the send (-71, or -64 once the time-out has passed). -9998 without a
+  /// port or with nothing to send.
   int32_t SendBytes(ByteBuffer bytes, uint32_t timeoutMs);
   /// Reads into the emptied receive buffer until a Read reports status 0, retrying every
   /// 100 ms while "nothing more yet" lasts up to `timeoutMs` (0: one Read only). 1 when

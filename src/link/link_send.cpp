@@ -18,8 +18,6 @@ int32_t CEngineBase::SendBytes(ByteBuffer bytes, uint32_t timeoutMs) {
   size_t sent = 0;
   uint32_t start = clock->NowMs();
   for (;;) {
-    // Reached only when a busy Write took the last bytes: nothing is left to give.
-    if (sent >= size) return PALVEX_SUCCESS;
     const size_t remaining = size - sent;
     const uint32_t given =
         remaining < kMaxWriteCount ? static_cast<uint32_t>(remaining) : kMaxWriteCount;
@@ -38,6 +36,9 @@ int32_t CEngineBase::SendBytes(ByteBuffer bytes, uint32_t timeoutMs) {
     // Status 0 without a byte taken counts as busy: otherwise a port that takes nothing
     // would keep this loop going for ever.
     const bool busy = status == PALVEX_PORT_BUSY || status == PALVEX_PORT_OK;
+    // A busy answer that still took the last bytes leaves nothing to retry: the send is
+    // done, however long that Write lasted.
+    if (busy && sent >= size) return PALVEX_SUCCESS;
     if (!busy && status != PALVEX_PORT_ABORTED) return MapPortStatus(status);
     if (ElapsedMs(start, clock->NowMs()) > timeoutMs) return MapPortStatus(PALVEX_PORT_TIMEOUT);
     if (!busy) return MapPortStatus(PALVEX_PORT_ABORTED);

@@ -81,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"BusyWithTimeOutZero", 0, 0, {PALVEX_PORT_BUSY, 0}, -64, 100},
         EndCase{"OkWithoutAByteTakenCountsAsBusy", 250, 0, {PALVEX_PORT_OK, 0}, -64, 300},
         EndCase{"OtherStatusAtOnce", 1000, 2, {PALVEX_PORT_STATE, 0}, -45, 200},
-        EndCase{"BusyThenTakenWithinTime", 1000, 4, {PALVEX_PORT_OK}, 1, 400}),
+        EndCase{"BusyThenTakenWithinTime", 1000, 4, {PALVEX_PORT_OK}, 1, 400},
+        // Everything went out: a busy answer that outlasts the time-out changes nothing.
+        EndCase{"BusyTakingTheLastBytesAfterTheTimeOut", 250, 0,
+                WriteStep(PALVEX_PORT_BUSY).Lasting(300), 1, 300}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST_F(SendTest, BusyKeepsTheStartTimeEvenWhenBytesAreTaken) {
@@ -104,6 +107,7 @@ TEST_F(SendTest, BusyWriteThatTakesTheLastBytesEndsTheSend) {
   port.QueueWrite({PALVEX_PORT_BUSY});  // takes all 5, yet reports busy
   EXPECT_EQ(PALVEX_SUCCESS, link.SendBytes(Pattern(5), 1000));
   EXPECT_EQ(1u, port.CountOf(Slot::Write));
+  EXPECT_TRUE(clock->Sleeps().empty());  // nothing is left to retry
 }
 
 TEST_F(SendTest, OverReportedCountNeverMovesPastTheData) {
