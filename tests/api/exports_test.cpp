@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "palvex/json_parser.h"
 #include "palvex/palvex.h"
+#include "palvex/port.h"
+#include "support/fake_port.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
@@ -77,7 +81,32 @@ TEST(ExportsTest, EngineWithoutPortStillWorks) {
   IJSONParser* device = nullptr;
   EXPECT_EQ(GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &device), 1);
   EXPECT_NE(device, nullptr);
+
+  EXPECT_EQ(Load(engine, 0), PALVEX_ERROR_NO_PORT);
+  // GetCommand needs no port: the setting-mode entry command, size first.
+  uint32_t size = 0;
+  EXPECT_EQ(GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, nullptr, &size),
+            PALVEX_ERROR_BUFFER_TOO_SMALL);
+  ASSERT_EQ(size, 12u);
+  std::vector<uint8_t> command(size);
+  EXPECT_EQ(GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, command.data(), &size), 1);
+  EXPECT_EQ(command, (std::vector<uint8_t>{0x10, 0x14, 0x06, 0x01, 0x03, 0x01, 0x03, 0x14,
+                                           0x01, 0x06, 0x02, 0x08}));
   Finalize(&engine);
+}
+
+TEST(ExportsTest, EngineLifeNeverTouchesThePort) {
+  FakePort port(MakeVirtualClock());
+  IPalvex* engine = Initialize(&port);
+  ASSERT_NE(engine, nullptr);
+  IJSONParser* document = nullptr;
+  for (uint32_t kind : {0u, 1u, 2u}) {
+    ASSERT_EQ(GetJOSNParser(engine, kind, &document), 1) << kind;
+    ASSERT_EQ(document->SetString("Model", 5, "X", 1), 1) << kind;
+  }
+  Finalize(&engine);
+  EXPECT_EQ(engine, nullptr);
+  EXPECT_TRUE(port.Calls().empty());  // not even its destructor slot
 }
 
 TEST(ExportsTest, CallbackRegistration) {

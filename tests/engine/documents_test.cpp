@@ -114,8 +114,11 @@ TEST_F(DocumentsTest, CallbackPairIsStoredAndClearedButNeverCalled) {
   EXPECT_EQ(engine.RegisterCallback(Callback::Call, &context), 1);
   EXPECT_EQ(engine.StoredCallback(), &Callback::Call);
   EXPECT_EQ(engine.StoredCallbackContext(), &context);
+  int other = 0;
   EXPECT_EQ(engine.RegisterCallback(Callback::Call, nullptr), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(engine.StoredCallbackContext(), &context);  // the pair stays as it was
+  EXPECT_EQ(engine.RegisterCallback(nullptr, &other), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(engine.StoredCallback(), &Callback::Call);  // the pair stays as it was
+  EXPECT_EQ(engine.StoredCallbackContext(), &context);
   EXPECT_EQ(engine.UnregisterCallback(), 1);
   EXPECT_EQ(engine.StoredCallback(), nullptr);
   EXPECT_EQ(engine.StoredCallbackContext(), nullptr);
