@@ -113,6 +113,39 @@ TEST_F(SetDeviceInfoTest, DeviceDocumentIsCreatedSentAndKept) {
   EXPECT_EQ(Writes().back(), WriteCommand(kDefaults));
 }
 
+// Only kind 1 discards the change document: sending kind 0 keeps it, whatever the answer.
+TEST_F(SetDeviceInfoTest, SendingTheDeviceDocumentKeepsTheChangeDocument) {
+  struct Row {
+    const char* name;
+    void (*script)(FakePort&);
+    int32_t expected;
+  };
+  const Row rows[] = {
+      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})}); },
+       PALVEX_SUCCESS},
+      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x31})}); },
+       PALVEX_ERROR_WRITE_REFUSED},
+      {"silent", [](FakePort&) {}, PALVEX_ERROR_TIMEOUT},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto clock = MakeVirtualClock();
+    FakePort port(clock);
+    row.script(port);
+    CPalvex engine(&port, clock);
+    ASSERT_EQ(engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+    IJSONParser* change = nullptr;
+    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+
+    EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), row.expected);
+    EXPECT_EQ(port.CallsTo(Slot::Write)[0].bytes.Bytes(), WriteCommand(kDefaults));
+    IJSONParser* again = nullptr;
+    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &again), PALVEX_SUCCESS);
+    EXPECT_EQ(again, change);
+    EXPECT_EQ(Serialized(again), kChange);
+  }
+}
+
 TEST_F(SetDeviceInfoTest, EmptyDocumentIsNotSent) {
   Fetch(PALVEX_DOCUMENT_DEVICE)->Clear();
   EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_ERROR_NO_DATA);
