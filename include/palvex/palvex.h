@@ -155,10 +155,13 @@ PALVEX_API int32_t PALVEX_CALL RegisterCallback(IPalvex *engine, PalvexCallback 
 PALVEX_API int32_t PALVEX_CALL UnregisterCallback(IPalvex *engine);
 
 /** Ordinal 19. Stores in *parser the address of an engine document (kind 0 device,
- *  1 change, 2 scratch). Kinds 0 and 1 are created with "FormatName" = "QK-Form" and
- *  "Rev" = "1" when missing; kind 2 is emptied. The engine owns the document: never
- *  destroy it. PALVEX_ERROR_INVALID_ARGUMENT for a null parser,
- *  PALVEX_ERROR_UNSUPPORTED for another kind. */
+ *  1 change, 2 scratch). A missing device or change document is created with
+ *  "FormatName" = "QK-Form" and "Rev" = "1"; every kind 1 fetch adds these two again
+ *  where the host removed them; kind 2 is emptied on every fetch. The engine owns the
+ *  document: never destroy it. The device document's address is valid until the next
+ *  Load or Unload, the change document's until SetDeviceInfo with kind 1, the scratch
+ *  document's until Finalize. PALVEX_ERROR_INVALID_ARGUMENT for a null parser,
+ *  PALVEX_ERROR_UNSUPPORTED for another kind (*parser unchanged). */
 PALVEX_API int32_t PALVEX_CALL GetJOSNParser(IPalvex *engine, uint32_t documentKind,
                                              IJSONParser **parser);
 
@@ -168,7 +171,7 @@ PALVEX_API int32_t PALVEX_CALL GetJOSNParser(IPalvex *engine, uint32_t documentK
  *  printer. Device documents handed out before are invalid afterwards. */
 PALVEX_API int32_t PALVEX_CALL Load(IPalvex *engine, uint8_t extended);
 
-/** Ordinal 20. Discards the device document. */
+/** Ordinal 20. Discards the device document; its address becomes invalid. */
 PALVEX_API void PALVEX_CALL Unload(IPalvex *engine);
 
 /** Ordinal 7. True when a device document with three or more top-level members is
@@ -192,8 +195,9 @@ PALVEX_API int32_t PALVEX_CALL ModeIn(IPalvex *engine);
 PALVEX_API int32_t PALVEX_CALL ModeOut(IPalvex *engine);
 
 /** Ordinal 13. Sends a document (kind 0 device, 1 change) to the printer as new device
- *  information; waits up to 50 s for its answer. The change document is discarded
- *  afterwards, whatever the outcome. Kind 1 needs a device document to exist. */
+ *  information; waits up to 50 s for its answer. With kind 1 the change document is
+ *  discarded afterwards, whatever the outcome. Kind 1 needs a device document to exist
+ *  (else PALVEX_ERROR_INVALID_ARGUMENT); PALVEX_ERROR_NO_PORT without a port. */
 PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentKind);
 
 /** Ordinal 8. Stores in *length the size of the device document's string at the key
