@@ -228,6 +228,21 @@ TEST_F(LoadTest, FailedLoadLeavesNoDocumentAndKeepsTheOthers) {
             R"({"FormatName":"QK-Form","Pending":"yes","Rev":"1"})");
 }
 
+// A port that stays busy for the reset is given up after 5000 ms (the last try at 5100 ms,
+// once more than 5000 ms have passed); Load then goes on with the setting mode.
+TEST_F(LoadTest, BusyResetIsGivenUpAfter5000Ms) {
+  for (int i = 0; i < 52; ++i) port.QueueWrite({PALVEX_PORT_BUSY, 0});
+  ScriptPrinter(InfoAnswer(kThreeMembers));
+  EXPECT_EQ(engine.Load(0), PALVEX_SUCCESS);
+  const std::vector<Bytes> writes = Writes();
+  ASSERT_EQ(writes.size(), 52u + 3u);
+  EXPECT_EQ(writes[51], kReset);
+  EXPECT_EQ(WriteTimes()[51], 5100u);
+  EXPECT_EQ(std::vector<Bytes>(writes.begin() + 52, writes.end()),
+            (std::vector<Bytes>{kModeIn, kRequest, kModeOut}));
+  EXPECT_EQ(WriteTimes()[52], 5100u);
+}
+
 // The reset, the exit and the end of the transfer may fail without changing the result.
 TEST_F(LoadTest, FailuresAfterTheRequestOrOfTheResetDoNotShow) {
   struct Row {
