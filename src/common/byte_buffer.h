@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -24,8 +26,17 @@ class ByteBuffer {
   uint8_t& operator[](size_t index) { return bytes_[index]; }
 
   void Append(uint8_t byte) { bytes_.push_back(byte); }
+  // resize and copy instead of vector::insert: GCC 12 at -O2 reports a false overflow in
+  // the inlined insert. Bytes of this buffer itself may be appended.
   void Append(const uint8_t* data, size_t count) {
-    if (count != 0) bytes_.insert(bytes_.end(), data, data + count);
+    if (count == 0) return;
+    const size_t old = bytes_.size();
+    const std::less<const uint8_t*> before;
+    const bool own = !bytes_.empty() && !before(data, bytes_.data()) &&
+                     before(data, bytes_.data() + old);
+    const size_t offset = own ? static_cast<size_t>(data - bytes_.data()) : 0;
+    bytes_.resize(old + count);
+    std::memcpy(bytes_.data() + old, own ? bytes_.data() + offset : data, count);
   }
   void Append(const ByteBuffer& other) { Append(other.Data(), other.Size()); }
   void Append(const std::string& text) {

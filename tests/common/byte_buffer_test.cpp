@@ -1,0 +1,38 @@
+#include "common/byte_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(ByteBufferTest, AppendsBytesRunsBuffersAndText) {
+  ByteBuffer buffer{0x1D, 0x28};
+  const uint8_t run[] = {0x49, 0x02};
+  buffer.Append(run, sizeof run);
+  buffer.Append(run, 0);
+  buffer.Append(ByteBuffer{0x00});
+  buffer.Append(std::string("1"));
+  buffer.Append(uint8_t{0xFF});
+  EXPECT_EQ(buffer.Bytes(), (Bytes{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0xFF}));
+}
+
+TEST(ByteBufferTest, AppendsItsOwnBytesAcrossAGrowth) {
+  ByteBuffer buffer{1, 2, 3};
+  buffer.Append(buffer);
+  buffer.Append(buffer.Data() + 1, 2);
+  EXPECT_EQ(buffer.Bytes(), (Bytes{1, 2, 3, 1, 2, 3, 2, 3}));
+}
+
+TEST(ByteBufferTest, ResizeFillsWithZeroAndClearEmpties) {
+  ByteBuffer buffer{7};
+  buffer.Resize(3);
+  EXPECT_EQ(buffer.Bytes(), (Bytes{7, 0, 0}));
+  buffer.Clear();
+  EXPECT_TRUE(buffer.Empty());
+  EXPECT_EQ(buffer.ToString(), "");
+}
+
+}  // namespace
