@@ -80,26 +80,35 @@ struct Fault {
               ///< reads answer a frame without data
   };
 
-  Kind kind;
+  Kind kind = Kind::Silent;
   uint32_t delayMs = 0;
   size_t pieceSize = 1;
   uint32_t pieceGapMs = 0;
-  Bytes garbage = {0x55, 0xAA, 0x00};
+  Bytes garbage;  ///< what Garbage sends
 
-  static Fault Silent() { return {Kind::Silent}; }
-  static Fault Late(uint32_t ms) { Fault f{Kind::Late}; f.delayMs = ms; return f; }
+  static Fault Of(Kind k) {
+    Fault f;
+    f.kind = k;
+    return f;
+  }
+  static Fault Silent() { return Of(Kind::Silent); }
+  static Fault Late(uint32_t ms) {
+    Fault f = Of(Kind::Late);
+    f.delayMs = ms;
+    return f;
+  }
   static Fault Pieces(size_t size, uint32_t gapMs = 0) {
-    Fault f{Kind::Pieces};
+    Fault f = Of(Kind::Pieces);
     f.pieceSize = size == 0 ? 1 : size;
     f.pieceGapMs = gapMs;
     return f;
   }
   static Fault Garbage(Bytes bytes = {0x55, 0xAA, 0x00}) {
-    Fault f{Kind::Garbage};
+    Fault f = Of(Kind::Garbage);
     f.garbage = std::move(bytes);
     return f;
   }
-  static Fault Refuse() { return {Kind::Refuse}; }
+  static Fault Refuse() { return Of(Kind::Refuse); }
 };
 
 /// A port status forced on the nth call (1-based, counted from when it is added) of one
