@@ -6,14 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <typeinfo>
 
 #include "link/engine_base.h"
 #include "link_fixture.h"
 #include "palvex/port.h"
-#include "support/fake_port.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
+// As a C host declares its members; g++ applies the attribute to these free functions but
+// warns that they are no class members.
+#pragma GCC diagnostic ignored "-Wattributes"
 #define HOST_THISCALL __attribute__((thiscall))
 #else
 #define HOST_THISCALL
@@ -87,25 +88,16 @@ static uint32_t HOST_THISCALL HostEndTransfer(CHostPort* self) {
 
 namespace {
 
-// The sanitizers' dynamic-type check reads the two words in front of a table (offset to
-// top and type information, as GCC and Clang lay them out), which a host built by another
-// compiler fills its own way. The test puts a harmless prefix there naming a type derived
-// from IPort, so the check passes; the table itself is what the host would provide.
-struct CheckedTable {
-  std::ptrdiff_t offsetToTop;
-  const std::type_info* typeInfo;
-  CHostPortTable slots;
-};
-
-const CheckedTable kHostTable = {0, &typeid(FakePort),
-                                 {HostDeletingDestructor, HostRead, HostWrite, HostPrepareSend,
-                                  HostBeginTransfer, HostEndTransfer}};
+// The table as a host would lay it out: slot 0 first, no type information in front of it
+// (sanitized builds leave out the dynamic-type check for that reason).
+const CHostPortTable kHostTable = {HostDeletingDestructor, HostRead,          HostWrite,
+                                   HostPrepareSend,        HostBeginTransfer, HostEndTransfer};
 
 IPort* AsPort(CHostPort* port) { return reinterpret_cast<IPort*>(port); }
 
 TEST(PortAbi, LinkReachesEachSlotOfAPlainTable) {
   CHostPort host{};
-  host.table = &kHostTable.slots;
+  host.table = &kHostTable;
   host.endStatus = 0x8000000Bu;
   auto clock = MakeVirtualClock();
   CEngineBase link(AsPort(&host), clock);
