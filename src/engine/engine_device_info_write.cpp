@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kWriteFunction = 50;
 constexpr uint32_t kWriteTimeoutMs = 50000;
 
 // Discards the change document when the scope ends, on every path: a change document is
@@ -55,9 +54,9 @@ int32_t CPalvex::SetDeviceInfo(uint32_t documentKind) {
   if (serialized != PALVEX_SUCCESS) return serialized;
 
   CDeviceInfoCommand command;
-  command.Build(kWriteFunction, 0x00, &text);
+  command.Build(CDeviceInfoCommand::kFunctionWrite, 0x00, &text);
   CDeviceInfoParser parser;
-  parser.SetFunction(kWriteFunction);
+  parser.SetFunction(CDeviceInfoCommand::kFunctionWrite);
 
   const int32_t result = Transact(&command, &parser, kWriteTimeoutMs);
   if (result != PALVEX_SUCCESS) return result;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kRequestFunction = 49;
-constexpr uint8_t kExtendedAnswerFunction = 149;  // length-prefixed answer, or plain
 constexpr uint32_t kResetTimeoutMs = 5000;
 constexpr uint32_t kRequestTimeoutMs = 60000;
 const ByteBuffer kResetCommand{0x1B, 0x40};  // ESC @
@@ -33,9 +31,11 @@ int32_t CPalvex::Load(uint8_t extended) {
 
   const bool wantExtended = extended == 1;
   CDeviceInfoCommand request;
-  request.Build(kRequestFunction, wantExtended ? 0x01 : 0x00, nullptr);
+  request.Build(CDeviceInfoCommand::kFunctionRead, wantExtended ? 0x01 : 0x00, nullptr);
   CDeviceInfoParser parser;
-  parser.SetFunction(wantExtended ? kExtendedAnswerFunction : kRequestFunction);
+  // 149 asks for the length-prefixed answer and falls back to 49 for the plain one.
+  parser.SetFunction(wantExtended ? CDeviceInfoParser::kFunctionReadExtended
+                                  : CDeviceInfoCommand::kFunctionRead);
 
   IPalvex& self = *this;
   int32_t result = self.ModeIn();
