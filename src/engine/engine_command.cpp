@@ -3,11 +3,13 @@
 // takes no lock and needs no port object.
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "commands/device_info_command.h"
 #include "commands/real_time_command.h"
 #include "engine/block_layout.h"
 #include "engine/palvex_engine.h"
+#include "engine/setting_mode_command.h"
 
 namespace {
 
@@ -18,10 +20,10 @@ int32_t BuildCommand(uint8_t kind, uint8_t parameter, const void* data, uint32_t
   switch (kind) {
     case PALVEX_COMMAND_MODE_IN:
     case PALVEX_COMMAND_MODE_OUT: {
-      const uint8_t* modeData = kind == PALVEX_COMMAND_MODE_IN ? kModeInData : kModeOutData;
-      const ByteBuffer bytes(modeData, 2);
-      command = std::make_unique<CRealTimeCommand>();
-      return command->Build(CRealTimeCommand::kFunctionSettingMode, 0xFF, &bytes);
+      auto mode = std::make_unique<CRealTimeCommand>();
+      BuildSettingModeCommand(*mode, kind == PALVEX_COMMAND_MODE_IN ? kModeInData : kModeOutData);
+      command = std::move(mode);
+      return PALVEX_SUCCESS;
     }
     case PALVEX_COMMAND_DEVICE_INFO: {
       if (!Given(data, dataLength)) return PALVEX_ERROR_INVALID_ARGUMENT;

@@ -6,19 +6,14 @@
 #include "commands/real_time_parser.h"
 #include "engine/palvex_engine.h"
 #include "engine/reply_check.h"
+#include "engine/setting_mode_command.h"
 
 namespace {
 
 constexpr uint8_t kSettingModeFunction = CRealTimeCommand::kFunctionSettingMode;
-constexpr uint8_t kUnusedParameter = 255;
 constexpr uint32_t kModeInAttemptMs = 5000;
 constexpr uint32_t kModeInTotalMs = 15000;
 constexpr uint32_t kModeOutTimeoutMs = 15000;
-
-void BuildModeCommand(CRealTimeCommand& command, const uint8_t (&data)[2]) {
-  const ByteBuffer bytes(data, sizeof data);
-  command.Build(kSettingModeFunction, kUnusedParameter, &bytes);  // cannot fail
-}
 
 }  // namespace
 
@@ -28,7 +23,7 @@ void BuildModeCommand(CRealTimeCommand& command, const uint8_t (&data)[2]) {
 int32_t CPalvex::ModeIn() {
   EngineLockGuard guard(lock);
   CRealTimeCommand command;
-  BuildModeCommand(command, kModeInData);
+  BuildSettingModeCommand(command, kModeInData);
   CRealTimeParser parser;
   parser.SetFunction(kSettingModeFunction);
 
@@ -55,7 +50,7 @@ int32_t CPalvex::ModeIn() {
 int32_t CPalvex::ModeOut() {
   EngineLockGuard guard(lock);
   CRealTimeCommand command;
-  BuildModeCommand(command, kModeOutData);
+  BuildSettingModeCommand(command, kModeOutData);
   CRealTimeParser parser;
   parser.SetFunction(kSettingModeFunction);
 

@@ -41,10 +41,6 @@ class IPalvex : public IEngineBase {
   virtual int32_t GetBlockDataInfo(IJSONParser** info) = 0;                         // 17
 };
 
-// Data bytes of the setting-mode commands, shared by ModeIn/ModeOut and GetCommand.
-constexpr uint8_t kModeInData[2] = {0x01, 0x03};
-constexpr uint8_t kModeOutData[2] = {0x01, 0x01};
-
 class CPalvex final : public IPalvex, public CEngineBase {
  public:
   CPalvex(IPort* port, std::shared_ptr<IClock> clock);
