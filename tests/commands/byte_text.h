@@ -1,5 +1,5 @@
-// Test helpers for the command tests: readable ByteBuffer output in failure messages and a
-// few builders for long byte runs.
+// Test helpers for the command tests: readable ByteBuffer output in failure messages, a
+// few builders for long byte runs and a table check of command builds.
 #ifndef PALVEX_TESTS_COMMANDS_BYTE_TEXT_H
 #define PALVEX_TESTS_COMMANDS_BYTE_TEXT_H
 
@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <ostream>
 
+#include <gtest/gtest.h>
+
 #include "common/byte_buffer.h"
+#include "palvex/palvex.h"
 
 // Found by GoogleTest through argument-dependent lookup: prints "{1D 28 49}".
 inline void PrintTo(const ByteBuffer& buffer, std::ostream* os) {
@@ -37,6 +40,28 @@ inline ByteBuffer Join(ByteBuffer a, const ByteBuffer& b) {
 // read past the end is caught by the address sanitizer.
 inline ByteBuffer Prefix(const ByteBuffer& buffer, size_t count) {
   return ByteBuffer(buffer.Data(), count);
+}
+
+// One case of a command build: function code, parameter byte m, data (or none) and the
+// bytes the command must come out as.
+struct BuildCase {
+  uint8_t function;
+  uint8_t m;
+  const ByteBuffer* data;
+  ByteBuffer expected;
+};
+
+// Builds each case with a fresh `Command` and checks that it succeeds with the expected bytes.
+template <typename Command, size_t N>
+void ExpectBuilds(const BuildCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.function));
+    Command command;
+    ASSERT_EQ(command.Build(c.function, c.m, c.data), PALVEX_SUCCESS);
+    ByteBuffer out;
+    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
+    EXPECT_EQ(out, c.expected);
+  }
 }
 
 #endif  // PALVEX_TESTS_COMMANDS_BYTE_TEXT_H

@@ -18,12 +18,7 @@ TEST(DeviceInfoCommandTest, BuildsBothHeadersAndLengthWidths) {
   const ByteBuffer one = {0x41};
   const ByteBuffer block = {0x00, 0x41};
   const ByteBuffer none;
-  struct Case {
-    uint8_t function;
-    uint8_t m;
-    const ByteBuffer* data;
-    ByteBuffer expected;
-  } cases[] = {
+  const BuildCase cases[] = {
       {49, 0x00, nullptr, {0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x00}},
       {49, 0xFF, nullptr, {0x1D, 0x28, 0x49, 0x01, 0x00, 0x31}},  // 0xFF: no parameter byte
       {50, 0x00, &text, {0x1D, 0x38, 0x49, 0x05, 0x00, 0x00, 0x00, 0x32, 0x00, 0x41, 0x42, 0x43}},
@@ -33,14 +28,7 @@ TEST(DeviceInfoCommandTest, BuildsBothHeadersAndLengthWidths) {
       {54, 0xFF, &none, {0x1D, 0x28, 0x49, 0x01, 0x00, 0x36}},
       {54, 0xFE, &one, {0x1D, 0x28, 0x49, 0x03, 0x00, 0x36, 0xFE, 0x41}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.function));
-    CDeviceInfoCommand command;
-    ASSERT_EQ(command.Build(c.function, c.m, c.data), PALVEX_SUCCESS);
-    ByteBuffer out;
-    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.expected);
-  }
+  ExpectBuilds<CDeviceInfoCommand>(cases);
 }
 
 // A refused build must not leave an earlier command behind to be sent by mistake.

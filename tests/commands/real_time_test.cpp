@@ -11,12 +11,7 @@ namespace {
 TEST(RealTimeCommandTest, BuildsTheCommandOfEveryFunctionCode) {
   const ByteBuffer enter = {0x01, 0x03};
   const ByteBuffer leave = {0x01, 0x01};
-  struct Case {
-    uint8_t function;
-    uint8_t m;
-    const ByteBuffer* data;
-    ByteBuffer expected;
-  } cases[] = {
+  const BuildCase cases[] = {
       {6, 0x00, &enter,
        {0x10, 0x14, 0x06, 0x01, 0x03, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08}},
       {6, 0xFF, &leave,
@@ -28,14 +23,7 @@ TEST(RealTimeCommandTest, BuildsTheCommandOfEveryFunctionCode) {
       {7, 0x00, &enter, {0x10, 0x14, 0x07, 0x01, 0x03}},  // no suffix but for 6 and 8
       {0, 0x00, nullptr, {0x10, 0x14, 0x00}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.function));
-    CRealTimeCommand command;
-    ASSERT_EQ(command.Build(c.function, c.m, c.data), PALVEX_SUCCESS);
-    ByteBuffer out;
-    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.expected);
-  }
+  ExpectBuilds<CRealTimeCommand>(cases);
 }
 
 TEST(RealTimeCommandTest, ABuildReplacesTheEarlierCommand) {
