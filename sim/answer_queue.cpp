@@ -9,7 +9,7 @@
 namespace palvex::sim {
 
 void AnswerQueue::Push(Bytes bytes, uint32_t dueMs, bool endsBlock, uint64_t answer) {
-  pieces_.push_back({std::move(bytes), 0, dueMs, endsBlock, answer});
+  pieces.push_back({std::move(bytes), 0, dueMs, endsBlock, answer});
 }
 
 void AnswerQueue::PushBlock(const Bytes& block, uint32_t dueMs, size_t pieceSize,
@@ -29,18 +29,18 @@ void AnswerQueue::PushBlock(const Bytes& block, uint32_t dueMs, size_t pieceSize
 bool AnswerQueue::RemoveUnread(uint64_t answer) {
   // Pieces are read in order and tags grow, so reading has begun on every tag up to the
   // highest one read from.
-  if (answer == 0 || answer <= highestRead_) return false;
-  const size_t before = pieces_.size();
-  for (auto it = pieces_.begin(); it != pieces_.end();) {
-    it = it->answer == answer ? pieces_.erase(it) : it + 1;
+  if (answer == 0 || answer <= highestRead) return false;
+  const size_t before = pieces.size();
+  for (auto it = pieces.begin(); it != pieces.end();) {
+    it = it->answer == answer ? pieces.erase(it) : it + 1;
   }
-  return pieces_.size() != before;
+  return pieces.size() != before;
 }
 
 uint32_t AnswerQueue::Read(uint32_t nowMs, uint8_t* buffer, uint32_t size, uint32_t* count) {
   *count = 0;
-  if (pieces_.empty()) return PALVEX_PORT_TIMEOUT;
-  Piece& front = pieces_.front();
+  if (pieces.empty()) return PALVEX_PORT_TIMEOUT;
+  Piece& front = pieces.front();
   // Due when the wrapping difference is not negative: the counter may wrap meanwhile.
   if (static_cast<int32_t>(nowMs - front.dueMs) < 0) return PALVEX_PORT_TIMEOUT;
   const size_t left = front.bytes.size() - front.readSoFar;
@@ -48,16 +48,16 @@ uint32_t AnswerQueue::Read(uint32_t nowMs, uint8_t* buffer, uint32_t size, uint3
   if (n != 0) std::memcpy(buffer, front.bytes.data() + front.readSoFar, n);
   *count = static_cast<uint32_t>(n);
   front.readSoFar += n;
-  if (n != 0 && front.answer > highestRead_) highestRead_ = front.answer;
+  if (n != 0 && front.answer > highestRead) highestRead = front.answer;
   if (front.readSoFar < front.bytes.size()) return PALVEX_PORT_TIMEOUT;
   const bool endsBlock = front.endsBlock;
-  pieces_.pop_front();
+  pieces.pop_front();
   return endsBlock ? PALVEX_PORT_OK : PALVEX_PORT_TIMEOUT;
 }
 
 size_t AnswerQueue::PendingBytes() const {
   size_t total = 0;
-  for (const Piece& piece : pieces_) total += piece.bytes.size() - piece.readSoFar;
+  for (const Piece& piece : pieces) total += piece.bytes.size() - piece.readSoFar;
   return total;
 }
 

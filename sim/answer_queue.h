@@ -38,8 +38,8 @@ class AnswerQueue {
     bool endsBlock;
     uint64_t answer;  // tag of the answer the piece belongs to
   };
-  std::deque<Piece> pieces_;
-  uint64_t highestRead_ = 0;
+  std::deque<Piece> pieces;
+  uint64_t highestRead = 0;
 };
 
 }  // namespace palvex::sim

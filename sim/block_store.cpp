@@ -5,22 +5,22 @@
 namespace palvex::sim {
 
 void BlockStore::Set(const Bytes& name1, const Bytes& name2, const Bytes& data) {
-  blocks_[{name1, name2}] = data;
+  blocks[{name1, name2}] = data;
 }
 
 std::optional<Bytes> BlockStore::Get(const Bytes& name1, const Bytes& name2) const {
-  auto found = blocks_.find({name1, name2});
-  if (found == blocks_.end()) return std::nullopt;
+  auto found = blocks.find({name1, name2});
+  if (found == blocks.end()) return std::nullopt;
   return found->second;
 }
 
 bool BlockStore::Erase(const Bytes& name1, const Bytes& name2) {
-  return blocks_.erase({name1, name2}) != 0;
+  return blocks.erase({name1, name2}) != 0;
 }
 
 std::string BlockStore::ListDocument() const {
   picojson::array list;
-  for (const auto& [names, data] : blocks_) {
+  for (const auto& [names, data] : blocks) {
     picojson::object entry;
     entry["Name1"] = picojson::value(std::string(names.first.begin(), names.first.end()));
     entry["Name2"] = picojson::value(std::string(names.second.begin(), names.second.end()));

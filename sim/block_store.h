@@ -18,12 +18,12 @@ class BlockStore {
   std::optional<Bytes> Get(const Bytes& name1, const Bytes& name2) const;
   /// False when there was no such block.
   bool Erase(const Bytes& name1, const Bytes& name2);
-  size_t Count() const { return blocks_.size(); }
+  size_t Count() const { return blocks.size(); }
   /// {"Blocks":[{"Name1":"..","Name2":"..","Size":n},...]} in name order.
   std::string ListDocument() const;
 
  private:
-  std::map<std::pair<Bytes, Bytes>, Bytes> blocks_;
+  std::map<std::pair<Bytes, Bytes>, Bytes> blocks;
 };
 
 }  // namespace palvex::sim

@@ -35,17 +35,17 @@ CommandKind RealTimeKind(const Bytes& b) {
 void CommandDecoder::Feed(const uint8_t* bytes, size_t count) {
   if (count == 0) return;
   // Drop what was consumed before growing, so the buffer holds only unread bytes.
-  if (start_ != 0) {
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start_));
-    start_ = 0;
+  if (start != 0) {
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(start));
+    start = 0;
   }
-  pending_.insert(pending_.end(), bytes, bytes + count);
+  pending.insert(pending.end(), bytes, bytes + count);
 }
 
 CommandDecoder::Match CommandDecoder::TryDecode(size_t at, DecodedCommand* out,
                                                 size_t* length) const {
-  const size_t avail = pending_.size() - at;
-  const uint8_t* p = pending_.data() + at;
+  const size_t avail = pending.size() - at;
+  const uint8_t* p = pending.data() + at;
   auto take = [&](CommandKind kind, size_t n, uint8_t function, size_t payloadFrom) {
     out->kind = kind;
     out->bytes.assign(p, p + n);
@@ -96,8 +96,8 @@ CommandDecoder::Match CommandDecoder::TryDecode(size_t at, DecodedCommand* out,
 }
 
 std::optional<DecodedCommand> CommandDecoder::Next() {
-  size_t scan = start_;
-  while (scan < pending_.size()) {
+  size_t scan = start;
+  while (scan < pending.size()) {
     DecodedCommand command;
     size_t length = 0;
     const Match match = TryDecode(scan, &command, &length);
@@ -105,17 +105,17 @@ std::optional<DecodedCommand> CommandDecoder::Next() {
       ++scan;
       continue;
     }
-    if (scan != start_) break;  // report the noise before this command first
+    if (scan != start) break;  // report the noise before this command first
     if (match == Match::Incomplete) return std::nullopt;
-    start_ += length;
+    start += length;
     return command;
   }
-  if (scan == start_) return std::nullopt;
+  if (scan == start) return std::nullopt;
   DecodedCommand noise;
   noise.kind = CommandKind::Unknown;
-  noise.bytes.assign(pending_.begin() + static_cast<std::ptrdiff_t>(start_),
-                     pending_.begin() + static_cast<std::ptrdiff_t>(scan));
-  start_ = scan;
+  noise.bytes.assign(pending.begin() + static_cast<std::ptrdiff_t>(start),
+                     pending.begin() + static_cast<std::ptrdiff_t>(scan));
+  start = scan;
   return noise;
 }
 

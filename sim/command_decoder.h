@@ -36,8 +36,8 @@ class CommandDecoder {
   enum class Match { Complete, Incomplete, NotACommand };
   Match TryDecode(size_t at, DecodedCommand* out, size_t* length) const;
 
-  Bytes pending_;
-  size_t start_ = 0;  // bytes before start_ are consumed
+  Bytes pending;
+  size_t start = 0;  // bytes before start are consumed
 };
 
 }  // namespace palvex::sim

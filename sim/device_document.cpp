@@ -30,7 +30,7 @@ void MergeInto(picojson::object& target, const picojson::object& changes) {
 
 }  // namespace
 
-DeviceDocument::DeviceDocument() : text_(Default()) {}
+DeviceDocument::DeviceDocument() : text(Default()) {}
 
 std::string DeviceDocument::Default() {
   return R"({"FormatName":"QK-Form","Rev":"1",)"
@@ -43,7 +43,7 @@ std::string DeviceDocument::Default() {
 bool DeviceDocument::Set(const std::string& json) {
   picojson::value value;
   if (!ParseObject(json, &value)) return false;
-  text_ = value.serialize();
+  text = value.serialize();
   return true;
 }
 
@@ -51,9 +51,9 @@ bool DeviceDocument::Merge(const Bytes& json) {
   picojson::value changes;
   picojson::value current;
   if (!ParseObject(std::string(json.begin(), json.end()), &changes)) return false;
-  if (!ParseObject(text_, &current)) return false;
+  if (!ParseObject(text, &current)) return false;
   MergeInto(current.get<picojson::object>(), changes.get<picojson::object>());
-  text_ = current.serialize();
+  text = current.serialize();
   return true;
 }
 

@@ -22,10 +22,10 @@ class DeviceDocument {
   /// `json` is a JSON object.
   bool Merge(const Bytes& json);
   /// Compact JSON text.
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const { return text; }
 
  private:
-  std::string text_;
+  std::string text;
 };
 
 }  // namespace palvex::sim

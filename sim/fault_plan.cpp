@@ -9,26 +9,26 @@ bool FaultPlan::Selected(uint64_t sinceAdd, uint32_t nth, uint32_t times) {
 }
 
 uint64_t FaultPlan::CounterFor(const ExchangeSelector& at) const {
-  return at.kind ? kindCounts_[static_cast<size_t>(*at.kind)] : commandCount_;
+  return at.kind ? kindCounts[static_cast<size_t>(*at.kind)] : commandCount;
 }
 
 void FaultPlan::Add(const ExchangeSelector& at, const Fault& fault) {
-  faults_.push_back({at, fault, CounterFor(at)});
+  faults.push_back({at, fault, CounterFor(at)});
 }
 
 void FaultPlan::AddPortStatus(const PortStatusFault& fault) {
-  statuses_.push_back({fault, callCounts_[static_cast<size_t>(fault.call)]});
+  statuses.push_back({fault, callCounts[static_cast<size_t>(fault.call)]});
 }
 
 void FaultPlan::Clear() {
-  faults_.clear();
-  statuses_.clear();
+  faults.clear();
+  statuses.clear();
 }
 
 std::optional<Fault> FaultPlan::OnCommand(CommandKind kind) {
-  ++kindCounts_[static_cast<size_t>(kind)];
-  if (kind != CommandKind::Ack && kind != CommandKind::Unknown) ++commandCount_;
-  for (const FaultEntry& entry : faults_) {
+  ++kindCounts[static_cast<size_t>(kind)];
+  if (kind != CommandKind::Ack && kind != CommandKind::Unknown) ++commandCount;
+  for (const FaultEntry& entry : faults) {
     if (entry.at.kind && *entry.at.kind != kind) continue;
     if (!entry.at.kind && (kind == CommandKind::Ack || kind == CommandKind::Unknown)) continue;
     if (Selected(CounterFor(entry.at) - entry.countAtAdd, entry.at.nth, entry.at.times)) {
@@ -39,8 +39,8 @@ std::optional<Fault> FaultPlan::OnCommand(CommandKind kind) {
 }
 
 std::optional<PortStatusFault> FaultPlan::OnPortCall(PortCall call) {
-  const uint64_t count = ++callCounts_[static_cast<size_t>(call)];
-  for (const StatusEntry& entry : statuses_) {
+  const uint64_t count = ++callCounts[static_cast<size_t>(call)];
+  for (const StatusEntry& entry : statuses) {
     if (entry.fault.call != call) continue;
     if (Selected(count - entry.countAtAdd, entry.fault.nth, entry.fault.times)) {
       return entry.fault;

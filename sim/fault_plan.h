@@ -42,11 +42,11 @@ class FaultPlan {
   static bool Selected(uint64_t sinceAdd, uint32_t nth, uint32_t times);
   uint64_t CounterFor(const ExchangeSelector& at) const;
 
-  std::vector<FaultEntry> faults_;
-  std::vector<StatusEntry> statuses_;
-  std::array<uint64_t, kKinds> kindCounts_{};
-  uint64_t commandCount_ = 0;  // every command but ACKs and unknown bytes
-  std::array<uint64_t, kCalls> callCounts_{};
+  std::vector<FaultEntry> faults;
+  std::vector<StatusEntry> statuses;
+  std::array<uint64_t, kKinds> kindCounts{};
+  uint64_t commandCount = 0;  // every command but ACKs and unknown bytes
+  std::array<uint64_t, kCalls> callCounts{};
 };
 
 }  // namespace palvex::sim

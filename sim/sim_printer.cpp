@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <utility>
 
 #include "sim/answer_queue.h"
@@ -29,7 +30,9 @@ struct SimPrinter::State {
   uint64_t QueueFirstBlock(std::vector<Bytes> blocks, const std::optional<Fault>& fault,
                            uint32_t arrivedMs);
   void ReleaseNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs);
-  void QueueBlock(const Bytes& block, uint32_t dueMs);
+  /// Queues the next block waiting for its ACK (an empty block when none waits) under
+  /// `tag`, as the exchange's fault shapes it; false when the fault withholds it.
+  bool QueueNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs, uint64_t tag);
   uint32_t Record(PortCall call, uint32_t status, uint32_t given, uint32_t reported,
                   uint32_t atMs) {
     portCalls.push_back({call, atMs, status, given, reported});
@@ -61,52 +64,19 @@ struct SimPrinter::State {
   Bytes received;
 };
 
-void SimPrinter::State::QueueBlock(const Bytes& block, uint32_t dueMs) {
-  output.PushBlock(block, dueMs, pieceSize, pieceGapMs, answerTag);
-}
-
-uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
-                                            const std::optional<Fault>& fault,
-                                            uint32_t arrivedMs) {
-  pieceSize = 0;
-  pieceGapMs = 0;
-  uint32_t dueMs = arrivedMs + responseDelayMs;
-  if (fault) {
-    switch (fault->kind) {
-      case Fault::Kind::Silent:
-        return 0;
-      case Fault::Kind::Late:
-        dueMs = arrivedMs + fault->delayMs;
-        break;
-      case Fault::Kind::Pieces:
-        pieceSize = fault->pieceSize;
-        pieceGapMs = fault->pieceGapMs;
-        break;
-      case Fault::Kind::Garbage:
-        blocks = {fault->garbage};
-        break;
-      case Fault::Kind::Refuse:
-        break;  // already part of the answer
-    }
+bool SimPrinter::State::QueueNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs,
+                                       uint64_t tag) {
+  Bytes block;
+  if (!awaitingAck.empty()) {
+    block = std::move(awaitingAck.front());
+    awaitingAck.pop_front();
   }
-  if (blocks.empty()) return 0;
-  ++answerTag;
-  QueueBlock(blocks.front(), dueMs);
-  awaitingAck.assign(blocks.begin() + 1, blocks.end());
-  return answerTag;
-}
-
-void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault,
-                                         uint32_t arrivedMs) {
-  if (awaitingAck.empty()) return;
-  Bytes block = std::move(awaitingAck.front());
-  awaitingAck.pop_front();
   uint32_t dueMs = arrivedMs + responseDelayMs;
   if (fault) {
     switch (fault->kind) {
       case Fault::Kind::Silent:
         awaitingAck.clear();  // the printer stops in the middle of its answer
-        return;
+        return false;
       case Fault::Kind::Late:
         dueMs = arrivedMs + fault->delayMs;
         break;
@@ -119,10 +89,31 @@ void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault,
         awaitingAck.clear();
         break;
       case Fault::Kind::Refuse:
-        break;
+        break;  // already part of the answer
     }
   }
-  QueueBlock(block, dueMs);
+  output.PushBlock(block, dueMs, pieceSize, pieceGapMs, tag);
+  return true;
+}
+
+uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
+                                            const std::optional<Fault>& fault,
+                                            uint32_t arrivedMs) {
+  pieceSize = 0;
+  pieceGapMs = 0;
+  awaitingAck.assign(std::make_move_iterator(blocks.begin()),
+                     std::make_move_iterator(blocks.end()));
+  // Garbage is sent even where the command has no answer.
+  const bool garbage = fault && fault->kind == Fault::Kind::Garbage;
+  if (awaitingAck.empty() && !garbage) return 0;
+  if (!QueueNextBlock(fault, arrivedMs, answerTag + 1)) return 0;
+  return ++answerTag;
+}
+
+void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault,
+                                         uint32_t arrivedMs) {
+  if (awaitingAck.empty()) return;
+  QueueNextBlock(fault, arrivedMs, answerTag);
 }
 
 void SimPrinter::State::OnCommand(DecodedCommand command) {
@@ -161,76 +152,76 @@ uint32_t SimPrinter::State::StatusCall(PortCall call) {
 }
 
 SimPrinter::SimPrinter(std::function<uint32_t()> now)
-    : state_(std::make_unique<State>(std::move(now))) {}
+    : state(std::make_unique<State>(std::move(now))) {}
 
 SimPrinter::~SimPrinter() = default;
 
 std::string SimPrinter::DefaultDocument() { return DeviceDocument::Default(); }
 
 bool SimPrinter::SetDeviceDocument(const std::string& json) {
-  return state_->model.document.Set(json);
+  return state->model.document.Set(json);
 }
-std::string SimPrinter::DeviceDocument() const { return state_->model.document.Text(); }
-void SimPrinter::SetBlockSize(size_t bytes) { state_->model.settings.blockSize = bytes; }
-size_t SimPrinter::BlockSize() const { return state_->model.settings.blockSize; }
-void SimPrinter::SetRefuseWrites(bool refuse) { state_->model.settings.refuseWrites = refuse; }
+std::string SimPrinter::DeviceDocument() const { return state->model.document.Text(); }
+void SimPrinter::SetBlockSize(size_t bytes) { state->model.settings.blockSize = bytes; }
+size_t SimPrinter::BlockSize() const { return state->model.settings.blockSize; }
+void SimPrinter::SetRefuseWrites(bool refuse) { state->model.settings.refuseWrites = refuse; }
 void SimPrinter::SetPlainFormOnly(bool plainOnly) {
-  state_->model.settings.plainFormOnly = plainOnly;
+  state->model.settings.plainFormOnly = plainOnly;
 }
-void SimPrinter::SetResponseDelayMs(uint32_t ms) { state_->responseDelayMs = ms; }
+void SimPrinter::SetResponseDelayMs(uint32_t ms) { state->responseDelayMs = ms; }
 void SimPrinter::SetTransmitStatus(uint8_t status, std::string text) {
-  state_->model.settings.transmitStatus = status;
-  state_->model.settings.transmitStatusText = std::move(text);
+  state->model.settings.transmitStatus = status;
+  state->model.settings.transmitStatusText = std::move(text);
 }
 
 void SimPrinter::SetBlock(const Bytes& name1, const Bytes& name2, const Bytes& data) {
-  state_->model.blocks.Set(name1, name2, data);
+  state->model.blocks.Set(name1, name2, data);
 }
 std::optional<Bytes> SimPrinter::Block(const Bytes& name1, const Bytes& name2) const {
-  return state_->model.blocks.Get(name1, name2);
+  return state->model.blocks.Get(name1, name2);
 }
-size_t SimPrinter::BlockCount() const { return state_->model.blocks.Count(); }
+size_t SimPrinter::BlockCount() const { return state->model.blocks.Count(); }
 std::string SimPrinter::BlockListDocument() const {
-  return state_->model.blocks.ListDocument();
+  return state->model.blocks.ListDocument();
 }
 
 void SimPrinter::AddFault(const ExchangeSelector& at, const Fault& fault) {
-  state_->plan.Add(at, fault);
+  state->plan.Add(at, fault);
 }
 void SimPrinter::AddPortStatus(const PortStatusFault& fault) {
-  state_->plan.AddPortStatus(fault);
+  state->plan.AddPortStatus(fault);
 }
-void SimPrinter::ClearFaults() { state_->plan.Clear(); }
+void SimPrinter::ClearFaults() { state->plan.Clear(); }
 
-bool SimPrinter::InSettingMode() const { return state_->model.settingMode; }
-const std::vector<ReceivedCommand>& SimPrinter::Commands() const { return state_->commands; }
+bool SimPrinter::InSettingMode() const { return state->model.settingMode; }
+const std::vector<ReceivedCommand>& SimPrinter::Commands() const { return state->commands; }
 std::vector<ReceivedCommand> SimPrinter::CommandsOf(CommandKind kind) const {
   std::vector<ReceivedCommand> selected;
-  for (const ReceivedCommand& command : state_->commands) {
+  for (const ReceivedCommand& command : state->commands) {
     if (command.kind == kind) selected.push_back(command);
   }
   return selected;
 }
-const std::vector<PortCallRecord>& SimPrinter::PortCalls() const { return state_->portCalls; }
+const std::vector<PortCallRecord>& SimPrinter::PortCalls() const { return state->portCalls; }
 std::vector<PortCallRecord> SimPrinter::PortCallsOf(PortCall call) const {
   std::vector<PortCallRecord> selected;
-  for (const PortCallRecord& record : state_->portCalls) {
+  for (const PortCallRecord& record : state->portCalls) {
     if (record.call == call) selected.push_back(record);
   }
   return selected;
 }
-const Bytes& SimPrinter::Received() const { return state_->received; }
-size_t SimPrinter::PendingAnswerBytes() const { return state_->output.PendingBytes(); }
+const Bytes& SimPrinter::Received() const { return state->received; }
+size_t SimPrinter::PendingAnswerBytes() const { return state->output.PendingBytes(); }
 void SimPrinter::ClearRecord() {
-  state_->commands.clear();
-  state_->portCalls.clear();
-  state_->received.clear();
+  state->commands.clear();
+  state->portCalls.clear();
+  state->received.clear();
 }
 
 void* SimPrinter::DeletingDestructor(uint32_t) { return nullptr; }
 
 uint32_t SimPrinter::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t) {
-  State& s = *state_;
+  State& s = *state;
   const uint32_t atMs = s.now();
   if (count == nullptr || (buffer == nullptr && size != 0)) {
     return s.Record(PortCall::Read, PALVEX_PORT_INVALID_ARGUMENT, size, 0, atMs);
@@ -244,7 +235,7 @@ uint32_t SimPrinter::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint3
 }
 
 uint32_t SimPrinter::Write(const uint8_t* bytes, uint32_t count, uint32_t* written, uint32_t) {
-  State& s = *state_;
+  State& s = *state;
   const uint32_t atMs = s.now();
   if (written == nullptr || (bytes == nullptr && count != 0)) {
     return s.Record(PortCall::Write, PALVEX_PORT_INVALID_ARGUMENT, count, 0, atMs);
@@ -263,8 +254,8 @@ uint32_t SimPrinter::Write(const uint8_t* bytes, uint32_t count, uint32_t* writt
   return status;
 }
 
-uint32_t SimPrinter::PrepareSend() { return state_->StatusCall(PortCall::PrepareSend); }
-uint32_t SimPrinter::BeginTransfer() { return state_->StatusCall(PortCall::BeginTransfer); }
-uint32_t SimPrinter::EndTransfer() { return state_->StatusCall(PortCall::EndTransfer); }
+uint32_t SimPrinter::PrepareSend() { return state->StatusCall(PortCall::PrepareSend); }
+uint32_t SimPrinter::BeginTransfer() { return state->StatusCall(PortCall::BeginTransfer); }
+uint32_t SimPrinter::EndTransfer() { return state->StatusCall(PortCall::EndTransfer); }
 
 }  // namespace palvex::sim

@@ -1,5 +1,4 @@
-// SimPrinter: a model receipt printer behind the IPort contract, for tests, the demo and
-// the command-line tool's default port.
+// SimPrinter: a model receipt printer behind the IPort contract, for the tests and the demo.
 //
 // It decodes what the engine writes as a printer would and queues its answers in the
 // forms the reply parsers expect:
@@ -123,7 +122,7 @@ class SimPrinter final : public IPort {
 
  private:
   struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> state;
 };
 
 }  // namespace palvex::sim
