@@ -20,17 +20,17 @@
 /// A command whose bytes the test gives; with none it answers GetBytes as an unbuilt one.
 class StubCommand final : public ICommander {
  public:
-  explicit StubCommand(ByteBuffer bytes = {}) : bytes_(std::move(bytes)) {}
+  explicit StubCommand(ByteBuffer command = {}) : bytes(std::move(command)) {}
   int32_t Build(uint8_t, uint8_t, const ByteBuffer*) override { return PALVEX_ERROR_UNSUPPORTED; }
   int32_t GetBytes(ByteBuffer* out) override {
     out->Clear();
-    if (bytes_.Empty()) return PALVEX_ERROR_NO_DATA;
-    out->Append(bytes_);
+    if (bytes.Empty()) return PALVEX_ERROR_NO_DATA;
+    out->Append(bytes);
     return PALVEX_SUCCESS;
   }
 
  private:
-  ByteBuffer bytes_;
+  ByteBuffer bytes;
 };
 
 /// A parser that answers each Parse with the next scripted result (the last one again when
@@ -38,13 +38,13 @@ class StubCommand final : public ICommander {
 /// its data.
 class ScriptedParser final : public IParser {
  public:
-  explicit ScriptedParser(std::vector<int32_t> results) : results_(results.begin(), results.end()) {}
-  uint8_t GetFunction() override { return function_; }
-  void SetFunction(uint8_t function) override { function_ = function; }
+  explicit ScriptedParser(std::vector<int32_t> script) : results(script.begin(), script.end()) {}
+  uint8_t GetFunction() override { return functionCode; }
+  void SetFunction(uint8_t function) override { functionCode = function; }
   int32_t Parse(const ByteBuffer& reply) override {
     seen.push_back(reply);
-    const int32_t result = results_.empty() ? PALVEX_ERROR_MALFORMED : results_.front();
-    if (results_.size() > 1) results_.pop_front();
+    const int32_t result = results.empty() ? PALVEX_ERROR_MALFORMED : results.front();
+    if (results.size() > 1) results.pop_front();
     if (result == kParseComplete || result == kParseMoreBlocks) data.Append(reply);
     return result;
   }
@@ -59,8 +59,8 @@ class ScriptedParser final : public IParser {
   ByteBuffer data;
 
  private:
-  std::deque<int32_t> results_;
-  uint8_t function_ = 0;
+  std::deque<int32_t> results;
+  uint8_t functionCode = 0;
 };
 
 /// A link over a fake port, both on one virtual clock.

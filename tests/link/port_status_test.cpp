@@ -2,13 +2,14 @@
 // status of each port operation that can end an exchange.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "link/engine_base.h"
 #include "link/port_status.h"
 #include "link_fixture.h"
+#include "support/row_name.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct StatusCase {
   uint32_t status;
   int32_t code;
 };
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << HexName(c.status); }
 
 const StatusCase kStatuses[] = {
     {0x00000000u, 1},     {0x80000000u, -9999}, {0x80000001u, -60},   {0x80000002u, -60},
@@ -34,11 +36,7 @@ TEST_P(PortStatusTest, MapsToItsResultCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStatuses, PortStatusTest, ::testing::ValuesIn(kStatuses),
-                         [](const ::testing::TestParamInfo<StatusCase>& info) {
-                           char name[16];
-                           std::snprintf(name, sizeof name, "x%08X", info.param.status);
-                           return std::string(name);
-                         });
+                         [](const auto& info) { return HexName(info.param.status); });
 
 // Each case on a fresh link and port.
 struct Exchange {

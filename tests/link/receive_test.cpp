@@ -1,8 +1,11 @@
 // ReceiveBytes and Receive: pieces joined, the time-out, the codes of an ended receive.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "link/engine_base.h"
 #include "link_fixture.h"
+#include "support/row_name.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ struct EndCase {
   size_t readCount;
   ByteBuffer kept;              // what receiveBuffer holds afterwards
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class ReceiveEndTest : public ReceiveTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -83,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                   b[0] = 1;
                   return b;
                 }()}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+    RowName());
 
 TEST_F(ReceiveTest, AnswerGatedOnTimeIsCollectedWhenItArrives) {
   port.QueueRead(ReadStep(PALVEX_PORT_OK, {0x0C}).AfterWrite(300));

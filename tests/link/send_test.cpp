@@ -1,8 +1,11 @@
 // SendBytes: pieces of at most 0x400000 bytes, retries while busy, the end of a send.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "link/engine_base.h"
 #include "link_fixture.h"
+#include "support/row_name.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ struct EndCase {
   int32_t expected;
   uint32_t returnsAtMs;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class SendEndTest : public SendTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -85,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Everything went out: a busy answer that outlasts the time-out changes nothing.
         EndCase{"BusyTakingTheLastBytesAfterTheTimeOut", 250, 0,
                 WriteStep(PALVEX_PORT_BUSY).Lasting(300), 1, 300}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+    RowName());
 
 TEST_F(SendTest, BusyKeepsTheStartTimeEvenWhenBytesAreTaken) {
   // 10 bytes taken one per busy answer: the time-out runs from the first Write.

@@ -2,10 +2,13 @@
 // makes a failed transaction last its whole time-out.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "commands/device_info_command.h"
 #include "commands/device_info_parser.h"
 #include "link/engine_base.h"
 #include "link_fixture.h"
+#include "support/row_name.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ struct TimingCase {
   uint32_t returnsAtMs;
   size_t readCount;
 };
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 class TransactTimingTest : public TransactTest, public ::testing::WithParamInterface<TimingCase> {};
 
@@ -59,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A silent port: the receive, begun at 50, runs out on its own (Reads at 50 to
         // 1150, each 100 ms apart, until more than 1000 ms have passed since 50).
         TimingCase{"Silent", true, {}, {}, {1}, -64, 1150, 12}),
-    [](const ::testing::TestParamInfo<TimingCase>& info) { return info.param.name; });
+    RowName());
 
 TEST_F(TransactTest, PausesFiftyMillisecondsBetweenSendAndFirstRead) {
   port.QueueRead({PALVEX_PORT_OK, {1}});
@@ -243,6 +247,7 @@ TEST_P(TransactWrapTest, TimesAreExactWhereverTheCounterStands) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, TransactWrapTest,
                          ::testing::Values(0u, 0x7FFFFFFFu, 0xFFFFFFFFu - 1030u,
-                                           0xFFFFFFFFu - 30u, 0xFFFFFFFFu));
+                                           0xFFFFFFFFu - 30u, 0xFFFFFFFFu),
+                         [](const auto& info) { return HexName(info.param); });
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "link_fixture.h"
+#include "sim_link_fixture.h"
 
 namespace palvex::sim::testing {
 namespace {

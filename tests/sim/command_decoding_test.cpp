@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim_fixture.h"
+#include "support/row_name.h"
 
 namespace palvex::sim::testing {
 namespace {
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Cat(Cat({0x3F, 0x71, 0x40}, Text(R"({"Blocks":[]})")), {0x00})},
         DecodeCase{"OtherFunction", Frame(55, {0x00}), CommandKind::DeviceInfoOther, {}},
         DecodeCase{"Noise", {0x55, 0x1D, 0x29, 0xAA}, CommandKind::Unknown, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(SimTest, DecodesCommandsSplitOverWritesAndJoinedInOne) {
   // Reset, entry, request and exit in one Write, then the same one byte per Write.

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "link_fixture.h"
+#include "sim_link_fixture.h"
+#include "support/row_name.h"
 
 namespace palvex::sim::testing {
 namespace {
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Prefixed", 0x01, 149, 0, false, 149, 0},
                       FormCase{"PrefixedBlocks", 0x01, 149, 16, false, 149, 3},
                       FormCase{"PlainFallback", 0x01, 149, 16, true, 49, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(SimLinkTest, WritesMergeIntoTheDocument) {
   printer.SetDeviceDocument(kDoc);

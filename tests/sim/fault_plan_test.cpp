@@ -6,7 +6,8 @@
 
 #include "commands/real_time_command.h"
 #include "commands/real_time_parser.h"
-#include "link_fixture.h"
+#include "sim_link_fixture.h"
+#include "support/row_name.h"
 
 namespace palvex::sim::testing {
 namespace {
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         FaultCase{"Garbage", Fault::Garbage({0x37, 0x25}), {{0, kOk, {0x37, 0x25}}}, true},
         FaultCase{"Refuse", Fault::Refuse(), {{0, kOk, {0x37, 0x5C, 0x31, 0x00}}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(SimTest, ResponseDelayAppliesToEveryAnswerUnlessLateSaysOtherwise) {
   printer.SetResponseDelayMs(40);
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {false, true, false, true, false}},
         SelectorCase{"FromNthOn", ExchangeSelector::Of(CommandKind::ModeIn, 2).Times(0),
                      {false, false, true, false, true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(SimTest, FirstAddedFaultWinsAndClearEndsThemAll) {
   printer.AddFault(ExchangeSelector::Command(1), Fault::Refuse());

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
-FakePort::FakePort(std::shared_ptr<VirtualClock> clock)
-    : clock_(std::move(clock)), lastWriteAtMs_(clock_->Elapsed()) {}
+FakePort::FakePort(std::shared_ptr<VirtualClock> virtualClock)
+    : clock(std::move(virtualClock)), lastWriteAtMs(clock->Elapsed()) {}
 
 FakePort& FakePort::QueueRead(ReadStep step) {
-  reads_.push_back(std::move(step));
+  reads.push_back(std::move(step));
   return *this;
 }
 
 FakePort& FakePort::QueueWrite(WriteStep step) {
-  writes_.push_back(step);
+  writes.push_back(step);
   return *this;
 }
 
 FakePort& FakePort::QueueStatus(Slot slot, uint32_t status) {
-  statuses_[static_cast<size_t>(slot)].push_back(status);
+  statuses[static_cast<size_t>(slot)].push_back(status);
   return *this;
 }
 
 std::vector<FakePort::Call> FakePort::CallsTo(Slot slot) const {
   std::vector<Call> selected;
-  for (const Call& call : calls_) {
+  for (const Call& call : calls) {
     if (call.slot == slot) selected.push_back(call);
   }
   return selected;
@@ -31,14 +31,14 @@ std::vector<FakePort::Call> FakePort::CallsTo(Slot slot) const {
 
 size_t FakePort::CountOf(Slot slot) const {
   return static_cast<size_t>(
-      std::count_if(calls_.begin(), calls_.end(), [slot](const Call& c) { return c.slot == slot; }));
+      std::count_if(calls.begin(), calls.end(), [slot](const Call& c) { return c.slot == slot; }));
 }
 
 void* FakePort::DeletingDestructor(uint32_t) {
   // Recorded so that a test can show the library never calls it; the port lives on.
   Call call(Slot::DeletingDestructor);
   call.atMs = Now();
-  calls_.push_back(call);
+  calls.push_back(call);
   return nullptr;
 }
 
@@ -49,18 +49,18 @@ uint32_t FakePort::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_
   call.countOnEntry = *count;
   call.timeoutMs = timeoutMs;
   call.bufferZeroed = std::all_of(buffer, buffer + size, [](uint8_t b) { return b == 0; });
-  clock_->Advance(readAdvanceMs_);
+  clock->Advance(readAdvanceMs);
 
   // Gated steps are measured from the latest Write, across the clock's wrap.
   const bool ready =
-      !reads_.empty() && (!reads_.front().afterWriteMs ||
-                          Now() - lastWriteAtMs_ >= *reads_.front().afterWriteMs);
+      !reads.empty() && (!reads.front().afterWriteMs ||
+                          Now() - lastWriteAtMs >= *reads.front().afterWriteMs);
   if (!ready) {
     *count = 0;
     call.status = PALVEX_PORT_TIMEOUT;
   } else {
-    ReadStep step = std::move(reads_.front());
-    reads_.pop_front();
+    ReadStep step = std::move(reads.front());
+    reads.pop_front();
     const size_t copied = std::min<size_t>(step.bytes.Size(), size);
     if (copied != 0) std::memcpy(buffer, step.bytes.Data(), copied);
     call.bytes = ByteBuffer(step.bytes.Data(), copied);
@@ -68,8 +68,8 @@ uint32_t FakePort::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_
     call.status = step.status;
   }
   call.reported = *count;
-  calls_.push_back(std::move(call));
-  return calls_.back().status;
+  calls.push_back(std::move(call));
+  return calls.back().status;
 }
 
 uint32_t FakePort::Write(const uint8_t* bytes, uint32_t count, uint32_t* written,
@@ -82,18 +82,18 @@ uint32_t FakePort::Write(const uint8_t* bytes, uint32_t count, uint32_t* written
   call.bytes = ByteBuffer(bytes, count);
 
   WriteStep step;
-  if (!writes_.empty()) {
-    step = writes_.front();
-    writes_.pop_front();
+  if (!writes.empty()) {
+    step = writes.front();
+    writes.pop_front();
   }
-  clock_->Advance(step.lastingMs);
-  lastWriteAtMs_ = Now();
+  clock->Advance(step.lastingMs);
+  lastWriteAtMs = Now();
   const uint32_t taken = step.taken.value_or(count);
-  written_.Append(bytes, std::min(taken, count));
+  writtenBytes.Append(bytes, std::min(taken, count));
   *written = taken;
   call.reported = taken;
   call.status = step.status;
-  calls_.push_back(std::move(call));
+  calls.push_back(std::move(call));
   return step.status;
 }
 
@@ -102,13 +102,13 @@ uint32_t FakePort::BeginTransfer() { return StatusCall(Slot::BeginTransfer); }
 uint32_t FakePort::EndTransfer() { return StatusCall(Slot::EndTransfer); }
 
 uint32_t FakePort::StatusCall(Slot slot) {
-  std::deque<uint32_t>& queue = statuses_[static_cast<size_t>(slot)];
+  std::deque<uint32_t>& queue = statuses[static_cast<size_t>(slot)];
   Call call(slot);
   call.atMs = Now();
   if (!queue.empty()) {
     call.status = queue.front();
     queue.pop_front();
   }
-  calls_.push_back(call);
+  calls.push_back(call);
   return call.status;
 }

@@ -94,15 +94,15 @@ class FakePort final : public IPort {
   FakePort& QueueWrite(WriteStep step);
   /// For PrepareSend, BeginTransfer and EndTransfer: the status of their next call.
   FakePort& QueueStatus(Slot slot, uint32_t status);
-  void SetReadAdvanceMs(uint32_t ms) { readAdvanceMs_ = ms; }
-  size_t PendingReads() const { return reads_.size(); }
+  void SetReadAdvanceMs(uint32_t ms) { readAdvanceMs = ms; }
+  size_t PendingReads() const { return reads.size(); }
 
   // The record.
-  const std::vector<Call>& Calls() const { return calls_; }
+  const std::vector<Call>& Calls() const { return calls; }
   std::vector<Call> CallsTo(Slot slot) const;
   size_t CountOf(Slot slot) const;
   /// Every byte that Write calls took, in order.
-  const ByteBuffer& Written() const { return written_; }
+  const ByteBuffer& Written() const { return writtenBytes; }
 
   // IPort.
   void* DeletingDestructor(uint32_t flags) override;
@@ -115,16 +115,16 @@ class FakePort final : public IPort {
 
  private:
   uint32_t StatusCall(Slot slot);
-  uint32_t Now() const { return clock_->Elapsed(); }
+  uint32_t Now() const { return clock->Elapsed(); }
 
-  std::shared_ptr<VirtualClock> clock_;
-  std::deque<ReadStep> reads_;
-  std::deque<WriteStep> writes_;
-  std::array<std::deque<uint32_t>, 6> statuses_;
-  uint32_t readAdvanceMs_ = 0;
-  uint32_t lastWriteAtMs_;
-  std::vector<Call> calls_;
-  ByteBuffer written_;
+  std::shared_ptr<VirtualClock> clock;
+  std::deque<ReadStep> reads;
+  std::deque<WriteStep> writes;
+  std::array<std::deque<uint32_t>, 6> statuses;
+  uint32_t readAdvanceMs = 0;
+  uint32_t lastWriteAtMs;
+  std::vector<Call> calls;
+  ByteBuffer writtenBytes;
 };
 
 #endif  // PALVEX_TESTS_SUPPORT_FAKE_PORT_H

@@ -13,25 +13,25 @@ class VirtualClock final : public IClock {
  public:
   static constexpr uint32_t kDefaultStart = 0xFFFFFFFFu - 2500u;
 
-  explicit VirtualClock(uint32_t start = kDefaultStart) : now_(start), start_(start) {}
+  explicit VirtualClock(uint32_t start = kDefaultStart) : nowMs(start), startMs(start) {}
 
-  uint32_t NowMs() override { return now_; }
+  uint32_t NowMs() override { return nowMs; }
   void SleepMs(uint32_t ms) override {
-    sleeps_.push_back(ms);
-    now_ += ms;
+    sleeps.push_back(ms);
+    nowMs += ms;
   }
 
   /// Moves time on without a sleep (the port's own waits, say).
-  void Advance(uint32_t ms) { now_ += ms; }
+  void Advance(uint32_t ms) { nowMs += ms; }
   /// Milliseconds since construction, across the wrap.
-  uint32_t Elapsed() const { return now_ - start_; }
-  uint32_t Start() const { return start_; }
-  const std::vector<uint32_t>& Sleeps() const { return sleeps_; }
+  uint32_t Elapsed() const { return nowMs - startMs; }
+  uint32_t Start() const { return startMs; }
+  const std::vector<uint32_t>& Sleeps() const { return sleeps; }
 
  private:
-  uint32_t now_;
-  uint32_t start_;
-  std::vector<uint32_t> sleeps_;
+  uint32_t nowMs;
+  uint32_t startMs;
+  std::vector<uint32_t> sleeps;
 };
 
 inline std::shared_ptr<VirtualClock> MakeVirtualClock(uint32_t start = VirtualClock::kDefaultStart) {

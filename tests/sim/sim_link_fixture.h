@@ -1,7 +1,7 @@
 // The simulator behind the engine's link: exchanges made with the real command builders,
 // parsers and transactions, on the virtual clock.
-#ifndef PALVEX_TESTS_SIM_LINK_FIXTURE_H
-#define PALVEX_TESTS_SIM_LINK_FIXTURE_H
+#ifndef PALVEX_TESTS_SIM_SIM_LINK_FIXTURE_H
+#define PALVEX_TESTS_SIM_SIM_LINK_FIXTURE_H
 
 #include "commands/device_info_command.h"
 #include "commands/device_info_parser.h"
@@ -40,4 +40,4 @@ class SimLinkTest : public SimTest {
 
 }  // namespace palvex::sim::testing
 
-#endif  // PALVEX_TESTS_SIM_LINK_FIXTURE_H
+#endif  // PALVEX_TESTS_SIM_SIM_LINK_FIXTURE_H
