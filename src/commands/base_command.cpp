@@ -15,6 +15,10 @@ int32_t CBaseCommand::GetBytes(ByteBuffer* out) {
   return PALVEX_SUCCESS;
 }
 
+const ByteBuffer* CBaseCommand::BuiltBytes(ByteBuffer* /*scratch*/) {
+  return bytes.Empty() ? nullptr : &bytes;
+}
+
 int32_t CBaseCommand::AppendFrame(const ByteBuffer& header, uint8_t function,
                                   const ByteBuffer& payload, int lengthWidth) {
   if (header.Empty()) return PALVEX_ERROR_INVALID_ARGUMENT;

@@ -8,6 +8,8 @@ class CBaseCommand : public ICommander {
   /// The base form: empties the command and answers -9999.
   int32_t Build(uint8_t function, uint8_t m, const ByteBuffer* data) override;
   int32_t GetBytes(ByteBuffer* out) override;
+  /// The built bytes in place (no copy); null when nothing is built.
+  const ByteBuffer* BuiltBytes(ByteBuffer* scratch) override;
 
   /// Appends header, a length field of `lengthWidth` bytes (4, else 2), `function` and
   /// `payload`; the field holds payload size + 1, least significant byte first (only its

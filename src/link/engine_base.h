@@ -27,7 +27,7 @@ class IEngineBase {
 class IEngineComm {
  public:
   virtual ~IEngineComm() = default;
-  /// Sends a copy of `bytes`.
+  /// Sends `bytes`.
   virtual int32_t Send(const ByteBuffer& bytes, uint32_t timeoutMs) = 0;
   /// Empties `out`, receives one answer and, on 1, appends it to `out` (-5000 for a null
   /// `out`).
@@ -78,13 +78,15 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// `timeoutMs` has passed since the send began or since the last status 0 that took
   /// bytes (-64); a busy Write that takes the last bytes ends the send with 1.
   /// 0x8000000B ends the send (-71, or -64 once the time-out has passed). -9998 without a
-  /// port or with nothing to send.
-  int32_t SendBytes(ByteBuffer bytes, uint32_t timeoutMs);
+  /// port or with nothing to send. `bytes` is sent in place: it must not be the link's own
+  /// receive buffer, which the send empties.
+  int32_t SendBytes(const ByteBuffer& bytes, uint32_t timeoutMs);
   /// Reads into the emptied receive buffer until a Read reports status 0, retrying every
   /// 100 ms while "nothing more yet" lasts up to `timeoutMs` (0: one Read only). 1 when
   /// bytes came with status 0; -64 when nothing came; else the last status mapped.
   int32_t ReceiveBytes(uint32_t timeoutMs);
-  /// Sends the non-null commands' bytes in one send (up to the first that has none), pauses
+  /// Sends the non-null commands' bytes in one send (up to the first that has none; a
+  /// single command's bytes straight from the command, without a copy), pauses
   /// 50 ms when there are parsers, then reads and offers each answer to the non-null
   /// parsers in order; a parser's 2 is acknowledged with 0x06 and the next block read.
   /// Success returns at once; a failure only when `timeoutMs` has passed since the start

@@ -18,17 +18,17 @@ int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs) {
   const uint32_t start = clock->NowMs();
   uint32_t status = PALVEX_PORT_OK;
   for (;;) {
-    // A fresh zero-filled buffer for every Read, so that nothing of an earlier read can
-    // show through a count that the port over-reports.
-    ByteBuffer piece;
-    piece.Resize(kReadBufferSize);
+    // Each Read fills a fresh zero-filled stretch behind the bytes kept so far, so that
+    // nothing of an earlier read can show through a count that the port over-reports, and
+    // the piece needs no copy to join them.
+    const size_t kept = receiveBuffer.Size();
+    receiveBuffer.Resize(kept + kReadBufferSize);
     uint32_t count = 0;
-    status = port->Read(piece.Data(), kReadBufferSize, &count, kPortCallTimeoutMs);
-    if (status != PALVEX_PORT_OK && status != PALVEX_PORT_TIMEOUT &&
-        status != PALVEX_PORT_NO_DATA) {
-      return MapPortStatus(status);
-    }
-    receiveBuffer.Append(piece.Data(), count < kReadBufferSize ? count : kReadBufferSize);
+    status = port->Read(receiveBuffer.Data() + kept, kReadBufferSize, &count, kPortCallTimeoutMs);
+    const bool piece = status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT ||
+                       status == PALVEX_PORT_NO_DATA;
+    receiveBuffer.Resize(kept + (piece ? (count < kReadBufferSize ? count : kReadBufferSize) : 0));
+    if (!piece) return MapPortStatus(status);
     if (status == PALVEX_PORT_OK) break;
     if (timeoutMs == 0 || ElapsedMs(start, clock->NowMs()) > timeoutMs) break;
     clock->SleepMs(kRetryPauseMs);

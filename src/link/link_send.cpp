@@ -8,7 +8,7 @@ int32_t CEngineBase::Send(const ByteBuffer& bytes, uint32_t timeoutMs) {
   return SendBytes(bytes, timeoutMs);
 }
 
-int32_t CEngineBase::SendBytes(ByteBuffer bytes, uint32_t timeoutMs) {
+int32_t CEngineBase::SendBytes(const ByteBuffer& bytes, uint32_t timeoutMs) {
   if (port == nullptr || bytes.Empty()) return PALVEX_ERROR_NO_ENGINE;
   const uint32_t prepared = port->PrepareSend();
   if (prepared != PALVEX_PORT_OK) return MapPortStatus(prepared);

@@ -12,6 +12,29 @@ int32_t Finish(IClock& clock, uint32_t startMs, uint32_t timeoutMs, int32_t code
   return code;
 }
 
+// The bytes that the commands' one send carries. A single command's bytes are sent from
+// the command itself; several are gathered into `gathered`, up to the first command that
+// has no bytes (what came before it is sent).
+const ByteBuffer& CommandBytes(const std::vector<ICommander*>& commands, ByteBuffer& gathered) {
+  size_t present = 0;
+  for (ICommander* command : commands) present += command != nullptr ? 1 : 0;
+  if (present == 1) {
+    for (ICommander* command : commands) {
+      if (command == nullptr) continue;
+      const ByteBuffer* own = command->BuiltBytes(&gathered);
+      return own != nullptr ? *own : gathered;  // nothing built: gathered stays empty
+    }
+  }
+  ByteBuffer scratch;
+  for (ICommander* command : commands) {
+    if (command == nullptr) continue;
+    const ByteBuffer* piece = command->BuiltBytes(&scratch);
+    if (piece == nullptr) break;
+    gathered.Append(*piece);
+  }
+  return gathered;
+}
+
 }  // namespace
 
 int32_t CEngineBase::Transact(ICommander* command, IParser* parser, uint32_t timeoutMs) {
@@ -28,15 +51,8 @@ int32_t CEngineBase::TransactAll(const std::vector<ICommander*>& commands,
   const uint32_t startMs = clock->NowMs();
 
   if (!commands.empty()) {
-    // The first command that has no bytes stops the collection; what came before is sent.
-    ByteBuffer all;
-    for (ICommander* command : commands) {
-      if (command == nullptr) continue;
-      ByteBuffer piece;
-      if (command->GetBytes(&piece) != PALVEX_SUCCESS) break;
-      all.Append(piece);
-    }
-    const int32_t sent = SendBytes(all, timeoutMs);
+    ByteBuffer gathered;
+    const int32_t sent = SendBytes(CommandBytes(commands, gathered), timeoutMs);
     if (sent != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, sent);
     if (parsers.empty()) return PALVEX_SUCCESS;
     clock->SleepMs(kSendToReadPauseMs);

@@ -42,6 +42,22 @@ TEST(BaseCommandTest, GetBytesEmptiesOutAndCopiesOnlyWhatWasBuilt) {
   EXPECT_EQ(again, out);
 }
 
+// The link sends a command's bytes from where the command keeps them: no copy, the
+// caller's scratch buffer left alone, and nothing handed out before a build.
+TEST(BaseCommandTest, BuiltBytesAreTheCommandsOwnWithoutACopy) {
+  CBaseCommand command;
+  ByteBuffer scratch = {0x55};
+  EXPECT_EQ(command.BuiltBytes(&scratch), nullptr);
+
+  ASSERT_EQ(command.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2), PALVEX_SUCCESS);
+  const ByteBuffer* first = command.BuiltBytes(&scratch);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, &scratch);
+  EXPECT_EQ(*first, (ByteBuffer{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x00}));
+  EXPECT_EQ(command.BuiltBytes(&scratch), first);  // the same bytes each time
+  EXPECT_EQ(scratch, (ByteBuffer{0x55}));
+}
+
 TEST(BaseCommandTest, AppendFrameWritesTheCountOfEveryByteAfterTheField) {
   struct Case {
     const char* name;
