@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh windows    also the MinGW cross compiler and Wine
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev googletest picojson-dev binutils)
+packages=(cmake make g++ libgtest-dev libgmock-dev googletest picojson-dev libcli11-dev binutils)
 if [ "${1:-}" = "windows" ]; then
   packages+=(g++-mingw-w64-i686 wine wine32)
 fi

@@ -1,0 +1,39 @@
+// How the tool ends: its exit codes, and the failure that carries one to main.
+#ifndef PALVEX_CLI_FAILURE_H
+#define PALVEX_CLI_FAILURE_H
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace palvex::cli {
+
+/// The tool's exit codes (also listed in `palvex --help`).
+enum class ExitCode : int {
+  Ok = 0,
+  PrinterFailure = 1,  ///< the library reported a failure (printer refused, time-out, ...)
+  Usage = 2,           ///< the command line is wrong
+  PortOpen = 3,        ///< the port could not be opened
+  File = 4,            ///< a local file could not be read or written
+};
+
+/// A failure that ends the command: the words to print on stderr and the exit code.
+class Failure : public std::runtime_error {
+ public:
+  Failure(ExitCode code, const std::string& message)
+      : std::runtime_error(message), code_(code) {}
+  ExitCode Code() const { return code_; }
+
+ private:
+  ExitCode code_;
+};
+
+/// "error <code>: <words>" for a library result, then what was being done.
+std::string ResultMessage(int32_t result, const std::string& doing);
+
+/// Throws a PrinterFailure unless `result` is success.
+void Check(int32_t result, const std::string& doing);
+
+}  // namespace palvex::cli
+
+#endif  // PALVEX_CLI_FAILURE_H

@@ -1,0 +1,13 @@
+// The text that --version prints.
+#ifndef PALVEX_CLI_VERSION_TEXT_H
+#define PALVEX_CLI_VERSION_TEXT_H
+
+#include <string>
+
+namespace palvex::cli {
+
+std::string VersionText();
+
+}  // namespace palvex::cli
+
+#endif  // PALVEX_CLI_VERSION_TEXT_H
