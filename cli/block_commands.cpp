@@ -39,8 +39,10 @@ void AddList(CLI::App& block, Invocation& invocation) {
     invocation.run = [&invocation, compact] {
       PrinterSession session(invocation.global);
       IJSONParser* info = nullptr;
-      session.Run("GetBlockDataInfo", "reading the list of blocks (GetBlockDataInfo)",
-                  [&info](IPalvex* engine) { return GetBlockDataInfo(engine, &info); });
+      session.InSettingMode([&] {
+        session.Run("GetBlockDataInfo", "reading the list of blocks (GetBlockDataInfo)",
+                    [&info](IPalvex* engine) { return GetBlockDataInfo(engine, &info); });
+      });
       const std::string text = DocumentText(info, session.Doing("reading the list of blocks"));
       std::printf("%s\n", FormatJson(text, !*compact).c_str());
     };
@@ -70,12 +72,14 @@ void AddGet(CLI::App& block, Invocation& invocation) {
                             Length(name.name2), buffer.data(), static_cast<uint32_t>(buffer.size()),
                             &length, options->raw ? 1 : 0);
       };
-      int32_t result = session.Try("GetBlockData", read);
-      if (result == PALVEX_ERROR_BUFFER_TOO_SMALL && length > buffer.size()) {
-        buffer.assign(length, 0);
-        result = session.Try("GetBlockData", read);
-      }
-      Check(result, session.Doing(doing));
+      session.InSettingMode([&] {
+        int32_t result = session.Try("GetBlockData", read);
+        if (result == PALVEX_ERROR_BUFFER_TOO_SMALL && length > buffer.size()) {
+          buffer.assign(length, 0);
+          result = session.Try("GetBlockData", read);
+        }
+        Check(result, session.Doing(doing));
+      });
       buffer.resize(length);
       WriteFileBytes(options->output, buffer);
     };
@@ -103,14 +107,16 @@ void AddPut(CLI::App& block, Invocation& invocation) {
       }
       PrinterSession session(invocation.global);
       const BlockName& name = options->name;
-      session.Run("SetBlockData",
-                  "storing " + std::to_string(data.size()) + " bytes as block " + name.Text() +
-                      " (SetBlockData)",
-                  [&](IPalvex* engine) {
-                    return SetBlockData(engine, name.name1.data(), Length(name.name1),
-                                        name.name2.data(), Length(name.name2), data.data(),
-                                        static_cast<uint32_t>(data.size()), options->timeoutMs);
-                  });
+      session.InSettingMode([&] {
+        session.Run("SetBlockData",
+                    "storing " + std::to_string(data.size()) + " bytes as block " + name.Text() +
+                        " (SetBlockData)",
+                    [&](IPalvex* engine) {
+                      return SetBlockData(engine, name.name1.data(), Length(name.name1),
+                                          name.name2.data(), Length(name.name2), data.data(),
+                                          static_cast<uint32_t>(data.size()), options->timeoutMs);
+                    });
+      });
     };
   });
 }
@@ -122,11 +128,13 @@ void AddDelete(CLI::App& block, Invocation& invocation) {
   remove->callback([&invocation, name] {
     invocation.run = [&invocation, name] {
       PrinterSession session(invocation.global);
-      session.Run("DeleteBlockData", "deleting block " + name->Text() + " (DeleteBlockData)",
-                  [&name](IPalvex* engine) {
-                    return DeleteBlockData(engine, name->name1.data(), Length(name->name1),
-                                           name->name2.data(), Length(name->name2));
-                  });
+      session.InSettingMode([&] {
+        session.Run("DeleteBlockData", "deleting block " + name->Text() + " (DeleteBlockData)",
+                    [&name](IPalvex* engine) {
+                      return DeleteBlockData(engine, name->name1.data(), Length(name->name1),
+                                             name->name2.data(), Length(name->name2));
+                    });
+      });
     };
   });
 }

@@ -107,8 +107,10 @@ void AddSet(CLI::App& app, Invocation& invocation) {
                        PALVEX_DOCUMENT_CHANGE),
               session.Doing("putting " + key + " into the change document (SetValue)"));
       }
-      session.Run("SetDeviceInfo", "writing the changes to the printer (SetDeviceInfo)",
-                  [](IPalvex* engine) { return SetDeviceInfo(engine, PALVEX_DOCUMENT_CHANGE); });
+      session.InSettingMode([&session] {
+        session.Run("SetDeviceInfo", "writing the changes to the printer (SetDeviceInfo)",
+                    [](IPalvex* engine) { return SetDeviceInfo(engine, PALVEX_DOCUMENT_CHANGE); });
+      });
       std::printf("printer accepted %zu change%s\n", changes.size(), changes.size() == 1 ? "" : "s");
     };
   });

@@ -3,50 +3,32 @@
 #include "cli/failure.h"
 #include "cli/waiting.h"
 #include "palvex/port.h"
-#include "sim/sim_printer.h"
-
-#if __has_include("palvex/ports/port_open.h")
 #include "palvex/ports/port_open.h"
-#define PALVEX_CLI_HAVE_PORTS 1
-#endif
 
 namespace palvex::cli {
 
-// The port object the engine talks through: the built-in simulated printer, or a port
-// opened from its URI.
+// The port object the engine talks through, opened from its address.
 struct PrinterSession::Port {
-  std::unique_ptr<sim::SimPrinter> sim;
-  IPort* opened = nullptr;
-
-  ~Port() {
-#ifdef PALVEX_CLI_HAVE_PORTS
-    if (opened != nullptr) palvex_port_close(opened);
-#endif
-  }
-  IPort* Get() const { return sim ? sim.get() : opened; }
+  ports::PortPtr opened;
 };
 
 PrinterSession::PrinterSession(const GlobalOptions& options)
-    : portName_(options.port), port_(std::make_unique<Port>()) {
-  if (options.port == "sim") {
-    // On the machine's clock, answering at once.
-    port_->sim = std::make_unique<sim::SimPrinter>();
-  } else {
-#ifdef PALVEX_CLI_HAVE_PORTS
-    char error[256] = {};
-    const int32_t result = palvex_port_open(options.port.c_str(), &port_->opened, error, sizeof error);
-    if (result != PALVEX_SUCCESS || port_->opened == nullptr) {
-      throw Failure(ExitCode::PortOpen, "error: cannot open port " + options.port + ": " + error);
-    }
-#else
-    throw Failure(ExitCode::PortOpen, "error: cannot open port " + options.port +
-                                          ": only the built-in simulated printer (sim) is available");
-#endif
+    : portName_(options.port), modeSwitch_(options.modeSwitch), port_(std::make_unique<Port>()) {
+  std::string words;
+  int32_t result = PALVEX_SUCCESS;
+  port_->opened = ports::OpenPort(options.port, &words, &result);
+  if (!port_->opened) {
+    if (result == PALVEX_SUCCESS) result = PALVEX_ERROR_PORT_IO;
+    // An address of no known form is a mistake on the command line.
+    const ExitCode code =
+        result == PALVEX_ERROR_INVALID_ARGUMENT ? ExitCode::Usage : ExitCode::PortOpen;
+    throw Failure(code, ResultMessage(result, "opening port " + options.port +
+                                                  (words.empty() ? "" : ": " + words)));
   }
   if (!options.trace.empty()) {
     throw Failure(ExitCode::PortOpen, "error: --trace is not available in this build");
   }
-  engine_ = Initialize(port_->Get());
+  engine_ = Initialize(port_->opened.get());
 }
 
 PrinterSession::~PrinterSession() { Finalize(&engine_); }
@@ -63,6 +45,22 @@ void PrinterSession::Run(const std::string& operation, const std::string& doing,
   if (result != PALVEX_SUCCESS) {
     throw Failure(ExitCode::PrinterFailure, ResultMessage(result, Doing(doing)));
   }
+}
+
+void PrinterSession::InSettingMode(const std::function<void()>& body) {
+  if (!modeSwitch_) {
+    body();
+    return;
+  }
+  Run("ModeIn", "entering the setting mode (ModeIn)", [](IPalvex* engine) { return ModeIn(engine); });
+  try {
+    body();
+  } catch (...) {
+    // The body's failure is the one to report; the printer is still asked to leave.
+    Try("ModeOut", [](IPalvex* engine) { return ModeOut(engine); });
+    throw;
+  }
+  Run("ModeOut", "leaving the setting mode (ModeOut)", [](IPalvex* engine) { return ModeOut(engine); });
 }
 
 std::string PrinterSession::Doing(const std::string& doing) const {

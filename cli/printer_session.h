@@ -9,16 +9,13 @@
 
 #include "palvex/palvex.h"
 
-namespace palvex::sim {
-class SimPrinter;
-}
-
 namespace palvex::cli {
 
 /// The options given before the subcommand.
 struct GlobalOptions {
   std::string port = "sim";
   std::string trace;  ///< file for the port trace; empty: no trace
+  bool modeSwitch = true;  ///< writes and block commands run inside the setting mode
 };
 
 /// Opens the port (throws Failure with ExitCode::PortOpen when it cannot) and creates an
@@ -39,12 +36,19 @@ class PrinterSession {
   void Run(const std::string& operation, const std::string& doing,
            const std::function<int32_t(IPalvex*)>& call);
 
+  /// Runs `body` inside the printer's setting mode: enters it first (a refusal throws and
+  /// `body` does not run) and leaves it afterwards, also when `body` throws. A failure to
+  /// leave it after `body` succeeded throws too. Without GlobalOptions::modeSwitch only
+  /// `body` runs.
+  void InSettingMode(const std::function<void()>& body);
+
   /// "while <doing> on <port>" for a failure found after a call.
   std::string Doing(const std::string& doing) const;
 
  private:
   struct Port;
   std::string portName_;
+  bool modeSwitch_;
   std::unique_ptr<Port> port_;
   IPalvex* engine_ = nullptr;
 };
