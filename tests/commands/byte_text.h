@@ -1,5 +1,5 @@
 // Test helpers for the command tests: readable ByteBuffer output in failure messages, a
-// few builders for long byte runs and a table check of command builds.
+// few builders for long byte runs, and table checks of command builds and reply parses.
 #ifndef PALVEX_TESTS_COMMANDS_BYTE_TEXT_H
 #define PALVEX_TESTS_COMMANDS_BYTE_TEXT_H
 
@@ -61,6 +61,37 @@ void ExpectBuilds(const BuildCase (&cases)[N]) {
     ByteBuffer out;
     ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
     EXPECT_EQ(out, c.expected);
+  }
+}
+
+// One case of a reply parse: the parser's function code, the reply, the result and data
+// the parse must give, and the function code the parser holds afterwards (kSameFunction:
+// the one it was given).
+constexpr int kSameFunction = -1;
+struct ParseCase {
+  const char* name;
+  uint8_t function;
+  ByteBuffer reply;
+  int32_t result;
+  ByteBuffer data;
+  int functionAfter = kSameFunction;
+};
+
+// Parses each case's reply, held in storage of exactly its size, with a fresh `Parser` set
+// to the case's function code; checks the result, the data (PALVEX_ERROR_NO_DATA when
+// none) and the function code afterwards.
+template <typename Parser, size_t N>
+void ExpectParses(const ParseCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parser parser;
+    parser.SetFunction(c.function);
+    EXPECT_EQ(parser.Parse(Prefix(c.reply, c.reply.Size())), c.result);
+    ByteBuffer out;
+    EXPECT_EQ(parser.GetData(&out), c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
+    EXPECT_EQ(out, c.data);
+    EXPECT_EQ(parser.GetFunction(),
+              c.functionAfter == kSameFunction ? c.function : c.functionAfter);
   }
 }
 

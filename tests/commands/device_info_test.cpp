@@ -85,26 +85,6 @@ TEST(DeviceInfoCommandTest, LengthFieldsAtTheirLimits) {
 
 // --- parser -----------------------------------------------------------------------------
 
-struct ParseCase {
-  const char* name;
-  uint8_t function;
-  ByteBuffer reply;
-  int32_t result;
-  ByteBuffer data;
-  uint8_t functionAfter;
-};
-
-void ExpectParse(const ParseCase& c) {
-  SCOPED_TRACE(c.name);
-  CDeviceInfoParser parser;
-  parser.SetFunction(c.function);
-  EXPECT_EQ(parser.Parse(Prefix(c.reply, c.reply.Size())), c.result);
-  ByteBuffer out;
-  EXPECT_EQ(parser.GetData(&out), c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
-  EXPECT_EQ(out, c.data);
-  EXPECT_EQ(parser.GetFunction(), c.functionAfter);
-}
-
 TEST(DeviceInfoParserTest, PlainAnswers) {
   const ParseCase cases[] = {
       {"device information", 49, {0x37, 0x7E, 0x40, 0x7B, 0x7D, 0x00}, 1, {0x7B, 0x7D}, 49},
@@ -121,7 +101,7 @@ TEST(DeviceInfoParserTest, PlainAnswers) {
       {"other codes: FF FF form", 0, {0xFF, 0xFF, 0x40, 0x41, 0x00}, 1, {0x41}, 0},
       {"other codes: more blocks", 48, {0xFF, 0xFF, 0x41, 0x41, 0x00}, 2, {0x41}, 48},
   };
-  for (const auto& c : cases) ExpectParse(c);
+  ExpectParses<CDeviceInfoParser>(cases);
 }
 
 TEST(DeviceInfoParserTest, MalformedAndIncompleteAnswers) {
@@ -141,7 +121,7 @@ TEST(DeviceInfoParserTest, MalformedAndIncompleteAnswers) {
       {"other codes want FF FF", 0, {0x3F, 0x20, 0x30, 0x00}, -9991, {}, 0},
       {"garbage", 49, {0x13, 0x88, 0xFF, 0x00, 0x37}, -9991, {}, 49},
   };
-  for (const auto& c : cases) ExpectParse(c);
+  ExpectParses<CDeviceInfoParser>(cases);
 }
 
 TEST(DeviceInfoParserTest, LengthPrefixedAnswers) {
@@ -164,7 +144,7 @@ TEST(DeviceInfoParserTest, LengthPrefixedAnswers) {
       {"identifier of the other code", 149, {0x53, 0x23, 0x40, 0x01, 0x00, 0xAA}, -9991, {}, 149},
       {"empty reply keeps 152", 152, {}, -6000, {}, 152},
   };
-  for (const auto& c : cases) ExpectParse(c);
+  ExpectParses<CDeviceInfoParser>(cases);
 }
 
 TEST(DeviceInfoParserTest, FallsBackToThePlainFormAndKeepsTheLoweredCode) {
@@ -179,7 +159,7 @@ TEST(DeviceInfoParserTest, FallsBackToThePlainFormAndKeepsTheLoweredCode) {
       {"plain first byte, wrong identifier", 152, {0x3F, 0x20, 0x30, 0x00}, -9991, {}, 52},
       {"no fall-back for other codes", 52, {0x53, 0x23, 0x40, 0x01, 0x00, 0xAA}, -9991, {}, 52},
   };
-  for (const auto& c : cases) ExpectParse(c);
+  ExpectParses<CDeviceInfoParser>(cases);
 }
 
 // The high byte of the length counts 256: a swapped or dropped byte would pass short tests.

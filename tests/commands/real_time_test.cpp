@@ -37,13 +37,7 @@ TEST(RealTimeCommandTest, ABuildReplacesTheEarlierCommand) {
 }
 
 TEST(RealTimeParserTest, ChecksFrameIdentifierAndTerminator) {
-  struct Case {
-    const char* name;
-    uint8_t function;
-    ByteBuffer reply;
-    int32_t result;
-    ByteBuffer data;
-  } cases[] = {
+  const ParseCase cases[] = {
       {"mode answer", 6, {0x37, 0x5C, 0x30, 0x00}, 1, {0x30}},
       {"leading bytes skipped", 6, {0x00, 0x37, 0x5C, 0x41, 0x00}, 1, {0x41}},
       {"empty data", 6, {0x37, 0x5C, 0x00}, 1, {}},
@@ -61,16 +55,7 @@ TEST(RealTimeParserTest, ChecksFrameIdentifierAndTerminator) {
       {"function 0", 0, {0x37, 0x5C, 0x30, 0x00}, -9995, {}},
       {"empty before unknown", 7, {}, -6000, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    CRealTimeParser parser;
-    parser.SetFunction(c.function);
-    EXPECT_EQ(parser.Parse(c.reply), c.result);
-    ByteBuffer out;
-    EXPECT_EQ(parser.GetData(&out), c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.data);
-    EXPECT_EQ(parser.GetFunction(), c.function);
-  }
+  ExpectParses<CRealTimeParser>(cases);
 }
 
 // The link offers the growing receive buffer again after each piece: every cut of a good

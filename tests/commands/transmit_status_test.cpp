@@ -36,13 +36,7 @@ TEST(TransmitStatusCommandTest, BuildsOnlyTheTwoKnownRequests) {
 }
 
 TEST(TransmitStatusParserTest, AcceptsAStatusByteOrAFramedText) {
-  struct Case {
-    const char* name;
-    uint8_t function;
-    ByteBuffer reply;
-    int32_t result;
-    ByteBuffer data;
-  } cases[] = {
+  const ParseCase cases[] = {
       {"status byte", 1, {0x0C}, 1, {0x0C}},
       {"status byte zero", 1, {0x00}, 1, {0x00}},
       {"status byte, other bits set", 1, {0x6F}, 1, {0x6F}},
@@ -60,15 +54,7 @@ TEST(TransmitStatusParserTest, AcceptsAStatusByteOrAFramedText) {
       {"unknown function", 2, {0x0C}, -9995, {}},
       {"empty before unknown", 2, {}, -6000, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    CTransmitStatusParser parser;
-    parser.SetFunction(c.function);
-    EXPECT_EQ(parser.Parse(c.reply), c.result);
-    ByteBuffer out;
-    EXPECT_EQ(parser.GetData(&out), c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.data);
-  }
+  ExpectParses<CTransmitStatusParser>(cases);
 }
 
 TEST(TransmitStatusParserTest, EveryCutOfATextIsIncomplete) {
