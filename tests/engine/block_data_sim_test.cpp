@@ -8,6 +8,7 @@
 
 #include "block_fixture.h"
 #include "sim/sim_printer.h"
+#include "support/engine_rig.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using palvex::sim::ExchangeSelector;
 using palvex::sim::Fault;
 using palvex::sim::SimPrinter;
 
-class BlockDataSimTest : public ::testing::Test {
+class BlockDataSimTest : public SimEngineTest {
  protected:
   int32_t Store(const std::string& name1, const std::string& name2, const Bytes& block,
                 uint32_t timeout = 0) {
@@ -24,7 +25,7 @@ class BlockDataSimTest : public ::testing::Test {
                                static_cast<uint32_t>(name2.size()), block.data(),
                                static_cast<uint32_t>(block.size()), timeout);
   }
-  int32_t Fetch(const std::string& name1, const std::string& name2, uint8_t raw, Bytes& block,
+  int32_t ReadBlock(const std::string& name1, const std::string& name2, uint8_t raw, Bytes& block,
                 uint32_t bufferSize = 4096) {
     block.assign(bufferSize, 0xEE);
     uint32_t length = 0xDEADBEEF;
@@ -39,11 +40,6 @@ class BlockDataSimTest : public ::testing::Test {
     return engine.DeleteBlockData(name1.data(), static_cast<uint32_t>(name1.size()),
                                   name2.data(), static_cast<uint32_t>(name2.size()));
   }
-  uint32_t Now() const { return clock->Elapsed(); }
-
-  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
-  SimPrinter printer{[c = clock] { return c->NowMs(); }};
-  CPalvex engine{&printer, clock};
 };
 
 // Every byte value, zero bytes included, so that both forms must carry them all.
@@ -61,7 +57,7 @@ TEST_F(BlockDataSimTest, StoredBlockReadsBackInBothForms) {
   for (const uint8_t raw : {uint8_t{1}, uint8_t{0}}) {
     SCOPED_TRACE(static_cast<int>(raw));
     Bytes read;
-    EXPECT_EQ(Fetch("Logos", "Logo1", raw, read), 1);
+    EXPECT_EQ(ReadBlock("Logos", "Logo1", raw, read), 1);
     EXPECT_EQ(read, block);
   }
 }
@@ -80,7 +76,7 @@ TEST_F(BlockDataSimTest, BlockListAndDeletion) {
   EXPECT_EQ(Delete("N1", "A"), PALVEX_ERROR_WRITE_REFUSED);
   // A missing block answers without data.
   Bytes read;
-  EXPECT_EQ(Fetch("N1", "A", 0, read), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(ReadBlock("N1", "A", 0, read), PALVEX_ERROR_NO_DATA);
   EXPECT_TRUE(read.empty());
 
   ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
@@ -97,7 +93,7 @@ TEST_F(BlockDataSimTest, AnswersInBlocksAndPiecesAreJoined) {
     SCOPED_TRACE(static_cast<int>(raw));
     printer.ClearRecord();
     Bytes read;
-    EXPECT_EQ(Fetch("N", "B", raw, read), 1);
+    EXPECT_EQ(ReadBlock("N", "B", raw, read), 1);
     EXPECT_EQ(read, block);
     EXPECT_GT(printer.CommandsOf(CommandKind::Ack).size(), 0u);
   }
@@ -107,7 +103,7 @@ TEST_F(BlockDataSimTest, AnswersInBlocksAndPiecesAreJoined) {
   printer.SetBlockSize(0);
   printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Pieces(7, 30));
   Bytes read;
-  EXPECT_EQ(Fetch("N", "B", 0, read), 1);
+  EXPECT_EQ(ReadBlock("N", "B", 0, read), 1);
   EXPECT_EQ(read, block);
 }
 
@@ -116,14 +112,14 @@ TEST_F(BlockDataSimTest, PlainBytesAskedOfAPrinterWithoutThatForm) {
   printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("B")), block);
   printer.SetPlainFormOnly(true);
   Bytes read;
-  EXPECT_EQ(Fetch("N", "B", 1, read), 1);
+  EXPECT_EQ(ReadBlock("N", "B", 1, read), 1);
   EXPECT_EQ(read, block);
 }
 
 TEST_F(BlockDataSimTest, SpecialNamesAreRequestedTwice) {
   printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("BeaconCtl")), {0x42});
   Bytes read;
-  EXPECT_EQ(Fetch("N", "BeaconCtl", 0, read), 1);
+  EXPECT_EQ(ReadBlock("N", "BeaconCtl", 0, read), 1);
   EXPECT_EQ(read, Bytes{0x42});
   const auto requests = printer.CommandsOf(CommandKind::BlockGet);
   ASSERT_EQ(requests.size(), 2u);
@@ -147,13 +143,11 @@ TEST_F(BlockDataSimTest, StoreWaitsForALateAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto clock = MakeVirtualClock();
-    SimPrinter printer([clock] { return clock->NowMs(); });
-    CPalvex engine(&printer, clock);
-    printer.AddFault(ExchangeSelector::Of(CommandKind::BlockStore), Fault::Late(c.lateMs));
+    EngineRig rig(EngineRig::On::Sim);
+    rig.printer.AddFault(ExchangeSelector::Of(CommandKind::BlockStore), Fault::Late(c.lateMs));
     const uint8_t byte = 0x01;
-    EXPECT_EQ(engine.SetBlockData("N", 1, "B", 1, &byte, 1, c.timeout), c.result);
-    EXPECT_EQ(printer.CommandsOf(CommandKind::BlockStore).size(), 1u);
+    EXPECT_EQ(rig.engine.SetBlockData("N", 1, "B", 1, &byte, 1, c.timeout), c.result);
+    EXPECT_EQ(rig.printer.CommandsOf(CommandKind::BlockStore).size(), 1u);
   }
 }
 
@@ -172,7 +166,7 @@ TEST_F(BlockDataSimTest, GarbageAndSilence) {
   printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("B")), {1, 2});
   printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Garbage());
   Bytes read;
-  EXPECT_EQ(Fetch("N", "B", 0, read), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(ReadBlock("N", "B", 0, read), PALVEX_ERROR_MALFORMED);
 
   // Two silent block-list requests, then an answer on the third attempt.
   printer.AddFault(ExchangeSelector::Of(CommandKind::BlockInfo).Times(2), Fault::Silent());

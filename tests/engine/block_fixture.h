@@ -12,6 +12,7 @@
 
 #include "common/byte_buffer.h"
 #include "engine/palvex_engine.h"
+#include "support/engine_rig.h"
 #include "support/fake_port.h"
 #include "support/virtual_clock.h"
 
@@ -52,36 +53,6 @@ inline ByteBuffer InfoAnswer(const std::string& json, uint8_t status = 0x40) {
   return PlainAnswer(0x71, BytesOf(json), status);
 }
 
-/// An engine over the scripted fake port, both on one virtual clock.
-struct EngineRig {
-  /// Every Write call's bytes, one entry per call.
-  std::vector<Bytes> Writes() const {
-    std::vector<Bytes> writes;
-    for (const FakePort::Call& call : port.CallsTo(FakePort::Slot::Write)) {
-      writes.push_back(BytesOf(call.bytes));
-    }
-    return writes;
-  }
-  /// The slots called, in order.
-  std::vector<FakePort::Slot> Slots() const {
-    std::vector<FakePort::Slot> slots;
-    for (const FakePort::Call& call : port.Calls()) slots.push_back(call.slot);
-    return slots;
-  }
-  /// Virtual milliseconds since the rig was made.
-  uint32_t Now() const { return clock->Elapsed(); }
-  /// How many of the engine's pauses lasted exactly `ms`.
-  size_t PausesOf(uint32_t ms) const {
-    size_t count = 0;
-    for (uint32_t pause : clock->Sleeps()) count += pause == ms ? 1 : 0;
-    return count;
-  }
-
-  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
-  FakePort port{clock};
-  CPalvex engine{&port, clock};
-};
-
-class EngineOnFakePort : public ::testing::Test, public EngineRig {};
+class EngineOnFakePort : public EngineTest {};
 
 #endif  // PALVEX_TESTS_ENGINE_BLOCK_FIXTURE_H

@@ -9,7 +9,8 @@
 
 #include "engine/palvex_engine.h"
 #include "sim/sim_printer.h"
-#include "support/virtual_clock.h"
+#include "support/document_text.h"
+#include "support/engine_rig.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using palvex::sim::PortCall;
 using palvex::sim::PortStatusFault;
 using palvex::sim::SimPrinter;
 
-class SimExchangeTest : public ::testing::Test {
+class SimExchangeTest : public SimEngineTest {
  protected:
   std::vector<CommandKind> Kinds() const {
     std::vector<CommandKind> kinds;
@@ -38,7 +39,9 @@ class SimExchangeTest : public ::testing::Test {
   }
   std::vector<uint32_t> TimesOf(CommandKind kind) const {
     std::vector<uint32_t> times;
-    for (const auto& command : printer.CommandsOf(kind)) times.push_back(command.atMs - start);
+    for (const auto& command : printer.CommandsOf(kind)) {
+      times.push_back(command.atMs - clock->Start());
+    }
     return times;
   }
   std::string Value(const std::string& key) {
@@ -47,25 +50,7 @@ class SimExchangeTest : public ::testing::Test {
         engine.GetValue(key.data(), static_cast<uint32_t>(key.size()), buffer, sizeof buffer);
     return result == PALVEX_SUCCESS ? std::string(buffer) : "<" + std::to_string(result) + ">";
   }
-  int32_t SetValue(const std::string& key, const std::string& value, uint32_t kind) {
-    return engine.SetValue(key.data(), static_cast<uint32_t>(key.size()), value.data(),
-                           static_cast<uint32_t>(value.size()), kind);
-  }
-  std::string DeviceText() {
-    IJSONParser* device = nullptr;
-    EXPECT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-    uint32_t needed = 0;
-    if (device->Serialize(nullptr, 0, &needed) != PALVEX_ERROR_BUFFER_TOO_SMALL) return "";
-    std::string text(needed, '\0');
-    EXPECT_EQ(device->Serialize(reinterpret_cast<uint8_t*>(&text[0]), needed, &needed), 1);
-    return text;
-  }
-  uint32_t Now() const { return clock->Elapsed(); }
-
-  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
-  uint32_t start = clock->NowMs();
-  SimPrinter printer{[c = clock] { return c->NowMs(); }};
-  CPalvex engine{&printer, clock};
+  std::string DeviceText() { return DocumentText(Document(PALVEX_DOCUMENT_DEVICE)); }
 };
 
 const std::vector<CommandKind> kLoadCommands{CommandKind::Reset, CommandKind::ModeIn,
@@ -89,31 +74,26 @@ TEST_F(SimExchangeTest, LoadReadsThePrintersDocument) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto localClock = MakeVirtualClock();
-    SimPrinter sim([localClock] { return localClock->NowMs(); });
-    sim.SetBlockSize(row.blockSize);
-    sim.SetPlainFormOnly(row.plainOnly);
-    CPalvex local(&sim, localClock);
-    ASSERT_EQ(local.Load(row.extended), PALVEX_SUCCESS);
-    EXPECT_TRUE(local.IsLoad());
-    EXPECT_FALSE(sim.InSettingMode());
+    EngineRig rig(EngineRig::On::Sim);
+    rig.printer.SetBlockSize(row.blockSize);
+    rig.printer.SetPlainFormOnly(row.plainOnly);
+    ASSERT_EQ(rig.engine.Load(row.extended), PALVEX_SUCCESS);
+    EXPECT_TRUE(rig.engine.IsLoad());
+    EXPECT_FALSE(rig.printer.InSettingMode());
     std::vector<CommandKind> kinds;
-    for (const auto& command : sim.Commands()) {
+    for (const auto& command : rig.printer.Commands()) {
       if (command.kind != CommandKind::Ack) kinds.push_back(command.kind);
     }
     EXPECT_EQ(kinds, kLoadCommands);
-    EXPECT_EQ(sim.CommandsOf(CommandKind::Ack).size(), row.acks);
-    EXPECT_EQ(sim.CommandsOf(CommandKind::DeviceInfoRequest)[0].bytes.back(), row.extended);
-    const auto calls = sim.PortCalls();
+    EXPECT_EQ(rig.printer.CommandsOf(CommandKind::Ack).size(), row.acks);
+    EXPECT_EQ(rig.printer.CommandsOf(CommandKind::DeviceInfoRequest)[0].bytes.back(),
+              row.extended);
+    const auto calls = rig.printer.PortCalls();
     EXPECT_EQ(calls.front().call, PortCall::BeginTransfer);
     EXPECT_EQ(calls.back().call, PortCall::EndTransfer);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(local.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-    uint32_t needed = 0;
-    device->Serialize(nullptr, 0, &needed);
-    std::string text(needed, '\0');
-    device->Serialize(reinterpret_cast<uint8_t*>(&text[0]), needed, &needed);
-    EXPECT_EQ(text, Normalized(sim.DeviceDocument()));
+    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
+    EXPECT_EQ(DocumentText(device), Normalized(rig.printer.DeviceDocument()));
   }
 }
 
@@ -240,19 +220,17 @@ TEST_F(SimExchangeTest, SetDeviceInfoOutcomes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto localClock = MakeVirtualClock();
-    SimPrinter sim([localClock] { return localClock->NowMs(); });
-    CPalvex local(&sim, localClock);
+    EngineRig rig(EngineRig::On::Sim);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(local.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-    ASSERT_EQ(local.SetValue("Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE),
+    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
+    ASSERT_EQ(rig.engine.SetValue("Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE),
               PALVEX_SUCCESS);
-    row.configure(sim);
+    row.configure(rig.printer);
 
-    EXPECT_EQ(local.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), row.expected);
-    EXPECT_EQ(localClock->Elapsed(), row.takesMs);
+    EXPECT_EQ(rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), row.expected);
+    EXPECT_EQ(rig.Now(), row.takesMs);
     IJSONParser* change = nullptr;
-    ASSERT_EQ(local.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
     char buffer[8] = {};
     uint32_t needed = 0;
     EXPECT_EQ(change->GetString("Setting/Buzzer", 14, buffer, sizeof buffer, &needed),
