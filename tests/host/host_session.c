@@ -1,92 +1,58 @@
 /* A host written in plain C against the public C header and the shared library only, as
- * a third-party host would be: it implements the port object as a hand-built table of
- * functions in slot order and calls the documents' operations through their tables. */
+ * a third-party host would be: it implements the port object through the C port table
+ * and calls the documents' operations through the C document table. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "palvex/json_parser.h"
 #include "palvex/palvex.h"
+#include "palvex/port.h"
 #include "scripted_printer.h"
-
-#if defined(_WIN32) && !defined(_WIN64)
-#define HOST_THISCALL __attribute__((thiscall))
-#else
-#define HOST_THISCALL
-#endif
 
 /* ---- the port object: slot 0 deleting destructor (never called), then 1 to 5 ---- */
 
-typedef struct HostPort HostPort;
-typedef struct HostPortTable {
-  void *(HOST_THISCALL *deletingDestructor)(HostPort *self, uint32_t flags);
-  uint32_t(HOST_THISCALL *read)(HostPort *self, uint8_t *buffer, uint32_t size, uint32_t *count,
-                                uint32_t timeoutMs);
-  uint32_t(HOST_THISCALL *write)(HostPort *self, const uint8_t *bytes, uint32_t count,
-                                 uint32_t *written, uint32_t timeoutMs);
-  uint32_t(HOST_THISCALL *prepareSend)(HostPort *self);
-  uint32_t(HOST_THISCALL *beginTransfer)(HostPort *self);
-  uint32_t(HOST_THISCALL *endTransfer)(HostPort *self);
-} HostPortTable;
-
-struct HostPort {
-  const HostPortTable *table;
+typedef struct HostPort {
+  IPort port; /* first: the address handed to Initialize is the HostPort's */
   int destructorCalls;
   int portCalls;
-};
+} HostPort;
 
-static void *HOST_THISCALL PortDeletingDestructor(HostPort *self, uint32_t flags) {
+static void *PALVEX_THISCALL PortDeletingDestructor(IPort *self, uint32_t flags) {
   (void)flags;
-  self->destructorCalls++;
+  ((HostPort *)self)->destructorCalls++;
   return self;
 }
-static uint32_t HOST_THISCALL PortRead(HostPort *self, uint8_t *buffer, uint32_t size,
-                                       uint32_t *count, uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL PortRead(IPort *self, uint8_t *buffer, uint32_t size,
+                                                 uint32_t *count, uint32_t timeoutMs) {
   (void)buffer; (void)size; (void)timeoutMs;
-  self->portCalls++;
+  ((HostPort *)self)->portCalls++;
   *count = 0;
-  return 0x80000003u; /* nothing has come */
+  return PALVEX_PORT_TIMEOUT; /* nothing has come */
 }
-static uint32_t HOST_THISCALL PortWrite(HostPort *self, const uint8_t *bytes, uint32_t count,
-                                        uint32_t *written, uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL PortWrite(IPort *self, const uint8_t *bytes,
+                                                  uint32_t count, uint32_t *written,
+                                                  uint32_t timeoutMs) {
   (void)bytes; (void)timeoutMs;
-  self->portCalls++;
+  ((HostPort *)self)->portCalls++;
   *written = count;
-  return 0;
+  return PALVEX_PORT_OK;
 }
-static uint32_t HOST_THISCALL PortPrepareSend(HostPort *self) { self->portCalls++; return 0; }
-static uint32_t HOST_THISCALL PortBeginTransfer(HostPort *self) { self->portCalls++; return 0; }
-static uint32_t HOST_THISCALL PortEndTransfer(HostPort *self) { self->portCalls++; return 0; }
+static PalvexPortStatus PALVEX_THISCALL PortPrepareSend(IPort *self) {
+  ((HostPort *)self)->portCalls++;
+  return PALVEX_PORT_OK;
+}
+static PalvexPortStatus PALVEX_THISCALL PortBeginTransfer(IPort *self) {
+  ((HostPort *)self)->portCalls++;
+  return PALVEX_PORT_OK;
+}
+static PalvexPortStatus PALVEX_THISCALL PortEndTransfer(IPort *self) {
+  ((HostPort *)self)->portCalls++;
+  return PALVEX_PORT_OK;
+}
 
-static const HostPortTable kPortTable = {PortDeletingDestructor, PortRead, PortWrite,
+static const PalvexPortVtbl kPortVtbl = {PortDeletingDestructor, PortRead, PortWrite,
                                          PortPrepareSend, PortBeginTransfer, PortEndTransfer};
-
-/* ---- the document table as the host sees it: slots 0 to 9 ---- */
-
-typedef struct HostDocument HostDocument;
-typedef struct HostDocumentTable {
-  void *(HOST_THISCALL *deletingDestructor)(HostDocument *self, uint32_t flags);
-  void(HOST_THISCALL *clear)(HostDocument *self);
-  int32_t(HOST_THISCALL *parse)(HostDocument *self, const uint8_t *data, uint32_t length);
-  int32_t(HOST_THISCALL *serialize)(HostDocument *self, uint8_t *buffer, uint32_t size,
-                                    uint32_t *needed);
-  int32_t(HOST_THISCALL *getString)(HostDocument *self, const char *key, uint32_t keyLength,
-                                    char *buffer, uint32_t size, uint32_t *needed);
-  int32_t(HOST_THISCALL *getArraySize)(HostDocument *self, const char *key, uint32_t keyLength,
-                                       int32_t *count);
-  int32_t(HOST_THISCALL *getArrayString)(HostDocument *self, const char *key, uint32_t keyLength,
-                                         uint32_t index, const char *subKey,
-                                         uint32_t subKeyLength, char *buffer, uint32_t size,
-                                         uint32_t *needed);
-  int32_t(HOST_THISCALL *replaceString)(HostDocument *self, const char *key, uint32_t keyLength,
-                                        const char *value, uint32_t valueLength);
-  int32_t(HOST_THISCALL *setString)(HostDocument *self, const char *key, uint32_t keyLength,
-                                    const char *value, uint32_t valueLength);
-  int32_t(HOST_THISCALL *remove)(HostDocument *self, const char *key, uint32_t keyLength);
-} HostDocumentTable;
-
-struct HostDocument {
-  const HostDocumentTable *table;
-};
 
 static int failures = 0;
 
@@ -109,57 +75,55 @@ static int failures = 0;
   } while (0)
 
 static void DocumentSlots(IPalvex *engine) {
-  IJSONParser *parser = NULL;
-  HostDocument *doc;
+  IJSONParser *doc = NULL;
   uint8_t text[256];
   char value[64];
   uint32_t needed = 0;
   int32_t count = -1;
   const char *json = "{\"list\":[{\"name\":\"a\"},{\"name\":\"bc\"}],\"Model\":\"X1\"}";
 
-  EXPECT_EQ_INT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_SCRATCH, &parser));
-  doc = (HostDocument *)parser;
+  EXPECT_EQ_INT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_SCRATCH, &doc));
+  if (doc == NULL) return;
 
-  EXPECT_EQ_INT(1, doc->table->parse(doc, (const uint8_t *)json, (uint32_t)strlen(json)));
-  EXPECT_EQ_INT(PALVEX_ERROR_BUFFER_TOO_SMALL, doc->table->serialize(doc, NULL, 0, &needed));
-  EXPECT_EQ_INT(1, doc->table->serialize(doc, text, needed, &needed));
+  EXPECT_EQ_INT(1, doc->vtbl->Parse(doc, (const uint8_t *)json, (uint32_t)strlen(json)));
+  EXPECT_EQ_INT(PALVEX_ERROR_BUFFER_TOO_SMALL, doc->vtbl->Serialize(doc, NULL, 0, &needed));
+  EXPECT_EQ_INT(1, doc->vtbl->Serialize(doc, text, needed, &needed));
   EXPECT_TEXT("{\"Model\":\"X1\",\"list\":[{\"name\":\"a\"},{\"name\":\"bc\"}]}", text, needed);
 
-  EXPECT_EQ_INT(1, doc->table->getString(doc, "Model", 1, value, sizeof value, &needed));
+  EXPECT_EQ_INT(1, doc->vtbl->GetString(doc, "Model", 1, value, sizeof value, &needed));
   EXPECT_EQ_INT(3, needed);
   EXPECT_TEXT("X1", value, strlen(value));
 
-  EXPECT_EQ_INT(1, doc->table->getArraySize(doc, "list", 4, &count));
+  EXPECT_EQ_INT(1, doc->vtbl->GetArraySize(doc, "list", 4, &count));
   EXPECT_EQ_INT(2, count);
-  EXPECT_EQ_INT(1, doc->table->getArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value,
+  EXPECT_EQ_INT(1, doc->vtbl->GetArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value,
                                               &needed));
   EXPECT_EQ_INT(3, needed);
   EXPECT_TEXT("bc", value, needed - 1);
 
-  EXPECT_EQ_INT(1, doc->table->replaceString(doc, "Model", 5, "Y2", 2));
-  EXPECT_EQ_INT(1, doc->table->setString(doc, "a/b", 3, "c", 1));
-  EXPECT_EQ_INT(PALVEX_ERROR_INVALID_ARGUMENT, doc->table->setString(doc, "a/b", 3, "d", 1));
-  EXPECT_EQ_INT(1, doc->table->remove(doc, "list", 4));
-  EXPECT_EQ_INT(1, doc->table->serialize(doc, text, sizeof text, &needed));
+  EXPECT_EQ_INT(1, doc->vtbl->ReplaceString(doc, "Model", 5, "Y2", 2));
+  EXPECT_EQ_INT(1, doc->vtbl->SetString(doc, "a/b", 3, "c", 1));
+  EXPECT_EQ_INT(PALVEX_ERROR_INVALID_ARGUMENT, doc->vtbl->SetString(doc, "a/b", 3, "d", 1));
+  EXPECT_EQ_INT(1, doc->vtbl->Remove(doc, "list", 4));
+  EXPECT_EQ_INT(1, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
   EXPECT_TEXT("{\"Model\":\"Y2\",\"a\":{\"b\":\"c\"}}", text, needed);
 
-  doc->table->clear(doc);
-  EXPECT_EQ_INT(PALVEX_ERROR_NO_DATA, doc->table->serialize(doc, text, sizeof text, &needed));
+  doc->vtbl->Clear(doc);
+  EXPECT_EQ_INT(PALVEX_ERROR_NO_DATA, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
 }
 
 static void DefaultDocuments(IPalvex *engine) {
-  IJSONParser *parser = NULL;
-  HostDocument *doc;
+  IJSONParser *doc = NULL;
   uint8_t text[128];
   uint32_t needed = 0;
 
   EXPECT_EQ_INT(0, IsLoad(engine));
-  EXPECT_EQ_INT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &parser));
-  doc = (HostDocument *)parser;
-  EXPECT_EQ_INT(1, doc->table->serialize(doc, text, sizeof text, &needed));
+  EXPECT_EQ_INT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &doc));
+  if (doc == NULL) return;
+  EXPECT_EQ_INT(1, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
   EXPECT_TEXT("{\"FormatName\":\"QK-Form\",\"Rev\":\"1\"}", text, needed);
   EXPECT_EQ_INT(0, IsLoad(engine));
-  EXPECT_EQ_INT(PALVEX_ERROR_UNSUPPORTED, GetJOSNParser(engine, 3, &parser));
+  EXPECT_EQ_INT(PALVEX_ERROR_UNSUPPORTED, GetJOSNParser(engine, 3, &doc));
 }
 
 static void NullHandles(void) {
@@ -173,33 +137,34 @@ static void NullHandles(void) {
   Finalize(&none);
 }
 
-/* ---- a port object in front of the scripted printer, same table layout ---- */
+/* ---- a port object in front of the scripted printer ---- */
 
 typedef struct PrinterPort {
   HostPort base; /* first, so that the port's address is the HostPort's */
   ScriptedPrinter printer;
 } PrinterPort;
 
-static uint32_t HOST_THISCALL PrinterPortRead(HostPort *self, uint8_t *buffer, uint32_t size,
-                                              uint32_t *count, uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL PrinterPortRead(IPort *self, uint8_t *buffer,
+                                                        uint32_t size, uint32_t *count,
+                                                        uint32_t timeoutMs) {
   PrinterPort *port = (PrinterPort *)self;
   (void)timeoutMs;
-  self->portCalls++;
+  port->base.portCalls++;
   *count = (uint32_t)PrinterRead(&port->printer, buffer, size);
-  return *count > 0 ? 0u : 0x80000003u;
+  return *count > 0 ? PALVEX_PORT_OK : PALVEX_PORT_TIMEOUT;
 }
-static uint32_t HOST_THISCALL PrinterPortWrite(HostPort *self, const uint8_t *bytes,
-                                               uint32_t count, uint32_t *written,
-                                               uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL PrinterPortWrite(IPort *self, const uint8_t *bytes,
+                                                         uint32_t count, uint32_t *written,
+                                                         uint32_t timeoutMs) {
   PrinterPort *port = (PrinterPort *)self;
   (void)timeoutMs;
-  self->portCalls++;
+  port->base.portCalls++;
   PrinterWrite(&port->printer, bytes, count);
   *written = count;
-  return 0;
+  return PALVEX_PORT_OK;
 }
 
-static const HostPortTable kPrinterPortTable = {PortDeletingDestructor, PrinterPortRead,
+static const PalvexPortVtbl kPrinterPortVtbl = {PortDeletingDestructor, PrinterPortRead,
                                                 PrinterPortWrite,       PortPrepareSend,
                                                 PortBeginTransfer,      PortEndTransfer};
 
@@ -219,9 +184,9 @@ static void PrinterSession(void) {
   IJSONParser *info = NULL;
 
   memset(&port, 0, sizeof port);
-  port.base.table = &kPrinterPortTable;
+  port.base.port.vtbl = &kPrinterPortVtbl;
   PrinterInit(&port.printer, kInfo);
-  engine = Initialize((IPort *)&port);
+  engine = Initialize(&port.base.port);
 
   EXPECT_EQ_INT(1, Load(engine, 0)); /* two blocks with an ACK between them */
   EXPECT_EQ_INT(1, port.printer.acks);
@@ -248,8 +213,7 @@ static void PrinterSession(void) {
   EXPECT_EQ_INT(0, memcmp(block, kBlock, sizeof kBlock));
   EXPECT_EQ_INT(1, GetBlockDataInfo(engine, &info));
   if (info != NULL) {
-    HostDocument *doc = (HostDocument *)info;
-    EXPECT_EQ_INT(1, doc->table->getArraySize(doc, "Blocks", 6, &count));
+    EXPECT_EQ_INT(1, info->vtbl->GetArraySize(info, "Blocks", 6, &count));
     EXPECT_EQ_INT(1, count);
   }
   EXPECT_EQ_INT(1, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
@@ -262,8 +226,8 @@ static void PrinterSession(void) {
 }
 
 int main(void) {
-  HostPort port = {&kPortTable, 0, 0};
-  IPalvex *engine = Initialize((IPort *)&port);
+  HostPort port = {{&kPortVtbl}, 0, 0};
+  IPalvex *engine = Initialize(&port.port);
   int dummy = 0;
 
   if (engine == NULL) {

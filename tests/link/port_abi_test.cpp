@@ -1,6 +1,6 @@
-// The port object's binary layout: a port built as a plain-C table of functions, object
-// pointer first, slots 0 to 5 in order, as a host compiled elsewhere would provide it, and
-// driven by the link through its IPort calls.
+// The port object's binary layout: a port built on the public C table (PalvexPortVtbl),
+// object pointer first, slots 0 to 5 in order, as a C host would provide it, and driven by
+// the link through its IPort calls.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -15,28 +15,13 @@
 // As a C host declares its members; g++ applies the attribute to these free functions but
 // warns that they are no class members.
 #pragma GCC diagnostic ignored "-Wattributes"
-#define HOST_THISCALL __attribute__((thiscall))
-#else
-#define HOST_THISCALL
 #endif
 
 extern "C" {
 
-struct CHostPort;
-
-struct CHostPortTable {
-  void*(HOST_THISCALL* deletingDestructor)(CHostPort* self, uint32_t flags);
-  uint32_t(HOST_THISCALL* read)(CHostPort* self, uint8_t* buffer, uint32_t size, uint32_t* count,
-                                uint32_t timeoutMs);
-  uint32_t(HOST_THISCALL* write)(CHostPort* self, const uint8_t* bytes, uint32_t count,
-                                 uint32_t* written, uint32_t timeoutMs);
-  uint32_t(HOST_THISCALL* prepareSend)(CHostPort* self);
-  uint32_t(HOST_THISCALL* beginTransfer)(CHostPort* self);
-  uint32_t(HOST_THISCALL* endTransfer)(CHostPort* self);
-};
-
+// A port as a C host builds it: the table pointer first, then the host's own state.
 struct CHostPort {
-  const CHostPortTable* table;
+  const PalvexPortVtbl* vtbl;
   uint32_t calls[6];          // per slot
   uint32_t lastSize[3];       // slot 1 and 2: the size or count given
   uint32_t lastTimeout[3];
@@ -46,15 +31,18 @@ struct CHostPort {
   uint32_t endStatus;
 };
 
+static CHostPort* Host(IPort* self) { return reinterpret_cast<CHostPort*>(self); }
+
 static const uint8_t kAnswer[] = {0x37, 0x5C, 0x30, 0x00};
 
-static void* HOST_THISCALL HostDeletingDestructor(CHostPort* self, uint32_t) {
-  self->calls[0]++;
+static void* PALVEX_THISCALL HostDeletingDestructor(IPort* self, uint32_t) {
+  Host(self)->calls[0]++;
   return self;
 }
 
-static uint32_t HOST_THISCALL HostRead(CHostPort* self, uint8_t* buffer, uint32_t size,
-                                       uint32_t* count, uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL HostRead(IPort* port, uint8_t* buffer, uint32_t size,
+                                                uint32_t* count, uint32_t timeoutMs) {
+  CHostPort* self = Host(port);
   self->calls[1]++;
   self->lastSize[1] = size;
   self->lastTimeout[1] = timeoutMs;
@@ -64,8 +52,10 @@ static uint32_t HOST_THISCALL HostRead(CHostPort* self, uint8_t* buffer, uint32_
   return 0;
 }
 
-static uint32_t HOST_THISCALL HostWrite(CHostPort* self, const uint8_t* bytes, uint32_t count,
-                                        uint32_t* written, uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL HostWrite(IPort* port, const uint8_t* bytes,
+                                                 uint32_t count, uint32_t* written,
+                                                 uint32_t timeoutMs) {
+  CHostPort* self = Host(port);
   self->calls[2]++;
   self->lastSize[2] = count;
   self->lastTimeout[2] = timeoutMs;
@@ -77,11 +67,17 @@ static uint32_t HOST_THISCALL HostWrite(CHostPort* self, const uint8_t* bytes, u
   return 0;
 }
 
-static uint32_t HOST_THISCALL HostPrepareSend(CHostPort* self) { self->calls[3]++; return 0; }
-static uint32_t HOST_THISCALL HostBeginTransfer(CHostPort* self) { self->calls[4]++; return 0x80000004u; }
-static uint32_t HOST_THISCALL HostEndTransfer(CHostPort* self) {
-  self->calls[5]++;
-  return self->endStatus;
+static PalvexPortStatus PALVEX_THISCALL HostPrepareSend(IPort* self) {
+  Host(self)->calls[3]++;
+  return PALVEX_PORT_OK;
+}
+static PalvexPortStatus PALVEX_THISCALL HostBeginTransfer(IPort* self) {
+  Host(self)->calls[4]++;
+  return PALVEX_PORT_STATE;
+}
+static PalvexPortStatus PALVEX_THISCALL HostEndTransfer(IPort* self) {
+  Host(self)->calls[5]++;
+  return Host(self)->endStatus;
 }
 
 }  // extern "C"
@@ -90,15 +86,15 @@ namespace {
 
 // The table as a host would lay it out: slot 0 first, no type information in front of it
 // (sanitized builds leave out the dynamic-type check for that reason).
-const CHostPortTable kHostTable = {HostDeletingDestructor, HostRead,          HostWrite,
+const PalvexPortVtbl kHostTable = {HostDeletingDestructor, HostRead,          HostWrite,
                                    HostPrepareSend,        HostBeginTransfer, HostEndTransfer};
 
 IPort* AsPort(CHostPort* port) { return reinterpret_cast<IPort*>(port); }
 
 TEST(PortAbi, LinkReachesEachSlotOfAPlainTable) {
   CHostPort host{};
-  host.table = &kHostTable;
-  host.endStatus = 0x8000000Bu;
+  host.vtbl = &kHostTable;
+  host.endStatus = PALVEX_PORT_ABORTED;
   auto clock = MakeVirtualClock();
   CEngineBase link(AsPort(&host), clock);
   EXPECT_EQ(AsPort(&host), link.GetPort());
@@ -126,7 +122,7 @@ TEST(PortAbi, LinkReachesEachSlotOfAPlainTable) {
   EXPECT_EQ(1u, host.calls[5]);
 
   // BeginTransfer is the engine's to call (when loading); its slot is pinned here.
-  EXPECT_EQ(0x80000004u, AsPort(&host)->BeginTransfer());
+  EXPECT_EQ(PALVEX_PORT_STATE, AsPort(&host)->BeginTransfer());
   EXPECT_EQ(1u, host.calls[4]);
 
   EXPECT_EQ(0u, host.calls[0]);  // the host's destructor is never called
