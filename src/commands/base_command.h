@@ -2,6 +2,7 @@
 #define PALVEX_COMMANDS_BASE_COMMAND_H
 
 #include "commands/commander.h"
+#include "commands/payload.h"
 
 class CBaseCommand : public ICommander {
  public:
@@ -15,6 +16,9 @@ class CBaseCommand : public ICommander {
   /// `payload`; the field holds payload size + 1, least significant byte first (only its
   /// low 16 bits in the 2-byte form). -5000 for an empty header, else 1.
   int32_t AppendFrame(const ByteBuffer& header, uint8_t function, const ByteBuffer& payload,
+                      int lengthWidth);
+  /// The same with the payload given as its pieces, each copied once into the command.
+  int32_t AppendFrame(const ByteBuffer& header, uint8_t function, const Payload& payload,
                       int lengthWidth);
 
  protected:

@@ -1,22 +1,17 @@
 #ifndef PALVEX_COMMANDS_DEVICE_INFO_COMMAND_H
 #define PALVEX_COMMANDS_DEVICE_INFO_COMMAND_H
 
-#include <cstddef>
+#include <cstdint>
 
 #include "commands/base_command.h"
+#include "commands/function_code.h"
+#include "commands/payload.h"
 
 /// The device-information command family: a header, a little-endian length field,
 /// the function code and the payload. GS 8 I (4-byte field) for 50 and 51, GS ( I
 /// (2-byte field) for 49 and 52 to 54.
 class CDeviceInfoCommand : public CBaseCommand {
  public:
-  static constexpr uint8_t kFunctionRead = 49;         ///< request the device information
-  static constexpr uint8_t kFunctionWrite = 50;        ///< write device information
-  static constexpr uint8_t kFunctionSetBlock = 51;     ///< store a named block
-  static constexpr uint8_t kFunctionGetBlock = 52;     ///< read a named block
-  static constexpr uint8_t kFunctionDeleteBlock = 53;  ///< delete a named block
-  static constexpr uint8_t kFunctionBlockInfo = 54;    ///< list the blocks
-
   /// m value that leaves the parameter byte out of the payload.
   static constexpr uint8_t kNoParameter = 0xFF;
 
@@ -28,9 +23,14 @@ class CDeviceInfoCommand : public CBaseCommand {
   /// fit the length field; `bytes` stays empty on failure.
   int32_t Build(uint8_t function, uint8_t m, const ByteBuffer* data) override;
 
-  /// Whether a length field of `lengthWidth` bytes (4, else 2) can count the function
-  /// code and `payloadSize` payload bytes.
-  static bool FitsLengthField(size_t payloadSize, int lengthWidth);
+  /// Frames `payload` (the byte m, when the command has one, is its first piece) for
+  /// `function`, each piece copied once. Results as for Build.
+  int32_t BuildFrame(uint8_t function, const Payload& payload);
+
+  /// Whether the length field of `function`'s form can count the function code and
+  /// `payloadSize` payload bytes: the one limit of every command of the family. False for
+  /// a function code outside 49 to 54.
+  static bool FitsLengthField(uint8_t function, uint64_t payloadSize);
 };
 
 #endif  // PALVEX_COMMANDS_DEVICE_INFO_COMMAND_H

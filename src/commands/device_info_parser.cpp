@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "commands/device_info_command.h"
+#include "commands/function_code.h"
 #include "palvex/palvex.h"
 
 namespace {
@@ -15,14 +15,14 @@ struct AnswerForm {
 
 AnswerForm AnswerFormFor(uint8_t function) {
   switch (function) {
-    case CDeviceInfoCommand::kFunctionRead: return {0x37, 0x7E};  // "7" "~"
-    case CDeviceInfoCommand::kFunctionWrite:
-    case CDeviceInfoCommand::kFunctionSetBlock:
-    case CDeviceInfoCommand::kFunctionDeleteBlock: return {0x3F, 0x20};  // "?" " "
-    case CDeviceInfoCommand::kFunctionGetBlock: return {0x3F, 0x70};     // "?" "p"
-    case CDeviceInfoCommand::kFunctionBlockInfo: return {0x3F, 0x71};    // "?" "q"
-    case CDeviceInfoParser::kFunctionReadExtended: return {0x53, 0x24};  // "S" "$"
-    case CDeviceInfoParser::kFunctionGetBlockRaw: return {0x53, 0x23};   // "S" "#"
+    case kFunctionReadInfo: return {0x37, 0x7E};          // "7" "~"
+    case kFunctionWriteInfo:
+    case kFunctionSetBlock:
+    case kFunctionDeleteBlock: return {0x3F, 0x20};       // "?" " "
+    case kFunctionGetBlock: return {0x3F, 0x70};          // "?" "p"
+    case kFunctionBlockInfo: return {0x3F, 0x71};         // "?" "q"
+    case kFunctionReadInfoExtended: return {0x53, 0x24};  // "S" "$"
+    case kFunctionGetBlockRaw: return {0x53, 0x23};       // "S" "#"
     default: return {0xFF, 0xFF};
   }
 }
@@ -44,10 +44,10 @@ int32_t CDeviceInfoParser::Parse(const ByteBuffer& reply) {
   if (reply[0] != form.first) {
     // The printer may answer a length-prefixed request in the plain form; the lowered
     // code stays, so that the caller learns which form arrived.
-    if (function == kFunctionReadExtended) {
-      function = CDeviceInfoCommand::kFunctionRead;
+    if (function == kFunctionReadInfoExtended) {
+      function = kFunctionReadInfo;
     } else if (function == kFunctionGetBlockRaw) {
-      function = CDeviceInfoCommand::kFunctionGetBlock;
+      function = kFunctionGetBlock;
     }
     form = AnswerFormFor(function);
     if (reply[0] != form.first) return PALVEX_ERROR_MALFORMED;
@@ -81,4 +81,8 @@ int32_t CDeviceInfoParser::Parse(const ByteBuffer& reply) {
 
   if (TakeToTerminator(reply, start) != PALVEX_SUCCESS) return PALVEX_ERROR_MALFORMED;
   return result;
+}
+
+bool CDeviceInfoParser::LengthPrefixedFormArrived() const {
+  return function == kFunctionReadInfoExtended || function == kFunctionGetBlockRaw;
 }

@@ -8,12 +8,6 @@
 /// serves one exchange.
 class CDeviceInfoParser : public CBaseParser {
  public:
-  /// Asks for the length-prefixed answer to function 49; lowered to 49 when the printer
-  /// answers in the plain form.
-  static constexpr uint8_t kFunctionReadExtended = 149;
-  /// Asks for the length-prefixed answer to function 52; lowered to 52 likewise.
-  static constexpr uint8_t kFunctionGetBlockRaw = 152;
-
   static constexpr uint8_t kStatusLastBlock = 0x40;  ///< "@": last or only block
   static constexpr uint8_t kStatusMoreBlocks = 0x41;  ///< "A": more blocks follow
 
@@ -21,6 +15,10 @@ class CDeviceInfoParser : public CBaseParser {
   /// malformed or incomplete. A failure leaves data as it was; `function` may already
   /// have been lowered from 149 or 152.
   int32_t Parse(const ByteBuffer& reply) override;
+
+  /// After an accepted answer: whether it came in the length-prefixed form. Told 149 or
+  /// 152, the parser keeps that code only when the printer answered in that form.
+  bool LengthPrefixedFormArrived() const;
 };
 
 #endif  // PALVEX_COMMANDS_DEVICE_INFO_PARSER_H

@@ -4,13 +4,11 @@
 #include <cstddef>
 
 #include "commands/base_command.h"
+#include "commands/function_code.h"
 
 /// Real-time commands DLE DC4 n (0x10 0x14 n), followed by the caller's data.
 class CRealTimeCommand : public CBaseCommand {
  public:
-  /// Enters or leaves the setting mode, depending on the data.
-  static constexpr uint8_t kFunctionSettingMode = 6;
-
   /// The seven bytes that close a command of function 6 or 8, after its data.
   static constexpr size_t kSuffixSize = 7;
   static constexpr uint8_t kSuffix[kSuffixSize] = {0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08};

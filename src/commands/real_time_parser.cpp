@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "commands/function_code.h"
 #include "palvex/palvex.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct Identifier {
   size_t size;
 };
 
-constexpr uint8_t kIdentifier6[] = {0x5C};
+constexpr uint8_t kIdentifierSettingMode[] = {0x5C};
 constexpr uint8_t kIdentifier8[] = {0x25};
 constexpr uint8_t kIdentifier102[] = {0x4D, 0x43};
 
@@ -21,9 +22,9 @@ constexpr uint8_t kIdentifier102[] = {0x4D, 0x43};
 // not one this parser knows.
 Identifier IdentifierFor(uint8_t function) {
   switch (function) {
-    case 6: return {kIdentifier6, sizeof kIdentifier6};
-    case 8: return {kIdentifier8, sizeof kIdentifier8};
-    case 102: return {kIdentifier102, sizeof kIdentifier102};
+    case kFunctionSettingMode: return {kIdentifierSettingMode, sizeof kIdentifierSettingMode};
+    case kFunctionRealTime8: return {kIdentifier8, sizeof kIdentifier8};
+    case kFunctionRealTime102: return {kIdentifier102, sizeof kIdentifier102};
     default: return {nullptr, 0};
   }
 }

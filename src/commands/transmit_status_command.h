@@ -2,15 +2,11 @@
 #define PALVEX_COMMANDS_TRANSMIT_STATUS_COMMAND_H
 
 #include "commands/base_command.h"
+#include "commands/function_code.h"
 
 /// The transmit-status request GS r n (0x1D 0x72 n).
 class CTransmitStatusCommand : public CBaseCommand {
  public:
-  /// One status byte as the answer.
-  static constexpr uint8_t kFunctionStatusByte = 1;
-  /// A framed status text as the answer: "7" "B", data, 0x00.
-  static constexpr uint8_t kFunctionStatusText = 81;
-
   /// Builds GS r `function` for the two known codes; `m` and `data` are not used. 1, or
   /// -9995 (nothing built) for another code.
   int32_t Build(uint8_t function, uint8_t m, const ByteBuffer* data) override;

@@ -1,6 +1,6 @@
 #include "commands/transmit_status_parser.h"
 
-#include "commands/transmit_status_command.h"
+#include "commands/function_code.h"
 #include "palvex/palvex.h"
 
 namespace {
@@ -14,13 +14,13 @@ int32_t CTransmitStatusParser::Parse(const ByteBuffer& reply) {
   data.Clear();
   if (reply.Empty()) return PALVEX_ERROR_NO_DATA;
   switch (function) {
-    case CTransmitStatusCommand::kFunctionStatusByte:
+    case kFunctionStatusByte:
       if (reply.Size() != 1 || (reply[0] & kStatusByteFixedBits) != 0) {
         return PALVEX_ERROR_MALFORMED;
       }
       data.Append(reply[0]);
       return PALVEX_SUCCESS;
-    case CTransmitStatusCommand::kFunctionStatusText:
+    case kFunctionStatusText:
       if (reply.Size() < 2 || reply[0] != 0x37 || reply[1] != 0x42) {
         return PALVEX_ERROR_MALFORMED;
       }

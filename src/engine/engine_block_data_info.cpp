@@ -1,7 +1,6 @@
 // GetBlockDataInfo: reads the printer's list of blocks, a JSON text, into the engine's
 // block-information document and hands that document to the host.
-#include "commands/device_info_command.h"
-#include "commands/device_info_parser.h"
+#include "commands/block_requests.h"
 #include "engine/palvex_engine.h"
 
 namespace {
@@ -16,10 +15,10 @@ constexpr uint32_t kPauseAfterFailureMs = 500;  // after every failed attempt, t
 int32_t CPalvex::GetBlockDataInfo(IJSONParser** info) {
   if (info == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
 
-  EngineLockGuard guard(lock);
-  const ByteBuffer payload{0x00};
+  EngineLockGuard guard(Lock());
+  const DeviceInfoRequest request = BlockInfoRequest();
   CDeviceInfoCommand command;
-  const int32_t built = command.Build(CDeviceInfoCommand::kFunctionBlockInfo, 0x00, &payload);
+  const int32_t built = request.BuildCommand(command);
   if (built != PALVEX_SUCCESS) return built;
 
   ByteBuffer text;
@@ -29,14 +28,14 @@ int32_t CPalvex::GetBlockDataInfo(IJSONParser** info) {
     // accepted, so the first block of an answer that broke off would otherwise stand in
     // front of the next attempt's answer.
     CDeviceInfoParser parser;
-    parser.SetFunction(CDeviceInfoCommand::kFunctionBlockInfo);
+    request.PrepareParser(parser);
     result = Transact(&command, nullptr, kSendTimeoutMs);
     if (result == PALVEX_SUCCESS) result = Transact(nullptr, &parser, kReadTimeoutMs);
     if (result == PALVEX_SUCCESS) {
       result = parser.GetData(&text);  // -6000: the answer carried no data
       break;
     }
-    clock->SleepMs(kPauseAfterFailureMs);
+    Clock().SleepMs(kPauseAfterFailureMs);
   }
   if (result != PALVEX_SUCCESS) return result;
 

@@ -1,9 +1,8 @@
 // DeleteBlockData: deletes the block stored under two names.
-#include "commands/device_info_command.h"
-#include "commands/device_info_parser.h"
-#include "engine/block_layout.h"
+#include "commands/block_requests.h"
+#include "commands/reply_check.h"
+#include "engine/host_arguments.h"
 #include "engine/palvex_engine.h"
-#include "engine/reply_check.h"
 
 namespace {
 
@@ -16,19 +15,16 @@ int32_t CPalvex::DeleteBlockData(const char* name1, uint32_t name1Length, const 
   if (!Given(name1, name1Length) || !Given(name2, name2Length)) {
     return PALVEX_ERROR_INVALID_ARGUMENT;
   }
+  const DeviceInfoRequest request =
+      DeleteBlockRequest(SpanOf(name1, name1Length), SpanOf(name2, name2Length));
   // Names that the 2-byte length field cannot count would go out with a wrapped length.
-  if (!FitsShortField(DeleteBlockFieldValue(name1Length, name2Length))) {
-    return PALVEX_ERROR_INVALID_ARGUMENT;
-  }
+  if (!request.Fits()) return PALVEX_ERROR_INVALID_ARGUMENT;
 
-  EngineLockGuard guard(lock);
-  const ByteBuffer payload =
-      DeleteBlockPayload(SpanOf(name1, name1Length), SpanOf(name2, name2Length));
+  EngineLockGuard guard(Lock());
   CDeviceInfoCommand command;
-  const int32_t built = command.Build(CDeviceInfoCommand::kFunctionDeleteBlock, 0x00, &payload);
-  if (built != PALVEX_SUCCESS) return built;
   CDeviceInfoParser parser;
-  parser.SetFunction(CDeviceInfoCommand::kFunctionDeleteBlock);
+  const int32_t built = request.Build(command, parser);
+  if (built != PALVEX_SUCCESS) return built;
 
   const int32_t result = Transact(&command, &parser, kTimeoutMs);
   if (result != PALVEX_SUCCESS) return result;

@@ -1,10 +1,9 @@
 // SetDeviceInfo: send one of the engine's documents to the printer as new device
 // information (a function 50 command around its JSON text) and report whether the
 // printer accepted it.
-#include "commands/device_info_command.h"
-#include "commands/device_info_parser.h"
+#include "commands/device_info_request.h"
+#include "commands/reply_check.h"
 #include "engine/palvex_engine.h"
-#include "engine/reply_check.h"
 
 namespace {
 
@@ -15,16 +14,16 @@ constexpr uint32_t kWriteTimeoutMs = 50000;
 class ChangeDocumentDiscard {
  public:
   ChangeDocumentDiscard(std::vector<CJSONParser>& documents, bool active)
-      : documents_(documents), active_(active) {}
+      : documents(documents), active(active) {}
   ~ChangeDocumentDiscard() {
-    if (active_) documents_.clear();
+    if (active) documents.clear();
   }
   ChangeDocumentDiscard(const ChangeDocumentDiscard&) = delete;
   ChangeDocumentDiscard& operator=(const ChangeDocumentDiscard&) = delete;
 
  private:
-  std::vector<CJSONParser>& documents_;
-  bool active_;
+  std::vector<CJSONParser>& documents;
+  bool active;
 };
 
 }  // namespace
@@ -32,16 +31,15 @@ class ChangeDocumentDiscard {
 int32_t CPalvex::SetDeviceInfo(uint32_t documentKind) {
   // The lock comes before the tests below read the documents, so that no other locked
   // operation changes them in between.
-  EngineLockGuard guard(lock);
-  if (port == nullptr) return PALVEX_ERROR_NO_PORT;
+  EngineLockGuard guard(Lock());
+  if (GetPort() == nullptr) return PALVEX_ERROR_NO_PORT;
   // Kind 0 always; kind 1 only when device information exists; nothing else.
   if (documentKind > deviceDocuments.size()) return PALVEX_ERROR_INVALID_ARGUMENT;
 
   ChangeDocumentDiscard discard(changeDocuments, documentKind == PALVEX_DOCUMENT_CHANGE);
 
-  IPalvex& self = *this;
   IJSONParser* document = nullptr;
-  if (self.GetJOSNParser(documentKind, &document) != PALVEX_SUCCESS || document == nullptr) {
+  if (GetJOSNParser(documentKind, &document) != PALVEX_SUCCESS || document == nullptr) {
     return PALVEX_ERROR_INVALID_ARGUMENT;  // cannot happen for kinds 0 and 1
   }
 
@@ -54,9 +52,9 @@ int32_t CPalvex::SetDeviceInfo(uint32_t documentKind) {
   if (serialized != PALVEX_SUCCESS) return serialized;
 
   CDeviceInfoCommand command;
-  command.Build(CDeviceInfoCommand::kFunctionWrite, 0x00, &text);
   CDeviceInfoParser parser;
-  parser.SetFunction(CDeviceInfoCommand::kFunctionWrite);
+  const int32_t built = WriteDeviceInfoRequest(SpanOf(text)).Build(command, parser);
+  if (built != PALVEX_SUCCESS) return built;
 
   const int32_t result = Transact(&command, &parser, kWriteTimeoutMs);
   if (result != PALVEX_SUCCESS) return result;

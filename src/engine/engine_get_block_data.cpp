@@ -1,13 +1,11 @@
 // GetBlockData: reads a block back from the printer into the caller's buffer, as plain
-// bytes or as hexadecimal text that is decoded here.
+// bytes or as hexadecimal text that is decoded on the way.
 #include <cstring>
-#include <utility>
 
-#include "commands/device_info_command.h"
-#include "commands/device_info_parser.h"
-#include "engine/block_layout.h"
-#include "engine/hex_text.h"
+#include "commands/block_requests.h"
+#include "engine/host_arguments.h"
 #include "engine/palvex_engine.h"
+#include "engine/size_wait.h"
 
 namespace {
 
@@ -23,25 +21,20 @@ int32_t CPalvex::GetBlockData(const char* name1, uint32_t name1Length, const cha
       dataLength == nullptr) {
     return PALVEX_ERROR_INVALID_ARGUMENT;
   }
-  // Names that the 2-byte length field cannot count would go out with a wrapped length.
-  if (!FitsShortField(GetBlockFieldValue(name1Length, name2Length))) {
-    return PALVEX_ERROR_INVALID_ARGUMENT;
-  }
-
-  EngineLockGuard guard(lock);
-  std::memset(buffer, 0, bufferSize);
-
-  const bool plain = raw == kRawForm;
   const ByteSpan blockName = SpanOf(name2, name2Length);
-  const ByteBuffer payload = GetBlockPayload(SpanOf(name1, name1Length), blockName, plain);
-  CDeviceInfoCommand command;
-  const int32_t built = command.Build(CDeviceInfoCommand::kFunctionGetBlock, 0x00, &payload);
-  if (built != PALVEX_SUCCESS) return built;
-  CDeviceInfoParser parser;
-  parser.SetFunction(plain ? CDeviceInfoParser::kFunctionGetBlockRaw
-                           : CDeviceInfoCommand::kFunctionGetBlock);
+  const DeviceInfoRequest request =
+      GetBlockRequest(SpanOf(name1, name1Length), blockName, raw == kRawForm);
+  // Names that the 2-byte length field cannot count would go out with a wrapped length.
+  if (!request.Fits()) return PALVEX_ERROR_INVALID_ARGUMENT;
 
-  int32_t result = Transact(&command, nullptr, kSendTimeoutMs);
+  EngineLockGuard guard(Lock());
+  std::memset(buffer, 0, bufferSize);
+  CDeviceInfoCommand command;
+  CDeviceInfoParser parser;
+  int32_t result = request.Build(command, parser);
+  if (result != PALVEX_SUCCESS) return result;
+
+  result = Transact(&command, nullptr, kSendTimeoutMs);
   // The printer needs the request for these blocks twice; the second send decides.
   if (IsDoubleRequestName(blockName)) result = Transact(&command, nullptr, kSendTimeoutMs);
   if (result != PALVEX_SUCCESS) return result;
@@ -49,18 +42,11 @@ int32_t CPalvex::GetBlockData(const char* name1, uint32_t name1Length, const cha
   result = Transact(nullptr, &parser, WaitForSize(bufferSize));
   if (result != PALVEX_SUCCESS) return result;
 
-  ByteBuffer data;
-  result = parser.GetData(&data);  // -6000 when the answer carried no data
   ByteBuffer block;
-  // The parser stays at 152 only when the printer answered in the length-prefixed form of
-  // plain bytes; otherwise the data is hexadecimal text, whatever was asked for.
-  if (parser.GetFunction() == CDeviceInfoParser::kFunctionGetBlockRaw) {
-    block = std::move(data);
-  } else if (!DecodeHexText(data, &block)) {
-    // Text of odd length or with a character that is no hexadecimal digit cannot be the
-    // block: report it rather than hand out a block of invented bytes.
+  result = TakeBlock(parser, &block);  // 1, -6000 (no data) or -9991 (not hexadecimal)
+  if (result == PALVEX_ERROR_MALFORMED) {
     *dataLength = 0;
-    return PALVEX_ERROR_MALFORMED;
+    return result;
   }
   *dataLength = static_cast<uint32_t>(block.Size());
   if (block.Size() > bufferSize) return PALVEX_ERROR_BUFFER_TOO_SMALL;

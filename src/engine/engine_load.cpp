@@ -2,8 +2,8 @@
 // JSON text), store it as the device document, and leave the setting mode again.
 #include <utility>
 
-#include "commands/device_info_command.h"
-#include "commands/device_info_parser.h"
+#include "commands/device_info_request.h"
+#include "commands/reset_command.h"
 #include "engine/palvex_engine.h"
 #include "link/port_status.h"
 #include "palvex/port.h"
@@ -12,33 +12,29 @@ namespace {
 
 constexpr uint32_t kResetTimeoutMs = 5000;
 constexpr uint32_t kRequestTimeoutMs = 60000;
-const ByteBuffer kResetCommand{0x1B, 0x40};  // ESC @
+constexpr uint8_t kExtended = 1;  // `extended` value that asks for the length-prefixed answer
 
 }  // namespace
 
 int32_t CPalvex::Load(uint8_t extended) {
   // The lock comes before the documents are emptied, so that no locked operation on
   // another thread is still using the device document.
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   deviceDocuments.clear();
+  IPort* port = GetPort();
   if (port == nullptr) return PALVEX_ERROR_NO_PORT;
 
   const int32_t begin = MapPortStatus(port->BeginTransfer());
   if (begin != PALVEX_SUCCESS) return begin;
 
   // The reset has no answer; whether it went out shows in the exchanges that follow.
-  Send(kResetCommand, kResetTimeoutMs);
+  Send(ResetCommandBytes(), kResetTimeoutMs);
 
-  const bool wantExtended = extended == 1;
   CDeviceInfoCommand request;
-  request.Build(CDeviceInfoCommand::kFunctionRead, wantExtended ? 0x01 : 0x00, nullptr);
   CDeviceInfoParser parser;
-  // 149 asks for the length-prefixed answer and falls back to 49 for the plain one.
-  parser.SetFunction(wantExtended ? CDeviceInfoParser::kFunctionReadExtended
-                                  : CDeviceInfoCommand::kFunctionRead);
+  ReadDeviceInfoRequest(extended == kExtended).Build(request, parser);  // cannot fail
 
-  IPalvex& self = *this;
-  int32_t result = self.ModeIn();
+  int32_t result = ModeIn();
   if (result == PALVEX_SUCCESS) {
     result = Transact(&request, &parser, kRequestTimeoutMs);
     if (result != PALVEX_SUCCESS) {
@@ -57,7 +53,7 @@ int32_t CPalvex::Load(uint8_t extended) {
 
   // Leave the setting mode and end the transfer whatever happened; neither result
   // changes the outcome.
-  self.ModeOut();
+  ModeOut();
   CloseTransfer();
   return result;
 }

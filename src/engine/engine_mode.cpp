@@ -2,15 +2,12 @@
 // real-time function 6 command and check its answer.
 #include <algorithm>
 
-#include "commands/real_time_command.h"
-#include "commands/real_time_parser.h"
+#include "commands/reply_check.h"
+#include "commands/setting_mode.h"
 #include "engine/palvex_engine.h"
-#include "engine/reply_check.h"
-#include "engine/setting_mode_command.h"
 
 namespace {
 
-constexpr uint8_t kSettingModeFunction = CRealTimeCommand::kFunctionSettingMode;
 constexpr uint32_t kModeInAttemptMs = 5000;
 constexpr uint32_t kModeInTotalMs = 15000;
 constexpr uint32_t kModeOutTimeoutMs = 15000;
@@ -21,11 +18,10 @@ constexpr uint32_t kModeOutTimeoutMs = 15000;
 // that calls them directly must not share the link's receive buffer with another call.
 
 int32_t CPalvex::ModeIn() {
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   CRealTimeCommand command;
-  BuildSettingModeCommand(command, kModeInData);
   CRealTimeParser parser;
-  parser.SetFunction(kSettingModeFunction);
+  BuildSettingModeRequest(SettingMode::kEnter, command, parser);
 
   IClock& clock = Clock();
   const uint32_t start = clock.NowMs();
@@ -48,11 +44,10 @@ int32_t CPalvex::ModeIn() {
 }
 
 int32_t CPalvex::ModeOut() {
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   CRealTimeCommand command;
-  BuildSettingModeCommand(command, kModeOutData);
   CRealTimeParser parser;
-  parser.SetFunction(kSettingModeFunction);
+  BuildSettingModeRequest(SettingMode::kLeave, command, parser);
 
   const int32_t result = Transact(&command, &parser, kModeOutTimeoutMs);
   if (result != PALVEX_SUCCESS) return result;

@@ -1,10 +1,10 @@
 // SetBlockData: stores a block on the printer under two names, sent whole in one GS 8 I
 // command, then waits for the printer's acknowledgement.
-#include "commands/device_info_command.h"
-#include "commands/device_info_parser.h"
-#include "engine/block_layout.h"
+#include "commands/block_requests.h"
+#include "commands/reply_check.h"
+#include "engine/host_arguments.h"
 #include "engine/palvex_engine.h"
-#include "engine/reply_check.h"
+#include "engine/size_wait.h"
 
 namespace {
 
@@ -23,30 +23,28 @@ int32_t CPalvex::SetBlockData(const char* name1, uint32_t name1Length, const cha
       !Given(blockData, blockDataLength)) {
     return PALVEX_ERROR_INVALID_ARGUMENT;
   }
+  const DeviceInfoRequest request =
+      SetBlockRequest(SpanOf(name1, name1Length), SpanOf(name2, name2Length),
+                      SpanOf(blockData, blockDataLength));
   // A length field that wrapped would announce a wrong size to the printer.
-  if (!FitsLongField(SetBlockFieldValue(name1Length, name2Length, blockDataLength))) {
-    return PALVEX_ERROR_INVALID_ARGUMENT;
-  }
+  if (!request.Fits()) return PALVEX_ERROR_INVALID_ARGUMENT;
 
-  EngineLockGuard guard(lock);
-  const ByteBuffer payload = SetBlockPayload(SpanOf(name1, name1Length),
-                                             SpanOf(name2, name2Length),
-                                             SpanOf(blockData, blockDataLength));
-  CDeviceInfoCommand command;
-  const int32_t built = command.Build(CDeviceInfoCommand::kFunctionSetBlock, 0x00, &payload);
-  if (built != PALVEX_SUCCESS) return built;
+  EngineLockGuard guard(Lock());
+  CDeviceInfoCommand command;  // the block is copied into it once and sent from there
   CDeviceInfoParser parser;
-  parser.SetFunction(CDeviceInfoCommand::kFunctionSetBlock);
+  const int32_t built = request.Build(command, parser);
+  if (built != PALVEX_SUCCESS) return built;
 
   const int32_t sent = Transact(&command, nullptr, kSendTimeoutMs);
   if (sent != PALVEX_SUCCESS) return sent;
 
+  IClock& clock = Clock();
   const uint32_t waitMs = timeout != 0 ? timeout : WaitForSize(blockDataLength);
-  const uint32_t startMs = clock->NowMs();
+  const uint32_t startMs = clock.NowMs();
   int32_t result = Transact(nullptr, &parser, kPollTimeoutMs);
   while (result == PALVEX_ERROR_TIMEOUT) {
-    if (ElapsedMs(startMs, clock->NowMs()) > waitMs) return PALVEX_ERROR_TIMEOUT;
-    clock->SleepMs(kPollPauseMs);
+    if (ElapsedMs(startMs, clock.NowMs()) > waitMs) return PALVEX_ERROR_TIMEOUT;
+    clock.SleepMs(kPollPauseMs);
     result = Transact(nullptr, &parser, kPollTimeoutMs);
   }
   if (result != PALVEX_SUCCESS) return result;

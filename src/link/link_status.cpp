@@ -13,9 +13,9 @@ int32_t CEngineBase::TransactWithStatus(ICommander* command, IParser* parser) {
   if (command == nullptr || parser == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
 
   CTransmitStatusCommand statusCommand;
-  statusCommand.Build(CTransmitStatusCommand::kFunctionStatusByte, kStatusParameter, nullptr);
+  statusCommand.Build(kFunctionStatusByte, kStatusParameter, nullptr);
   CTransmitStatusParser statusParser;
-  statusParser.SetFunction(CTransmitStatusCommand::kFunctionStatusByte);
+  statusParser.SetFunction(kFunctionStatusByte);
   const std::vector<ICommander*> commands{command, &statusCommand};
   const std::vector<IParser*> parsers{&statusParser, parser};
 

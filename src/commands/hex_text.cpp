@@ -1,4 +1,4 @@
-#include "engine/hex_text.h"
+#include "commands/hex_text.h"
 
 #include <cstdint>
 #include <utility>

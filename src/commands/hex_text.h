@@ -1,6 +1,6 @@
 // Hexadecimal text as the printer sends a block: two digits per byte, high nibble first.
-#ifndef PALVEX_ENGINE_HEX_TEXT_H
-#define PALVEX_ENGINE_HEX_TEXT_H
+#ifndef PALVEX_COMMANDS_HEX_TEXT_H
+#define PALVEX_COMMANDS_HEX_TEXT_H
 
 #include "common/byte_buffer.h"
 
@@ -9,4 +9,4 @@
 /// may be of either case. The empty text decodes to an empty block.
 bool DecodeHexText(const ByteBuffer& text, ByteBuffer* out);
 
-#endif  // PALVEX_ENGINE_HEX_TEXT_H
+#endif  // PALVEX_COMMANDS_HEX_TEXT_H

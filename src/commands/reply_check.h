@@ -1,7 +1,7 @@
 // The printer accepts a change (a write, a setting-mode switch) by answering with data
 // whose first byte is the character "0".
-#ifndef PALVEX_ENGINE_REPLY_CHECK_H
-#define PALVEX_ENGINE_REPLY_CHECK_H
+#ifndef PALVEX_COMMANDS_REPLY_CHECK_H
+#define PALVEX_COMMANDS_REPLY_CHECK_H
 
 #include <cstdint>
 
@@ -13,4 +13,4 @@ constexpr uint8_t kAcceptedByte = 0x30;  // "0"
 /// -6000 when the parser holds no data.
 int32_t CheckAcceptance(IParser& parser, int32_t refusal);
 
-#endif  // PALVEX_ENGINE_REPLY_CHECK_H
+#endif  // PALVEX_COMMANDS_REPLY_CHECK_H

@@ -1,4 +1,4 @@
-#include "engine/reply_check.h"
+#include "commands/reply_check.h"
 
 #include "common/byte_buffer.h"
 #include "palvex/palvex.h"
