@@ -8,6 +8,8 @@ int32_t CRealTimeCommand::Build(uint8_t function, uint8_t /*m*/, const ByteBuffe
   bytes.Append(0x14);  // DC4
   bytes.Append(function);
   if (data != nullptr) bytes.Append(*data);
-  if (function == kFunctionSettingMode || function == kFunctionRealTime8) bytes.Append(kSuffix, kSuffixSize);
+  if (function == kFunctionSettingMode || function == kFunctionRealTime8) {
+    bytes.Append(kSuffix, kSuffixSize);
+  }
   return PALVEX_SUCCESS;
 }

@@ -9,10 +9,9 @@
 int32_t CPalvex::GetValueLength(const char* key, uint32_t keyLength, uint32_t* length) {
   if (key == nullptr || keyLength == 0 || length == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
   *length = 0;
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   const std::string path(key, keyLength);
-  IPalvex& self = *this;
-  if (!self.IsLoad()) return PALVEX_ERROR_NO_DATA;
+  if (!IsLoad()) return PALVEX_ERROR_NO_DATA;
 
   std::string value;
   const int32_t result = deviceDocuments.front().GetString(path, value);
@@ -26,11 +25,10 @@ int32_t CPalvex::GetValueLength(const char* key, uint32_t keyLength, uint32_t* l
 int32_t CPalvex::GetValue(const char* key, uint32_t keyLength, char* buffer,
                           uint32_t bufferSize) {
   if (key == nullptr || buffer == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   std::memset(buffer, 0, bufferSize);
   const std::string path(key, keyLength);
-  IPalvex& self = *this;
-  if (!self.IsLoad()) return PALVEX_ERROR_NO_DATA;
+  if (!IsLoad()) return PALVEX_ERROR_NO_DATA;
 
   std::string value;
   const int32_t result = deviceDocuments.front().GetString(path, value);
@@ -48,10 +46,9 @@ int32_t CPalvex::GetValue(const char* key, uint32_t keyLength, char* buffer,
 int32_t CPalvex::SetValue(const char* key, uint32_t keyLength, const char* value,
                           uint32_t valueLength, uint32_t documentKind) {
   if (key == nullptr || value == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
-  EngineLockGuard guard(lock);
-  IPalvex& self = *this;
+  EngineLockGuard guard(Lock());
   IJSONParser* document = nullptr;
-  if (self.GetJOSNParser(documentKind, &document) != PALVEX_SUCCESS) {
+  if (GetJOSNParser(documentKind, &document) != PALVEX_SUCCESS) {
     return PALVEX_ERROR_INVALID_ARGUMENT;
   }
   // Replace a string that is there; otherwise create the member (and the objects on

@@ -42,7 +42,7 @@ int32_t CPalvex::UnregisterCallback() { return CEngineBase::UnregisterCallback()
 int32_t CPalvex::GetJOSNParser(uint32_t documentKind, IJSONParser** parser) {
   if (parser == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
   // Re-entrant: the locked operations fetch their documents through here.
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   switch (documentKind) {
     case PALVEX_DOCUMENT_DEVICE:
       if (deviceDocuments.empty()) {
@@ -67,11 +67,11 @@ int32_t CPalvex::GetJOSNParser(uint32_t documentKind, IJSONParser** parser) {
 }
 
 void CPalvex::Unload() {
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   deviceDocuments.clear();
 }
 
 bool CPalvex::IsLoad() {
-  EngineLockGuard guard(lock);
+  EngineLockGuard guard(Lock());
   return !deviceDocuments.empty() && deviceDocuments.front().MemberCount() > 2;
 }

@@ -94,14 +94,16 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   int32_t TransactAll(const std::vector<ICommander*>& commands,
                       const std::vector<IParser*>& parsers, uint32_t timeoutMs);
 
-  PalvexCallback StoredCallback() const { return callback; }
-  void* StoredCallbackContext() const { return callbackContext; }
-  /// The bytes of the last receive (or the current block of a longer answer).
-  const ByteBuffer& ReceivedBytes() const { return receiveBuffer; }
-
  protected:
+  // What the engine's operations use of the base besides the link: the engine lock and
+  // the clock. The port is reached through GetPort.
   EngineLock& Lock() { return lock; }
   IClock& Clock() { return *clock; }
+
+ private:
+  // Tests read the stored callback pair and the last receive through this peer; no
+  // operation hands them out.
+  friend struct EngineBasePeer;
 
   ByteBuffer receiveBuffer;
   EngineLock lock;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/palvex_engine.h"
+#include "support/engine_peer.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -112,16 +113,17 @@ TEST_F(DocumentsTest, CallbackPairIsStoredAndClearedButNeverCalled) {
   };
   int context = 0;
   EXPECT_EQ(engine.RegisterCallback(Callback::Call, &context), 1);
-  EXPECT_EQ(engine.StoredCallback(), &Callback::Call);
-  EXPECT_EQ(engine.StoredCallbackContext(), &context);
+  EXPECT_EQ(EngineBasePeer::StoredCallback(engine), &Callback::Call);
+  EXPECT_EQ(EngineBasePeer::StoredCallbackContext(engine), &context);
   int other = 0;
   EXPECT_EQ(engine.RegisterCallback(Callback::Call, nullptr), PALVEX_ERROR_NO_ENGINE);
   EXPECT_EQ(engine.RegisterCallback(nullptr, &other), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(engine.StoredCallback(), &Callback::Call);  // the pair stays as it was
-  EXPECT_EQ(engine.StoredCallbackContext(), &context);
+  // The pair stays as it was.
+  EXPECT_EQ(EngineBasePeer::StoredCallback(engine), &Callback::Call);
+  EXPECT_EQ(EngineBasePeer::StoredCallbackContext(engine), &context);
   EXPECT_EQ(engine.UnregisterCallback(), 1);
-  EXPECT_EQ(engine.StoredCallback(), nullptr);
-  EXPECT_EQ(engine.StoredCallbackContext(), nullptr);
+  EXPECT_EQ(EngineBasePeer::StoredCallback(engine), nullptr);
+  EXPECT_EQ(EngineBasePeer::StoredCallbackContext(engine), nullptr);
   EXPECT_EQ(calls.load(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "link/engine_base.h"
 #include "link_fixture.h"
+#include "support/engine_peer.h"
 #include "support/row_name.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(ReceiveTest, PiecesAreJoinedUntilAReadCompletes) {
       .QueueRead({PALVEX_PORT_NO_DATA})
       .QueueRead({PALVEX_PORT_OK, {4, 5, 6, 7}});
   EXPECT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(1000));
-  EXPECT_TRUE(link.ReceivedBytes() == (ByteBuffer{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(3u, port.CountOf(Slot::Read));
 }
 
@@ -61,7 +62,7 @@ TEST_P(ReceiveEndTest, EndsWithTheExpectedCode) {
   for (const ReadStep& step : c.reads) port.QueueRead(step);
   EXPECT_EQ(c.expected, link.ReceiveBytes(c.timeoutMs));
   EXPECT_EQ(c.readCount, port.CountOf(Slot::Read));
-  EXPECT_TRUE(link.ReceivedBytes() == c.kept);
+  EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == c.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +106,7 @@ TEST_F(ReceiveTest, ReceiveReplacesTheCallersBufferOnlyOnSuccess) {
   port.QueueRead({PALVEX_PORT_TIMEOUT, {3}});
   EXPECT_EQ(-64, link.Receive(&out, 0));
   EXPECT_TRUE(out.Empty());
-  EXPECT_TRUE(link.ReceivedBytes() == (ByteBuffer{3}));
+  EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{3}));
 }
 
 TEST_F(ReceiveTest, ReceiveIntoNoBufferIsRefusedWithoutARead) {
@@ -117,7 +118,7 @@ TEST_F(ReceiveTest, ReceiveEmptiesWhatAnEarlierReceiveLeft) {
   port.QueueRead({PALVEX_PORT_OK, {1, 2}}).QueueRead({PALVEX_PORT_OK, {3}});
   ASSERT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(0));
   ASSERT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(0));
-  EXPECT_TRUE(link.ReceivedBytes() == (ByteBuffer{3}));
+  EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{3}));
 }
 
 TEST(ReceiveWithoutPort, AnswersNoPortObject) {

@@ -5,6 +5,7 @@
 
 #include "link/engine_base.h"
 #include "link_fixture.h"
+#include "support/engine_peer.h"
 #include "support/row_name.h"
 
 namespace {
@@ -130,9 +131,9 @@ TEST_F(SendTest, NothingToSendTouchesNoPort) {
 TEST_F(SendTest, SendEmptiesTheReceiveBuffer) {
   port.QueueRead({PALVEX_PORT_OK, {1, 2, 3}});
   ASSERT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(0));
-  ASSERT_EQ(3u, link.ReceivedBytes().Size());
+  ASSERT_EQ(3u, EngineBasePeer::ReceivedBytes(link).Size());
   EXPECT_EQ(PALVEX_SUCCESS, link.Send(ByteBuffer{0x1B, 0x40}, 1000));
-  EXPECT_TRUE(link.ReceivedBytes().Empty());
+  EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link).Empty());
   EXPECT_TRUE(port.Written() == (ByteBuffer{0x1B, 0x40}));
 }
 

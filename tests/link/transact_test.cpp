@@ -8,6 +8,7 @@
 #include "commands/device_info_parser.h"
 #include "link/engine_base.h"
 #include "link_fixture.h"
+#include "support/engine_peer.h"
 #include "support/row_name.h"
 
 namespace {
@@ -130,7 +131,8 @@ TEST_F(TransactTest, MultiBlockAnswerIsAcknowledgedBlockByBlock) {
   ByteBuffer data;
   ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&data));
   EXPECT_EQ("abcde", data.ToString());
-  EXPECT_TRUE(link.ReceivedBytes() == block3);  // each block read into an emptied buffer
+  // Each block is read into an emptied buffer.
+  EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == block3);
 
   // Command, block, ACK, block (two Reads), ACK, block: one 0x06 per block with more.
   std::vector<Slot> order;
