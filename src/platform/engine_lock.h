@@ -17,19 +17,19 @@ class EngineLock {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> impl;
 };
 
 /// Holds an EngineLock for its scope.
 class EngineLockGuard {
  public:
-  explicit EngineLockGuard(EngineLock& lock) : lock_(lock) { lock_.Lock(); }
-  ~EngineLockGuard() { lock_.Unlock(); }
+  explicit EngineLockGuard(EngineLock& engineLock) : lock(engineLock) { lock.Lock(); }
+  ~EngineLockGuard() { lock.Unlock(); }
   EngineLockGuard(const EngineLockGuard&) = delete;
   EngineLockGuard& operator=(const EngineLockGuard&) = delete;
 
  private:
-  EngineLock& lock_;
+  EngineLock& lock;
 };
 
 #endif  // PALVEX_PLATFORM_ENGINE_LOCK_H

@@ -6,7 +6,7 @@ struct EngineLock::Impl {
   std::recursive_mutex mutex;
 };
 
-EngineLock::EngineLock() : impl_(std::make_unique<Impl>()) {}
+EngineLock::EngineLock() : impl(std::make_unique<Impl>()) {}
 EngineLock::~EngineLock() = default;
-void EngineLock::Lock() { impl_->mutex.lock(); }
-void EngineLock::Unlock() { impl_->mutex.unlock(); }
+void EngineLock::Lock() { impl->mutex.lock(); }
+void EngineLock::Unlock() { impl->mutex.unlock(); }

@@ -12,7 +12,7 @@ struct EngineLock::Impl {
   CRITICAL_SECTION section;
 };
 
-EngineLock::EngineLock() : impl_(std::make_unique<Impl>()) {}
+EngineLock::EngineLock() : impl(std::make_unique<Impl>()) {}
 EngineLock::~EngineLock() = default;
-void EngineLock::Lock() { EnterCriticalSection(&impl_->section); }
-void EngineLock::Unlock() { LeaveCriticalSection(&impl_->section); }
+void EngineLock::Lock() { EnterCriticalSection(&impl->section); }
+void EngineLock::Unlock() { LeaveCriticalSection(&impl->section); }
