@@ -5,27 +5,12 @@
 #include <new>
 #include <string>
 
-#include "sim/sim_printer.h"
+#include "ports/os_status.h"
+#include "ports/port_uri.h"
+#include "ports/sim_port.h"
 
 namespace palvex::ports {
 namespace {
-
-// Placeholder until the stream ports land: the simulated printer only.
-class SimPort final : public IPort {
- public:
-  void* DeletingDestructor(uint32_t) override { return nullptr; }
-  uint32_t Read(uint8_t* b, uint32_t s, uint32_t* c, uint32_t t) override {
-    return printer.Read(b, s, c, t);
-  }
-  uint32_t Write(const uint8_t* b, uint32_t n, uint32_t* w, uint32_t t) override {
-    return printer.Write(b, n, w, t);
-  }
-  uint32_t PrepareSend() override { return printer.PrepareSend(); }
-  uint32_t BeginTransfer() override { return printer.BeginTransfer(); }
-  uint32_t EndTransfer() override { return printer.EndTransfer(); }
-
-  palvex::sim::SimPrinter printer;
-};
 
 void CopyError(const std::string& text, char* error, size_t errorSize) {
   if (error == nullptr || errorSize == 0) return;
@@ -34,20 +19,30 @@ void CopyError(const std::string& text, char* error, size_t errorSize) {
   error[n] = '\0';
 }
 
+std::unique_ptr<Port> Open(const PortAddress& address, PortError* failure) {
+  switch (address.kind) {
+    case PortAddress::Kind::Sim: return std::make_unique<SimPort>();
+    case PortAddress::Kind::Tcp: return TcpPort::Connect(address.tcp, failure);
+    case PortAddress::Kind::Serial: return SerialPort::Open(address.serial, failure);
+    case PortAddress::Kind::File: return DeviceFilePort::Open(address.file, failure);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 PortPtr OpenPort(const std::string& uri, std::string* error, int32_t* result) {
   std::string words;
-  int32_t code = PALVEX_SUCCESS;
+  PortError failure;
   PortPtr port;
-  if (uri == "sim") {
-    port.reset(new SimPort);
+  const std::optional<PortAddress> address = ParsePortAddress(uri, &words);
+  if (!address) {
+    failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT, words);
   } else {
-    code = PALVEX_ERROR_INVALID_ARGUMENT;
-    words = "port address not supported yet: " + uri;
+    port.reset(Open(*address, &failure).release());
   }
-  if (error != nullptr) *error = words;
-  if (result != nullptr) *result = code;
+  if (error != nullptr) *error = port ? "" : failure.message;
+  if (result != nullptr) *result = port ? PALVEX_SUCCESS : ResultOfPortStatus(failure.status);
   return port;
 }
 
@@ -55,25 +50,27 @@ PortPtr OpenPort(const std::string& uri, std::string* error, int32_t* result) {
 
 extern "C" int32_t palvex_port_open(const char* uri, IPort** port, char* error,
                                     size_t errorSize) {
-  palvex::ports::CopyError("", error, errorSize);
+  using palvex::ports::CopyError;
+  CopyError("", error, errorSize);
   if (port != nullptr) *port = nullptr;
   if (uri == nullptr || port == nullptr) {
-    palvex::ports::CopyError("null address or port variable", error, errorSize);
+    CopyError("null address or port variable", error, errorSize);
     return PALVEX_ERROR_INVALID_ARGUMENT;
   }
   try {
     std::string words;
     int32_t result = PALVEX_SUCCESS;
     palvex::ports::PortPtr opened = palvex::ports::OpenPort(uri, &words, &result);
-    palvex::ports::CopyError(words, error, errorSize);
+    CopyError(words, error, errorSize);
     *port = opened.release();
     return result;
-  } catch (const std::bad_alloc&) {
-    palvex::ports::CopyError("out of memory", error, errorSize);
+  } catch (const std::exception& e) {
+    CopyError(std::string("cannot open the port: ") + e.what(), error, errorSize);
     return PALVEX_ERROR_PORT_IO;
   }
 }
 
 extern "C" void palvex_port_close(IPort* port) {
-  delete static_cast<palvex::ports::SimPort*>(port);
+  // Every port of palvex_port_open is a Port, whose destructor is virtual.
+  delete static_cast<palvex::ports::Port*>(port);
 }

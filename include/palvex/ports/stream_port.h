@@ -1,0 +1,116 @@
+// The stream ports of palvex_ports (TCP, serial line, device file): what they share.
+//
+// Answer completion. The engine ends a receive only on a Read with status 0, but a byte
+// stream has no message boundaries, so these ports decide themselves when an answer is
+// complete. Read waits up to its time-out for bytes and reports status 0 once the bytes
+// received end a complete answer in one of the forms the library reads:
+//   - a frame that begins with "7" (0x37) or "?" (0x3F): up to its terminating 0x00;
+//   - a length-prefixed frame ("S", "$" or "#", status, 2-byte little-endian length n):
+//     with all its n counted bytes, which may include 0x00.
+// Bytes before a frame's first byte are handed over with it. Bytes that begin no such
+// frame (a one-byte status answer, noise) count as complete once the line has stayed
+// quiet for the gap (StreamOptions::quietGapMs, default 50 ms). An unfinished frame
+// never ends on the gap, so an answer that arrives in pieces with long pauses is joined
+// whole. Until the answer is complete Read hands over what it has with
+// PALVEX_PORT_TIMEOUT; it never hands over bytes past an answer's end: those begin the
+// next answer. PrepareSend starts a new exchange: the rest of an unfinished answer
+// already handed over is forgotten (bytes received and not yet handed over are kept).
+//
+// Operating-system errors, and what they become (port status -> engine result):
+//
+//   on opening                                     status        result
+//   connection refused (ECONNREFUSED), host or     0x80000001    -60  unavailable
+//     network unreachable, host name not found
+//   no such device or file (ENOENT, ENODEV, ENXIO) 0x80000002    -60  unavailable
+//   permission denied (EACCES, EPERM), in use      0x80000004    -45  port state
+//     (EBUSY), read-only (EROFS)
+//   connect time-out (ETIMEDOUT)                   0x80000003    -64  time-out
+//   bad address or option (EINVAL)                 0x8000000C    -5000 invalid argument
+//   on reading and writing
+//   connection reset, aborted or closed by the     0x80000005    -50  input/output
+//     peer (ECONNRESET, ECONNABORTED, EPIPE, end of stream on a socket, ETIMEDOUT
+//     from keep-alive)
+//   device gone: unplugged or hung up (EIO,        0x80000006    -50  input/output
+//     ENODEV, ENXIO, hang-up of a serial line or device file)
+//   Write could not take a byte within its         0x80000007    busy: the engine
+//     time-out (the printer's buffer is full)                    retries after 100 ms
+//   any other error, also on opening               0x80000008    -50  input/output
+//
+// Once the connection or device is lost, every later call returns that same status
+// (Read still hands over a complete answer received before the loss first).
+//
+// BeginTransfer, EndTransfer and PrepareSend do nothing on the line and return 0 (or
+// the status of the loss). Slot 0 does nothing: delete the object, or close it with
+// palvex_port_close when palvex_port_open opened it.
+//
+// Threads: one engine on one thread at a time, as every IPort.
+#ifndef PALVEX_PORTS_STREAM_PORT_H
+#define PALVEX_PORTS_STREAM_PORT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "palvex/port.h"
+#include "palvex/ports/ports_api.h"
+
+namespace palvex::ports {
+
+/// Port statuses of the stream ports beyond those named in palvex/port.h.
+enum : uint32_t {
+  PALVEX_PORT_CONNECTION_LOST = 0x80000005u,  ///< reset or closed by the peer
+  PALVEX_PORT_DEVICE_GONE = 0x80000006u,      ///< unplugged, hung up
+  PALVEX_PORT_IO_ERROR = 0x80000008u,         ///< any other system error
+};
+
+/// Why a port could not be opened.
+struct PortError {
+  uint32_t status = PALVEX_PORT_OK;  ///< port status from the table above
+  int osError = 0;                   ///< errno, 0 when the failure is not the system's
+  std::string message;               ///< words, with the system's own
+};
+
+/// The result code (palvex/palvex.h) that the engine gives for a port status.
+PALVEX_PORTS_API int32_t ResultOfPortStatus(uint32_t status);
+
+/// Base of every port that palvex_ports makes: an IPort its owner may delete.
+class PALVEX_PORTS_API Port : public IPort {
+ public:
+  Port() = default;
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
+  virtual ~Port();
+  /// Does nothing and returns null: the library never calls it.
+  void* DeletingDestructor(uint32_t flags) override;
+};
+
+struct StreamOptions {
+  /// Quiet time after which bytes that begin no known answer frame count as complete.
+  uint32_t quietGapMs = 50;
+};
+
+namespace detail {
+class StreamCore;
+}
+
+/// A port over an open file descriptor, with the answer completion above.
+class PALVEX_PORTS_API StreamPort : public Port {
+ public:
+  ~StreamPort() override;
+  uint32_t Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) override;
+  uint32_t Write(const uint8_t* bytes, uint32_t count, uint32_t* written,
+                 uint32_t timeoutMs) override;
+  uint32_t PrepareSend() override;
+  uint32_t BeginTransfer() override;
+  uint32_t EndTransfer() override;
+
+ protected:
+  explicit StreamPort(std::unique_ptr<detail::StreamCore> core);
+
+ private:
+  std::unique_ptr<detail::StreamCore> core_;
+};
+
+}  // namespace palvex::ports
+
+#endif  // PALVEX_PORTS_STREAM_PORT_H

@@ -1,0 +1,52 @@
+// A wrapper around any port that writes every call, its status and the bytes both ways
+// as hex, with time stamps, to a stream: for debugging a printer. It changes nothing of
+// what passes through.
+//
+//   [     0.000] BeginTransfer -> 0x00000000
+//   [     0.051] PrepareSend -> 0x00000000
+//   [     0.052] Write 2 bytes -> 0x00000000 taken 2
+//                  0000  1B 40
+//   [    50.310] Read 65791 bytes -> 0x00000000 got 4
+//                  0000  37 5C 30 00
+//
+// Time stamps are milliseconds since the wrapper was made. Bytes come 32 to a line,
+// each line with its offset. The stream is flushed after every call, so that a trace
+// cut short by a crash still holds the last call.
+#ifndef PALVEX_PORTS_TRACE_PORT_H
+#define PALVEX_PORTS_TRACE_PORT_H
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+
+#include "palvex/ports/stream_port.h"
+
+namespace palvex::ports {
+
+class PALVEX_PORTS_API TracePort final : public Port {
+ public:
+  /// Wraps `inner` (kept by the caller, alive as long as this) and writes to `out`.
+  /// `nowUs` is the time source in microseconds; empty: the machine's monotonic clock.
+  TracePort(IPort& inner, std::ostream& out, std::function<uint64_t()> nowUs = {});
+  ~TracePort() override;
+
+  uint32_t Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) override;
+  uint32_t Write(const uint8_t* bytes, uint32_t count, uint32_t* written,
+                 uint32_t timeoutMs) override;
+  uint32_t PrepareSend() override;
+  uint32_t BeginTransfer() override;
+  uint32_t EndTransfer() override;
+
+ private:
+  void Stamp(uint64_t atUs);
+  void Bytes(const uint8_t* bytes, uint32_t count);
+
+  IPort& inner_;
+  std::ostream& out_;
+  std::function<uint64_t()> nowUs_;
+  uint64_t startUs_;
+};
+
+}  // namespace palvex::ports
+
+#endif  // PALVEX_PORTS_TRACE_PORT_H

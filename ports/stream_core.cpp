@@ -1,0 +1,138 @@
+#include "ports/stream_core.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "ports/os_status.h"
+
+namespace palvex::ports::detail {
+namespace {
+
+uint32_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+constexpr size_t kChunk = 65536;
+// A device at end of file cannot be waited on with poll (it stays readable): look again
+// after this pause.
+constexpr uint32_t kEndOfFilePollMs = 10;
+
+}  // namespace
+
+StreamCore::StreamCore(int fd, Kind kind, uint32_t quietGapMs, std::function<void()> close)
+    : fd_(fd), kind_(kind), completion_(quietGapMs), close_(std::move(close)), chunk_(kChunk) {
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+}
+
+StreamCore::~StreamCore() {
+  if (close_) {
+    close_();
+  } else {
+    ::close(fd_);
+  }
+}
+
+bool StreamCore::Drain() {
+  while (lost_ == 0) {
+    const ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
+    if (n > 0) {
+      completion_.Add(chunk_.data(), static_cast<size_t>(n), NowMs());
+      continue;
+    }
+    if (n == 0) {
+      if (kind_ == Kind::Socket) {
+        lost_ = PALVEX_PORT_CONNECTION_LOST;
+        return true;
+      }
+      // A device or file at its end: gone when it has hung up, else nothing more yet.
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0) lost_ = PALVEX_PORT_DEVICE_GONE;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) lost_ = StatusOnTransfer(errno);
+    return true;
+  }
+  return true;
+}
+
+void StreamCore::WaitReadable(uint32_t ms, bool atEndOfFile) {
+  if (atEndOfFile) {
+    poll(nullptr, 0, static_cast<int>(std::min(ms, kEndOfFilePollMs)));
+    return;
+  }
+  pollfd p{fd_, POLLIN, 0};
+  poll(&p, 1, static_cast<int>(ms));
+}
+
+uint32_t StreamCore::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) {
+  if (count == nullptr || (buffer == nullptr && size != 0)) return PALVEX_PORT_INVALID_ARGUMENT;
+  *count = 0;
+  const uint32_t start = NowMs();
+  for (;;) {
+    const bool readable = Drain();
+    const uint32_t now = NowMs();
+    if (completion_.Ready(now)) {
+      const CAnswerCompletion::Taken taken = completion_.Take(buffer, size, now);
+      *count = static_cast<uint32_t>(taken.count);
+      return taken.complete ? PALVEX_PORT_OK : PALVEX_PORT_TIMEOUT;
+    }
+    // An answer cut short by the loss will never be complete.
+    if (lost_ != 0) return lost_;
+    const uint32_t elapsed = now - start;
+    if (elapsed >= timeoutMs) {
+      const CAnswerCompletion::Taken taken = completion_.Take(buffer, size, now);
+      *count = static_cast<uint32_t>(taken.count);
+      return PALVEX_PORT_TIMEOUT;
+    }
+    uint32_t wait = timeoutMs - elapsed;
+    if (const auto quiet = completion_.MsUntilQuiet(now)) wait = std::min(wait, *quiet);
+    WaitReadable(std::max<uint32_t>(wait, 1), !readable);
+  }
+}
+
+uint32_t StreamCore::Write(const uint8_t* bytes, uint32_t count, uint32_t* written,
+                           uint32_t timeoutMs) {
+  if (written == nullptr || (bytes == nullptr && count != 0)) {
+    return PALVEX_PORT_INVALID_ARGUMENT;
+  }
+  *written = 0;
+  if (lost_ != 0) return lost_;
+  const uint32_t start = NowMs();
+  while (*written < count) {
+    const size_t left = count - *written;
+    // send() on a socket so that a closed peer gives EPIPE rather than SIGPIPE.
+    const ssize_t n = kind_ == Kind::Socket ? ::send(fd_, bytes + *written, left, MSG_NOSIGNAL)
+                                            : ::write(fd_, bytes + *written, left);
+    if (n > 0) {
+      *written += static_cast<uint32_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      lost_ = StatusOnTransfer(errno);
+      return lost_;
+    }
+    const uint32_t elapsed = NowMs() - start;
+    if (elapsed >= timeoutMs) return PALVEX_PORT_BUSY;
+    pollfd p{fd_, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(timeoutMs - elapsed));
+  }
+  return PALVEX_PORT_OK;
+}
+
+uint32_t StreamCore::PrepareSend() {
+  completion_.Restart();
+  return lost_;
+}
+
+}  // namespace palvex::ports::detail

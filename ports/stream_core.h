@@ -1,0 +1,51 @@
+// The working part of every stream port: an open file descriptor, read and written
+// without blocking past the caller's time-out, with the answer completion on top.
+#ifndef PALVEX_PORTS_STREAM_CORE_H
+#define PALVEX_PORTS_STREAM_CORE_H
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "commands/answer_completion.h"
+#include "palvex/ports/stream_port.h"
+
+namespace palvex::ports::detail {
+
+class StreamCore {
+ public:
+  /// Socket: end of stream means the peer closed. Device: end of file means nothing
+  /// more yet, unless the device hung up.
+  enum class Kind { Socket, Device };
+
+  /// Takes `fd` (made non-blocking here); `close` releases it (default: close(fd)).
+  StreamCore(int fd, Kind kind, uint32_t quietGapMs, std::function<void()> close = {});
+  ~StreamCore();
+  StreamCore(const StreamCore&) = delete;
+  StreamCore& operator=(const StreamCore&) = delete;
+
+  uint32_t Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs);
+  uint32_t Write(const uint8_t* bytes, uint32_t count, uint32_t* written, uint32_t timeoutMs);
+  /// A new exchange: restarts the answer completion; the status of a loss, or 0.
+  uint32_t PrepareSend();
+  /// 0, or the status of the connection's or device's loss.
+  uint32_t Lost() const { return lost_; }
+
+ private:
+  /// Takes every byte the system holds now into the completion; false when the last
+  /// read found end of file on a device (nothing more yet).
+  bool Drain();
+  /// Waits up to `ms` for bytes (or a hang-up).
+  void WaitReadable(uint32_t ms, bool atEndOfFile);
+
+  int fd_;
+  Kind kind_;
+  CAnswerCompletion completion_;
+  std::function<void()> close_;
+  std::vector<uint8_t> chunk_;
+  uint32_t lost_ = 0;
+};
+
+}  // namespace palvex::ports::detail
+
+#endif  // PALVEX_PORTS_STREAM_CORE_H
