@@ -13,17 +13,15 @@ uint32_t StatusOnOpen(int err) {
     case EHOSTDOWN:
     case ENETDOWN:
     case EADDRNOTAVAIL:
-      return PALVEX_PORT_UNAVAILABLE;
     case ENOENT:
     case ENODEV:
     case ENXIO:
     case ENOTDIR:
-      return PALVEX_PORT_UNAVAILABLE_2;
     case EACCES:
     case EPERM:
     case EBUSY:
     case EROFS:
-      return PALVEX_PORT_STATE;
+      return PALVEX_PORT_UNAVAILABLE;
     case ETIMEDOUT:
       return PALVEX_PORT_TIMEOUT;
     case EINVAL:
@@ -33,7 +31,7 @@ uint32_t StatusOnOpen(int err) {
   }
 }
 
-uint32_t StatusOnTransfer(int err) {
+uint32_t StatusOnTransfer(int err, bool reading) {
   switch (err) {
     case ECONNRESET:
     case ECONNABORTED:
@@ -41,13 +39,12 @@ uint32_t StatusOnTransfer(int err) {
     case ETIMEDOUT:
     case ENOTCONN:
     case ESHUTDOWN:
-      return PALVEX_PORT_CONNECTION_LOST;
     case EIO:
     case ENODEV:
     case ENXIO:
-      return PALVEX_PORT_DEVICE_GONE;
+      return PALVEX_PORT_DISCONNECTED;
     default:
-      return PALVEX_PORT_IO_ERROR;
+      return reading ? PALVEX_PORT_READ_FAILED : PALVEX_PORT_WRITE_FAILED;
   }
 }
 
@@ -65,7 +62,7 @@ PortError PlainError(uint32_t status, const std::string& message) {
 int32_t ResultOfPortStatus(uint32_t status) {
   if (status == PALVEX_PORT_OK) return PALVEX_SUCCESS;
   if (status == PALVEX_PORT_FAILED) return PALVEX_ERROR_UNSUPPORTED;
-  if (status == PALVEX_PORT_UNAVAILABLE || status == PALVEX_PORT_UNAVAILABLE_2) {
+  if (status == PALVEX_PORT_UNAVAILABLE || status == PALVEX_PORT_DISCONNECTED) {
     return PALVEX_ERROR_PORT_UNAVAILABLE;
   }
   if (status == PALVEX_PORT_TIMEOUT) return PALVEX_ERROR_TIMEOUT;

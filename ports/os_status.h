@@ -12,8 +12,8 @@ namespace palvex::ports {
 
 /// The status of a failed open, connect or configure with `err` (errno).
 uint32_t StatusOnOpen(int err);
-/// The status of a failed read or write with `err` (errno).
-uint32_t StatusOnTransfer(int err);
+/// The status of a failed read (`reading`) or write with `err` (errno).
+uint32_t StatusOnTransfer(int err, bool reading);
 
 /// A PortError for `err` when `what` failed: "what: <system words> (errno N)".
 PortError OpenError(int err, const std::string& what);

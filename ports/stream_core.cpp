@@ -50,16 +50,16 @@ bool StreamCore::Drain() {
     }
     if (n == 0) {
       if (kind_ == Kind::Socket) {
-        lost_ = PALVEX_PORT_CONNECTION_LOST;
+        lost_ = PALVEX_PORT_DISCONNECTED;
         return true;
       }
       // A device or file at its end: gone when it has hung up, else nothing more yet.
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0) lost_ = PALVEX_PORT_DEVICE_GONE;
+      if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0) lost_ = PALVEX_PORT_DISCONNECTED;
       return false;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) lost_ = StatusOnTransfer(errno);
+    if (errno != EAGAIN && errno != EWOULDBLOCK) lost_ = StatusOnTransfer(errno, true);
     return true;
   }
   return true;
@@ -119,7 +119,7 @@ uint32_t StreamCore::Write(const uint8_t* bytes, uint32_t count, uint32_t* writt
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      lost_ = StatusOnTransfer(errno);
+      lost_ = StatusOnTransfer(errno, false);
       return lost_;
     }
     const uint32_t elapsed = NowMs() - start;

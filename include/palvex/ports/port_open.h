@@ -33,6 +33,7 @@
 #include <stdint.h>
 
 #include "palvex/palvex.h"
+#include "palvex/port.h"
 #include "palvex/ports/ports_api.h"
 
 #ifdef __cplusplus
@@ -52,8 +53,8 @@ extern "C" {
  *         palvex/palvex.h:
  *           PALVEX_ERROR_INVALID_ARGUMENT  null `uri` or `port`, an address of no known
  *                                          form, an unknown option or a bad value
- *           PALVEX_ERROR_PORT_UNAVAILABLE  nobody listening, host or device not found
- *           PALVEX_ERROR_PORT_STATE        permission denied, or the device is in use
+ *           PALVEX_ERROR_PORT_UNAVAILABLE  nobody listening, host or device not found,
+ *                                          permission denied, device in use
  *           PALVEX_ERROR_TIMEOUT           the connect time-out ran out
  *           PALVEX_ERROR_PORT_IO           any other failure of the system
  */

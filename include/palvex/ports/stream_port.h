@@ -16,25 +16,26 @@
 // next answer. PrepareSend starts a new exchange: the rest of an unfinished answer
 // already handed over is forgotten (bytes received and not yet handed over are kept).
 //
-// Operating-system errors, and what they become (port status -> engine result):
+// Operating-system errors, and what they become (port status -> engine result code):
 //
-//   on opening                                     status        result
-//   connection refused (ECONNREFUSED), host or     0x80000001    -60  unavailable
-//     network unreachable, host name not found
-//   no such device or file (ENOENT, ENODEV, ENXIO) 0x80000002    -60  unavailable
-//   permission denied (EACCES, EPERM), in use      0x80000004    -45  port state
-//     (EBUSY), read-only (EROFS)
-//   connect time-out (ETIMEDOUT)                   0x80000003    -64  time-out
-//   bad address or option (EINVAL)                 0x8000000C    -5000 invalid argument
-//   on reading and writing
-//   connection reset, aborted or closed by the     0x80000005    -50  input/output
-//     peer (ECONNRESET, ECONNABORTED, EPIPE, end of stream on a socket, ETIMEDOUT
-//     from keep-alive)
-//   device gone: unplugged or hung up (EIO,        0x80000006    -50  input/output
-//     ENODEV, ENXIO, hang-up of a serial line or device file)
-//   Write could not take a byte within its         0x80000007    busy: the engine
-//     time-out (the printer's buffer is full)                    retries after 100 ms
-//   any other error, also on opening               0x80000008    -50  input/output
+//   when opening
+//   connection refused (ECONNREFUSED), host or network   PALVEX_PORT_UNAVAILABLE   -60
+//     unreachable, host name not found, no such device
+//     or file (ENOENT, ENODEV, ENXIO), permission denied
+//     (EACCES, EPERM), device in use (EBUSY), read-only
+//   connect time-out (ETIMEDOUT)                          PALVEX_PORT_TIMEOUT       -64
+//   bad address or option (EINVAL)                        PALVEX_PORT_INVALID_ARGUMENT -5000
+//   any other error                                       PALVEX_PORT_IO_ERROR      -50
+//   when reading and writing
+//   connection reset, aborted or closed by the peer       PALVEX_PORT_DISCONNECTED  -60
+//     (ECONNRESET, ECONNABORTED, EPIPE, ENOTCONN, end of
+//     stream on a socket, ETIMEDOUT from keep-alive);
+//     device gone: unplugged or hung up (EIO, ENODEV,
+//     ENXIO, hang-up of a serial line or device file)
+//   Write could not take a byte within its time-out (the  PALVEX_PORT_BUSY: the engine
+//     printer's buffer is full)                             tries again after 100 ms
+//   any other error of a read                             PALVEX_PORT_READ_FAILED   -50
+//   any other error of a write                            PALVEX_PORT_WRITE_FAILED  -50
 //
 // Once the connection or device is lost, every later call returns that same status
 // (Read still hands over a complete answer received before the loss first).
@@ -55,13 +56,6 @@
 #include "palvex/ports/ports_api.h"
 
 namespace palvex::ports {
-
-/// Port statuses of the stream ports beyond those named in palvex/port.h.
-enum : uint32_t {
-  PALVEX_PORT_CONNECTION_LOST = 0x80000005u,  ///< reset or closed by the peer
-  PALVEX_PORT_DEVICE_GONE = 0x80000006u,      ///< unplugged, hung up
-  PALVEX_PORT_IO_ERROR = 0x80000008u,         ///< any other system error
-};
 
 /// Why a port could not be opened.
 struct PortError {
