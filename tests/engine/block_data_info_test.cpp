@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "block_fixture.h"
+#include "answer_frames.h"
+#include "support/document_text.h"
+#include "support/engine_rig.h"
 
 namespace {
 
@@ -15,24 +17,16 @@ using Slot = FakePort::Slot;
 const Bytes kRequest = {0x1D, 0x28, 0x49, 0x03, 0x00, 0x36, 0x00, 0x00};
 const ByteBuffer kGarbage{0x3F, 0x20, 0x30, 0x00};  // a store's answer, not a block list
 
-std::string Text(IJSONParser* document) {
-  uint32_t needed = 0;
-  if (document->Serialize(nullptr, 0, &needed) != PALVEX_ERROR_BUFFER_TOO_SMALL) return "";
-  std::vector<uint8_t> text(needed);
-  EXPECT_EQ(document->Serialize(text.data(), needed, &needed), 1);
-  return std::string(text.begin(), text.end());
-}
-
-class BlockDataInfoTest : public EngineOnFakePort {
+class BlockDataInfoTest : public EngineTest {
  protected:
   IJSONParser* info = nullptr;
 };
 
 TEST_F(BlockDataInfoTest, SendsTheRequestAndHandsOutTheDocument) {
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"Blocks":[{"Name2":"Logo"}]})")});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"Blocks":[{"Name2":"Logo"}]})")});
   ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(Text(info), R"({"Blocks":[{"Name2":"Logo"}]})");
+  EXPECT_EQ(DocumentText(info), R"({"Blocks":[{"Name2":"Logo"}]})");
   EXPECT_EQ(Writes(), std::vector<Bytes>{kRequest});
   // Send, then a separate read with no pause between them.
   EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
@@ -40,10 +34,10 @@ TEST_F(BlockDataInfoTest, SendsTheRequestAndHandsOutTheDocument) {
 }
 
 TEST_F(BlockDataInfoTest, JoinsAnAnswerSentInBlocks) {
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":)", 0x41)});
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"("1"})")});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":)", 0x41)});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"("1"})")});
   ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
-  EXPECT_EQ(Text(info), R"({"a":"1"})");
+  EXPECT_EQ(DocumentText(info), R"({"a":"1"})");
   EXPECT_EQ(Writes(), (std::vector<Bytes>{kRequest, {0x06}}));
 }
 
@@ -73,9 +67,9 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
        {0, 1500, 3000, 4500, 6000}, 7500, 5},
       {"the last attempt's code counts", {fails, fails, fails, fails}, {}, PALVEX_ERROR_TIMEOUT,
        {0, 1500, 3000, 4500, 6000}, 16600, 5},
-      {"third attempt succeeds", {fails, fails}, {{PALVEX_PORT_OK, InfoAnswer("{}")}}, 1,
+      {"third attempt succeeds", {fails, fails}, {{PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
        {0, 1500, 3000}, 3000, 2},
-      {"malformed, then accepted", {}, {garbage, {PALVEX_PORT_OK, InfoAnswer("{}")}}, 1,
+      {"malformed, then accepted", {}, {garbage, {PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
        {0, 10500}, 10500, 1},
   };
   for (const AttemptCase& c : cases) {
@@ -100,33 +94,33 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
 // The first block of an answer that broke off must not stand in front of the next
 // attempt's answer.
 TEST_F(BlockDataInfoTest, AnswerThatBrokeOffDoesNotSpoilTheNextAttempt) {
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":)", 0x41)});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":)", 0x41)});
   port.QueueRead({PALVEX_PORT_OK, kGarbage});
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":"1"})")});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":"1"})")});
   ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
-  EXPECT_EQ(Text(info), R"({"a":"1"})");
+  EXPECT_EQ(DocumentText(info), R"({"a":"1"})");
   EXPECT_EQ(Writes(), (std::vector<Bytes>{kRequest, {0x06}, kRequest}));
 }
 
 TEST_F(BlockDataInfoTest, DocumentFollowsTheAnswersThatCarryData) {
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"a":"1"})")});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":"1"})")});
   ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
   IJSONParser* const document = info;
 
   // No data: neither the variable nor the document changes.
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer("")});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer("")});
   IJSONParser* untouched = nullptr;
   EXPECT_EQ(engine.GetBlockDataInfo(&untouched), PALVEX_ERROR_NO_DATA);
   EXPECT_EQ(untouched, nullptr);
-  EXPECT_EQ(Text(document), R"({"a":"1"})");
+  EXPECT_EQ(DocumentText(document), R"({"a":"1"})");
 
   // Every attempt failing: likewise.
   EXPECT_EQ(engine.GetBlockDataInfo(&untouched), PALVEX_ERROR_TIMEOUT);
   EXPECT_EQ(untouched, nullptr);
-  EXPECT_EQ(Text(document), R"({"a":"1"})");
+  EXPECT_EQ(DocumentText(document), R"({"a":"1"})");
 
   // Data that does not parse: the same document, now empty, is handed out.
-  port.QueueRead({PALVEX_PORT_OK, InfoAnswer("not json")});
+  port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer("not json")});
   IJSONParser* second = nullptr;
   EXPECT_EQ(engine.GetBlockDataInfo(&second), PALVEX_ERROR_MALFORMED);
   EXPECT_EQ(second, document);
@@ -141,13 +135,12 @@ TEST_F(BlockDataInfoTest, NullInfoTouchesNoPort) {
 }
 
 TEST(BlockDataInfoNoPort, FiveAttemptsAnswerNoPort) {
-  const auto clock = MakeVirtualClock();
-  CPalvex engine(nullptr, clock);
+  EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* info = nullptr;
-  EXPECT_EQ(engine.GetBlockDataInfo(&info), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(portless.engine.GetBlockDataInfo(&info), PALVEX_ERROR_NO_ENGINE);
   EXPECT_EQ(info, nullptr);
   // The link answers at once; only the pauses take time.
-  EXPECT_EQ(clock->Sleeps(), std::vector<uint32_t>(5, 500));
+  EXPECT_EQ(portless.clock->Sleeps(), std::vector<uint32_t>(5, 500));
 }
 
 }  // namespace

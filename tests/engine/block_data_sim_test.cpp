@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "block_fixture.h"
-#include "sim/sim_printer.h"
+#include "answer_frames.h"
 #include "support/engine_rig.h"
+#include "sim/sim_printer.h"
 
 namespace {
 

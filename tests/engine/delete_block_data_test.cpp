@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "block_fixture.h"
+#include "answer_frames.h"
+#include "support/engine_rig.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ int32_t Delete(CPalvex& engine, const std::string& name1, const std::string& nam
                                 static_cast<uint32_t>(name2.size()));
 }
 
-class DeleteBlockDataTest : public EngineOnFakePort {};
+class DeleteBlockDataTest : public EngineTest {};
 
 TEST_F(DeleteBlockDataTest, SendsNamesThenReadsAfterTheLinkPause) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
@@ -92,10 +93,9 @@ TEST_F(DeleteBlockDataTest, LongestNamesFillTheLengthField) {
 }
 
 TEST(DeleteBlockDataNoPort, AnswersNoPortAtOnce) {
-  const auto clock = MakeVirtualClock();
-  CPalvex engine(nullptr, clock);
-  EXPECT_EQ(Delete(engine, "A", "B"), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(clock->Elapsed(), 0u);
+  EngineRig portless(EngineRig::On::NoPort);
+  EXPECT_EQ(Delete(portless.engine, "A", "B"), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(portless.Now(), 0u);
 }
 
 }  // namespace

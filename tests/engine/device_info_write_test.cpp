@@ -6,38 +6,40 @@
 #include <string>
 #include <vector>
 
-#include "engine/exchange_fixture.h"
+#include "answer_frames.h"
+#include "support/document_text.h"
+#include "support/engine_rig.h"
 
-namespace exchange {
 namespace {
+
+using Slot = FakePort::Slot;
 
 const std::string kDefaults = R"({"FormatName":"QK-Form","Rev":"1"})";
 const std::string kChange = R"({"FormatName":"QK-Form","Model":"X","Rev":"1"})";
 
-class SetDeviceInfoTest : public EngineExchange {
+class SetDeviceInfoTest : public EngineTest {
  protected:
   /// A device document exists (the default one), so kind 1 is admitted.
-  void HaveDeviceDocument() { Fetch(PALVEX_DOCUMENT_DEVICE); }
+  void HaveDeviceDocument() { Document(PALVEX_DOCUMENT_DEVICE); }
 };
 
 TEST_F(SetDeviceInfoTest, WithoutPortObjectTouchesNoDocument) {
-  auto localClock = MakeVirtualClock();
-  CPalvex portless(nullptr, localClock);
+  EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* change = nullptr;
-  ASSERT_EQ(portless.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
-  ASSERT_EQ(portless.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  ASSERT_EQ(portless.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+  ASSERT_EQ(portless.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
   for (uint32_t kind : {0u, 1u, 2u}) {
-    EXPECT_EQ(portless.SetDeviceInfo(kind), PALVEX_ERROR_NO_PORT) << kind;
+    EXPECT_EQ(portless.engine.SetDeviceInfo(kind), PALVEX_ERROR_NO_PORT) << kind;
   }
-  EXPECT_FALSE(portless.IsLoad());
-  EXPECT_EQ(Serialized(change), kChange);  // the change document is kept
-  EXPECT_EQ(localClock->Elapsed(), 0u);
+  EXPECT_FALSE(portless.engine.IsLoad());
+  EXPECT_EQ(DocumentText(change), kChange);  // the change document is kept
+  EXPECT_EQ(portless.Now(), 0u);
 }
 
 // Kind 0 always, kind 1 only with a device document, nothing above.
 TEST_F(SetDeviceInfoTest, KindOutOfRangeSendsNothingAndKeepsTheChange) {
   ASSERT_EQ(SetValue("Model", "X", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
-  IJSONParser* change = Fetch(PALVEX_DOCUMENT_CHANGE);
+  IJSONParser* change = Document(PALVEX_DOCUMENT_CHANGE);
   EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_ERROR_INVALID_ARGUMENT);
   HaveDeviceDocument();
   ASSERT_EQ(SetValue("Extra", "1", PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
@@ -46,7 +48,7 @@ TEST_F(SetDeviceInfoTest, KindOutOfRangeSendsNothingAndKeepsTheChange) {
     EXPECT_EQ(engine.SetDeviceInfo(kind), PALVEX_ERROR_INVALID_ARGUMENT) << kind;
   }
   EXPECT_TRUE(port.Calls().empty());
-  EXPECT_EQ(Serialized(change), kChange);
+  EXPECT_EQ(DocumentText(change), kChange);
   EXPECT_EQ(Now(), 0u);
 }
 
@@ -59,17 +61,17 @@ TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
     uint32_t endsAtMs;
   };
   const Row rows[] = {
-      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})}); },
+      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")}); },
        PALVEX_SUCCESS, 50},
       {"accepted, more data",
-       [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30, 0x41})}); },
+       [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0A")}); },
        PALVEX_SUCCESS, 50},
-      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x31})}); },
+      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")}); },
        PALVEX_ERROR_WRITE_REFUSED, 50},
-      {"no data", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({})}); },
+      {"no data", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("")}); },
        PALVEX_ERROR_NO_DATA, 50},
       // Rejected frames wait out the 50000 ms from the transaction's start.
-      {"wrong frame", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, InfoAnswer("{}")}); },
+      {"wrong frame", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer("{}")}); },
        PALVEX_ERROR_MALFORMED, 50000},
       // Reads until more than 50000 ms have passed since the receive began at 50 ms.
       {"silent", [](FakePort&) {}, PALVEX_ERROR_TIMEOUT, 50150},
@@ -79,38 +81,36 @@ TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    row.script(port);
-    CPalvex engine(&port, clock);
+    EngineRig rig;
+    row.script(rig.port);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-    ASSERT_EQ(engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
+    ASSERT_EQ(rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
 
-    EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), row.expected);
-    ASSERT_GE(port.CountOf(Slot::Write), 1u);
-    EXPECT_EQ(port.CallsTo(Slot::Write)[0].bytes.Bytes(), WriteCommand(kChange));
-    EXPECT_EQ(clock->Elapsed(), row.endsAtMs);
+    EXPECT_EQ(rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), row.expected);
+    ASSERT_GE(rig.port.CountOf(Slot::Write), 1u);
+    EXPECT_EQ(rig.port.CallsTo(Slot::Write)[0].bytes.Bytes(), DeviceInfoWriteCommand(kChange));
+    EXPECT_EQ(rig.Now(), row.endsAtMs);
 
     // The next fetch starts a new change document; the device document is untouched.
     IJSONParser* change = nullptr;
-    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
-    EXPECT_EQ(Serialized(change), kDefaults);
-    EXPECT_EQ(Serialized(device), kDefaults);
+    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+    EXPECT_EQ(DocumentText(change), kDefaults);
+    EXPECT_EQ(DocumentText(device), kDefaults);
   }
 }
 
 // Kind 0 on an engine without device information sends the default document it creates,
 // which stays.
 TEST_F(SetDeviceInfoTest, DeviceDocumentIsCreatedSentAndKept) {
-  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})});
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
   EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
-  EXPECT_EQ(Writes(), std::vector<Bytes>{WriteCommand(kDefaults)});
-  EXPECT_EQ(Serialized(Fetch(PALVEX_DOCUMENT_DEVICE)), kDefaults);
+  EXPECT_EQ(Writes(), std::vector<Bytes>{DeviceInfoWriteCommand(kDefaults)});
+  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), kDefaults);
   // Sending it again needs no new fetch: it is still there and still the same.
-  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x31})});
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")});
   EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_ERROR_WRITE_REFUSED);
-  EXPECT_EQ(Writes().back(), WriteCommand(kDefaults));
+  EXPECT_EQ(Writes().back(), DeviceInfoWriteCommand(kDefaults));
 }
 
 // Only kind 1 discards the change document: sending kind 0 keeps it, whatever the answer.
@@ -121,33 +121,31 @@ TEST_F(SetDeviceInfoTest, SendingTheDeviceDocumentKeepsTheChangeDocument) {
     int32_t expected;
   };
   const Row rows[] = {
-      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})}); },
+      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")}); },
        PALVEX_SUCCESS},
-      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x31})}); },
+      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")}); },
        PALVEX_ERROR_WRITE_REFUSED},
       {"silent", [](FakePort&) {}, PALVEX_ERROR_TIMEOUT},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    row.script(port);
-    CPalvex engine(&port, clock);
-    ASSERT_EQ(engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+    EngineRig rig;
+    row.script(rig.port);
+    ASSERT_EQ(rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
     IJSONParser* change = nullptr;
-    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
 
-    EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), row.expected);
-    EXPECT_EQ(port.CallsTo(Slot::Write)[0].bytes.Bytes(), WriteCommand(kDefaults));
+    EXPECT_EQ(rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), row.expected);
+    EXPECT_EQ(rig.port.CallsTo(Slot::Write)[0].bytes.Bytes(), DeviceInfoWriteCommand(kDefaults));
     IJSONParser* again = nullptr;
-    ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &again), PALVEX_SUCCESS);
+    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &again), PALVEX_SUCCESS);
     EXPECT_EQ(again, change);
-    EXPECT_EQ(Serialized(again), kChange);
+    EXPECT_EQ(DocumentText(again), kChange);
   }
 }
 
 TEST_F(SetDeviceInfoTest, EmptyDocumentIsNotSent) {
-  Fetch(PALVEX_DOCUMENT_DEVICE)->Clear();
+  Document(PALVEX_DOCUMENT_DEVICE)->Clear();
   EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_ERROR_NO_DATA);
   EXPECT_TRUE(port.Calls().empty());
   EXPECT_EQ(Now(), 0u);
@@ -158,7 +156,7 @@ TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
   HaveDeviceDocument();
   const std::string value(300, 'v');
   ASSERT_EQ(SetValue("Long", value, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
-  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})});
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
   ASSERT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
   const std::string text = R"({"FormatName":"QK-Form","Long":")" + value + R"(","Rev":"1"})";
   ASSERT_EQ(Writes().size(), 1u);
@@ -166,16 +164,15 @@ TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
   ASSERT_EQ(sent.size(), text.size() + 9);
   const uint32_t field = sent[3] | sent[4] << 8 | sent[5] << 16 | static_cast<uint32_t>(sent[6]) << 24;
   EXPECT_EQ(field, text.size() + 2);
-  EXPECT_EQ(sent, WriteCommand(text));
+  EXPECT_EQ(sent, DeviceInfoWriteCommand(text));
 }
 
 // No setting-mode commands and no transfer calls around the write.
 TEST_F(SetDeviceInfoTest, SendsOnlyTheWriteCommand) {
   HaveDeviceDocument();
-  port.QueueRead({PALVEX_PORT_OK, WriteAnswer({0x30})});
+  port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
   ASSERT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
   EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
 }
 
 }  // namespace
-}  // namespace exchange

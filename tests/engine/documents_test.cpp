@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "engine/palvex_engine.h"
+#include "support/document_text.h"
 #include "support/engine_peer.h"
-#include "support/virtual_clock.h"
+#include "support/engine_rig.h"
 
 namespace {
-
-std::string Text(IJSONParser* document) {
-  uint32_t needed = 0;
-  if (document->Serialize(nullptr, 0, &needed) != PALVEX_ERROR_BUFFER_TOO_SMALL) return "";
-  std::vector<uint8_t> text(needed);
-  EXPECT_EQ(document->Serialize(text.data(), needed, &needed), 1);
-  return std::string(text.begin(), text.end());
-}
 
 int32_t Set(IJSONParser* document, const std::string& key, const std::string& value) {
   return document->SetString(key.data(), static_cast<uint32_t>(key.size()), value.data(),
@@ -30,67 +23,58 @@ int32_t Replace(IJSONParser* document, const std::string& key, const std::string
                                  static_cast<uint32_t>(value.size()));
 }
 
-class DocumentsTest : public ::testing::Test {
- protected:
-  IJSONParser* Fetch(uint32_t kind) {
-    IJSONParser* document = nullptr;
-    EXPECT_EQ(engine.GetJOSNParser(kind, &document), 1) << kind;
-    return document;
-  }
-
-  CPalvex engine{nullptr, MakeVirtualClock()};
-};
+class DocumentsTest : public PortlessEngineTest {};
 
 constexpr const char* kDefaultText = R"({"FormatName":"QK-Form","Rev":"1"})";
 
 TEST_F(DocumentsTest, NewDeviceDocumentHoldsTheDefaultsAndIsNotLoaded) {
   EXPECT_FALSE(engine.IsLoad());
-  IJSONParser* device = Fetch(PALVEX_DOCUMENT_DEVICE);
-  EXPECT_EQ(Text(device), kDefaultText);
+  IJSONParser* device = Document(PALVEX_DOCUMENT_DEVICE);
+  EXPECT_EQ(DocumentText(device), kDefaultText);
   EXPECT_FALSE(engine.IsLoad());
   // A second fetch hands out the same document and creates nothing.
-  EXPECT_EQ(Fetch(PALVEX_DOCUMENT_DEVICE), device);
+  EXPECT_EQ(Document(PALVEX_DOCUMENT_DEVICE), device);
 }
 
 TEST_F(DocumentsTest, DeviceDefaultsAreAddedOnlyWhenTheDocumentIsCreated) {
-  IJSONParser* device = Fetch(PALVEX_DOCUMENT_DEVICE);
+  IJSONParser* device = Document(PALVEX_DOCUMENT_DEVICE);
   ASSERT_EQ(device->Remove("Rev", 3), 1);
-  EXPECT_EQ(Text(Fetch(PALVEX_DOCUMENT_DEVICE)), R"({"FormatName":"QK-Form"})");
+  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), R"({"FormatName":"QK-Form"})");
 }
 
 TEST_F(DocumentsTest, ThirdMemberMakesTheDeviceDocumentLoaded) {
-  ASSERT_EQ(Set(Fetch(PALVEX_DOCUMENT_DEVICE), "Model", "X"), 1);
+  ASSERT_EQ(Set(Document(PALVEX_DOCUMENT_DEVICE), "Model", "X"), 1);
   EXPECT_TRUE(engine.IsLoad());
   engine.Unload();
   EXPECT_FALSE(engine.IsLoad());
 }
 
 TEST_F(DocumentsTest, ChangeDocumentRestoresMissingDefaultsAndKeepsHostValues) {
-  IJSONParser* change = Fetch(PALVEX_DOCUMENT_CHANGE);
-  EXPECT_EQ(Text(change), kDefaultText);
+  IJSONParser* change = Document(PALVEX_DOCUMENT_CHANGE);
+  EXPECT_EQ(DocumentText(change), kDefaultText);
   ASSERT_EQ(Replace(change, "FormatName", "Other"), 1);
   ASSERT_EQ(change->Remove("Rev", 3), 1);
-  EXPECT_EQ(Fetch(PALVEX_DOCUMENT_CHANGE), change);
-  EXPECT_EQ(Text(change), R"({"FormatName":"Other","Rev":"1"})");
+  EXPECT_EQ(Document(PALVEX_DOCUMENT_CHANGE), change);
+  EXPECT_EQ(DocumentText(change), R"({"FormatName":"Other","Rev":"1"})");
 }
 
 TEST_F(DocumentsTest, ScratchDocumentIsEmptiedOnEveryFetch) {
-  IJSONParser* scratch = Fetch(PALVEX_DOCUMENT_SCRATCH);
+  IJSONParser* scratch = Document(PALVEX_DOCUMENT_SCRATCH);
   ASSERT_EQ(Set(scratch, "a", "b"), 1);
-  EXPECT_EQ(Fetch(PALVEX_DOCUMENT_SCRATCH), scratch);
+  EXPECT_EQ(Document(PALVEX_DOCUMENT_SCRATCH), scratch);
   uint32_t needed = 0;
   EXPECT_EQ(scratch->Serialize(nullptr, 0, &needed), PALVEX_ERROR_NO_DATA);
 }
 
 TEST_F(DocumentsTest, UnloadLeavesTheChangeDocumentAlone) {
-  IJSONParser* change = Fetch(PALVEX_DOCUMENT_CHANGE);
+  IJSONParser* change = Document(PALVEX_DOCUMENT_CHANGE);
   ASSERT_EQ(Set(change, "Density", "3"), 1);
-  ASSERT_EQ(Set(Fetch(PALVEX_DOCUMENT_DEVICE), "Model", "X"), 1);
+  ASSERT_EQ(Set(Document(PALVEX_DOCUMENT_DEVICE), "Model", "X"), 1);
   engine.Unload();
   EXPECT_FALSE(engine.IsLoad());
-  EXPECT_EQ(Text(change), R"({"Density":"3","FormatName":"QK-Form","Rev":"1"})");
+  EXPECT_EQ(DocumentText(change), R"({"Density":"3","FormatName":"QK-Form","Rev":"1"})");
   // The device document is created anew, with the defaults only.
-  EXPECT_EQ(Text(Fetch(PALVEX_DOCUMENT_DEVICE)), kDefaultText);
+  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), kDefaultText);
 }
 
 TEST_F(DocumentsTest, RejectedKindsLeaveTheHostVariableAlone) {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "block_fixture.h"
+#include "answer_frames.h"
+#include "support/engine_rig.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ Bytes Padded(Bytes block, size_t size) {
   return block;
 }
 
-class GetBlockDataTest : public EngineOnFakePort {};
+class GetBlockDataTest : public EngineTest {};
 
 TEST_F(GetBlockDataTest, RequestCarriesTheFormByte) {
   struct Case {
@@ -296,8 +297,8 @@ TEST_F(GetBlockDataTest, LongestNamesFillTheLengthField) {
 }
 
 TEST(GetBlockDataNoPort, AnswersNoPortWithAClearedBuffer) {
-  CPalvex engine(nullptr, MakeVirtualClock());
-  const Read read = Fetch(engine, "A", "B", 4, 0);
+  EngineRig portless(EngineRig::On::NoPort);
+  const Read read = Fetch(portless.engine, "A", "B", 4, 0);
   EXPECT_EQ(read.result, PALVEX_ERROR_NO_ENGINE);
   EXPECT_EQ(read.buffer, Bytes(4, 0x00));
   EXPECT_EQ(read.dataLength, kUntouched);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "block_fixture.h"
+#include "answer_frames.h"
+#include "support/engine_rig.h"
 
 namespace {
 
@@ -22,14 +23,8 @@ struct Record {
   }
 };
 
-class GetCommandTest : public ::testing::Test {
- protected:
-  // Engines without a port object and never loaded: GetCommand needs neither.
-  CPalvex engine{nullptr, MakeVirtualClock()};
-};
-
-const Bytes kModeIn = {0x10, 0x14, 0x06, 0x01, 0x03, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08};
-const Bytes kModeOut = {0x10, 0x14, 0x06, 0x01, 0x01, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08};
+// Engines without a port object and never loaded: GetCommand needs neither.
+class GetCommandTest : public PortlessEngineTest {};
 
 struct BuildCase {
   const char* what;

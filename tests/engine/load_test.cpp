@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/exchange_fixture.h"
+#include "answer_frames.h"
+#include "support/document_text.h"
+#include "support/engine_rig.h"
 
-namespace exchange {
 namespace {
+
+using Slot = FakePort::Slot;
 
 const std::string kThreeMembers = R"({"FormatName":"QK-Form","Model":"TM","Rev":"1"})";
 const std::string kTwoMembers = R"({"FormatName":"QK-Form","Rev":"1"})";
 
-class LoadTest : public EngineExchange {
+class LoadTest : public EngineTest {
  protected:
   /// A printer that accepts the setting mode both ways and answers the request.
   void ScriptPrinter(const ByteBuffer& info) {
@@ -27,7 +30,7 @@ class LoadTest : public EngineExchange {
       // Fetching kind 0 would create a default document; look only when one is loaded.
       return "";
     }
-    return Serialized(Fetch(PALVEX_DOCUMENT_DEVICE));
+    return DocumentText(Document(PALVEX_DOCUMENT_DEVICE));
   }
 };
 
@@ -39,25 +42,23 @@ TEST_F(LoadTest, SendsResetEntryRequestExitInOrder) {
     ByteBuffer answer;
   };
   const Row rows[] = {
-      {0, kRequest, InfoAnswer(kThreeMembers)},
-      {1, kRequestExtended, PrefixedInfoAnswer(kThreeMembers)},
-      {1, kRequestExtended, InfoAnswer(kThreeMembers)},  // plain form accepted as well
-      {2, kRequest, InfoAnswer(kThreeMembers)},          // only 1 means extended
-      {255, kRequest, InfoAnswer(kThreeMembers)},
+      {0, kDeviceInfoRequest, DeviceInfoAnswer(kThreeMembers)},
+      {1, kDeviceInfoRequestExtended, PrefixedDeviceInfoAnswer(kThreeMembers)},
+      {1, kDeviceInfoRequestExtended, DeviceInfoAnswer(kThreeMembers)},  // plain form accepted as well
+      {2, kDeviceInfoRequest, DeviceInfoAnswer(kThreeMembers)},          // only 1 means extended
+      {255, kDeviceInfoRequest, DeviceInfoAnswer(kThreeMembers)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.extended));
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
+    EngineRig rig;
+    rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, row.answer})
         .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    CPalvex engine(&port, clock);
-    EXPECT_EQ(engine.Load(row.extended), PALVEX_SUCCESS);
+    EXPECT_EQ(rig.engine.Load(row.extended), PALVEX_SUCCESS);
 
     std::vector<Bytes> writes;
     std::vector<Slot> slots;
-    for (const FakePort::Call& call : port.Calls()) {
+    for (const FakePort::Call& call : rig.port.Calls()) {
       slots.push_back(call.slot);
       if (call.slot == Slot::Write) writes.push_back(call.bytes.Bytes());
     }
@@ -67,7 +68,7 @@ TEST_F(LoadTest, SendsResetEntryRequestExitInOrder) {
                                         Slot::PrepareSend, Slot::Write, Slot::Read,
                                         Slot::PrepareSend, Slot::Write, Slot::Read,
                                         Slot::EndTransfer}));
-    EXPECT_TRUE(engine.IsLoad());
+    EXPECT_TRUE(rig.engine.IsLoad());
   }
 }
 
@@ -94,32 +95,29 @@ TEST_F(LoadTest, FailingBeginTransferSendsNothing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.status);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    port.QueueStatus(Slot::BeginTransfer, row.status);
-    CPalvex engine(&port, clock);
-    EXPECT_EQ(engine.Load(0), row.expected);
-    ASSERT_EQ(port.Calls().size(), 1u);
-    EXPECT_EQ(port.Calls()[0].slot, Slot::BeginTransfer);
-    EXPECT_EQ(clock->Elapsed(), 0u);
+    EngineRig rig;
+    rig.port.QueueStatus(Slot::BeginTransfer, row.status);
+    EXPECT_EQ(rig.engine.Load(0), row.expected);
+    ASSERT_EQ(rig.port.Calls().size(), 1u);
+    EXPECT_EQ(rig.port.Calls()[0].slot, Slot::BeginTransfer);
+    EXPECT_EQ(rig.Now(), 0u);
   }
 }
 
 TEST_F(LoadTest, WithoutPortObjectDropsTheDeviceDocument) {
-  auto localClock = MakeVirtualClock();
-  CPalvex portless(nullptr, localClock);
+  EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* device = nullptr;
-  ASSERT_EQ(portless.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
+  ASSERT_EQ(portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
   const std::string model = "Model";
-  ASSERT_EQ(portless.SetValue(model.data(), 5, "X", 1, PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
-  ASSERT_TRUE(portless.IsLoad());
+  ASSERT_EQ(portless.engine.SetValue(model.data(), 5, "X", 1, PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
+  ASSERT_TRUE(portless.engine.IsLoad());
 
-  EXPECT_EQ(portless.Load(0), PALVEX_ERROR_NO_PORT);
-  EXPECT_FALSE(portless.IsLoad());
+  EXPECT_EQ(portless.engine.Load(0), PALVEX_ERROR_NO_PORT);
+  EXPECT_FALSE(portless.engine.IsLoad());
   // A fresh fetch creates a new default document: the old one is gone.
-  ASSERT_EQ(portless.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-  EXPECT_EQ(Serialized(device), kTwoMembers);
-  EXPECT_EQ(localClock->Elapsed(), 0u);
+  ASSERT_EQ(portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
+  EXPECT_EQ(DocumentText(device), kTwoMembers);
+  EXPECT_EQ(portless.Now(), 0u);
 }
 
 TEST_F(LoadTest, RefusedEntrySkipsTheRequestButLeavesTheMode) {
@@ -144,7 +142,7 @@ TEST_F(LoadTest, SilentPrinterFailsModeInAndStillSendsTheExit) {
 TEST_F(LoadTest, UnansweredRequestTimesOutAfter60000MsAndStillSendsTheExit) {
   port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
   EXPECT_EQ(engine.Load(0), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kRequest, kModeOut}));
+  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}));
   EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 0, 50, 60200}));
   // The exit is not answered either: its 15000 ms run out before the transfer ends.
   EXPECT_EQ(port.Calls().back().slot, Slot::EndTransfer);
@@ -161,70 +159,68 @@ TEST_F(LoadTest, AnswerDecidesTheDeviceDocument) {
     bool loaded;
   };
   const Row rows[] = {
-      {"three members", InfoAnswer(kThreeMembers), PALVEX_SUCCESS, true},
-      {"two members", InfoAnswer(kTwoMembers), PALVEX_SUCCESS, false},
-      {"trailing bytes", InfoAnswer(kThreeMembers + "  xyz"), PALVEX_SUCCESS, true},
-      {"no payload", InfoAnswer(""), PALVEX_ERROR_NO_DATA, false},
-      {"not JSON", InfoAnswer("{\"a\":"), PALVEX_ERROR_MALFORMED, false},
-      {"not an object", InfoAnswer("[1,2,3]"), PALVEX_ERROR_MALFORMED, false},
-      {"wrong frame", WriteAnswer({0x30}), PALVEX_ERROR_MALFORMED, false},
+      {"three members", DeviceInfoAnswer(kThreeMembers), PALVEX_SUCCESS, true},
+      {"two members", DeviceInfoAnswer(kTwoMembers), PALVEX_SUCCESS, false},
+      {"trailing bytes", DeviceInfoAnswer(kThreeMembers + "  xyz"), PALVEX_SUCCESS, true},
+      {"no payload", DeviceInfoAnswer(""), PALVEX_ERROR_NO_DATA, false},
+      {"not JSON", DeviceInfoAnswer("{\"a\":"), PALVEX_ERROR_MALFORMED, false},
+      {"not an object", DeviceInfoAnswer("[1,2,3]"), PALVEX_ERROR_MALFORMED, false},
+      {"wrong frame", WriteAnswer("0"), PALVEX_ERROR_MALFORMED, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
+    EngineRig rig;
+    rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, row.answer})
         .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    CPalvex engine(&port, clock);
-    EXPECT_EQ(engine.Load(0), row.expected);
-    EXPECT_EQ(engine.IsLoad(), row.loaded);
+    EXPECT_EQ(rig.engine.Load(0), row.expected);
+    EXPECT_EQ(rig.engine.IsLoad(), row.loaded);
     std::vector<Bytes> writes;
-    for (const FakePort::Call& call : port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
-    EXPECT_EQ(writes, (std::vector<Bytes>{kReset, kModeIn, kRequest, kModeOut}));
-    EXPECT_EQ(port.CountOf(Slot::EndTransfer), 1u);
+    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
+    EXPECT_EQ(writes, (std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}));
+    EXPECT_EQ(rig.port.CountOf(Slot::EndTransfer), 1u);
   }
 }
 
 TEST_F(LoadTest, StoresThePayloadAsSent) {
-  ScriptPrinter(InfoAnswer(R"({"b":{"c":"d"},"a":"1","z":"2"})"));
+  ScriptPrinter(DeviceInfoAnswer(R"({"b":{"c":"d"},"a":"1","z":"2"})"));
   ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
   EXPECT_EQ(DeviceText(), R"({"a":"1","b":{"c":"d"},"z":"2"})");
 }
 
 // A rejected answer leaves the transaction to wait out its 60000 ms from its start (50 ms).
 TEST_F(LoadTest, RejectedAnswerWaitsOutTheRequestTime) {
-  ScriptPrinter(WriteAnswer({0x30}));
+  ScriptPrinter(WriteAnswer("0"));
   EXPECT_EQ(engine.Load(0), PALVEX_ERROR_MALFORMED);
   EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 0, 50, 60050}));
 }
 
 TEST_F(LoadTest, JoinsAMultiBlockAnswerAfterAcknowledgingEachBlock) {
   port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
-      .QueueRead({PALVEX_PORT_OK, InfoAnswer(R"({"FormatName":"QK-Form",)", 0x41)})
-      .QueueRead({PALVEX_PORT_OK, InfoAnswer(R"("Model":"TM","Rev":"1"})")})
+      .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(R"({"FormatName":"QK-Form",)", 0x41)})
+      .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(R"("Model":"TM","Rev":"1"})")})
       .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
   ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kRequest, {0x06}, kModeOut}));
+  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, {0x06}, kModeOut}));
   EXPECT_EQ(DeviceText(), kThreeMembers);
 }
 
 TEST_F(LoadTest, SecondLoadReplacesTheFirstDocument) {
-  ScriptPrinter(InfoAnswer(R"({"First":"1","FormatName":"QK-Form","Rev":"1"})"));
+  ScriptPrinter(DeviceInfoAnswer(R"({"First":"1","FormatName":"QK-Form","Rev":"1"})"));
   ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  ScriptPrinter(InfoAnswer(R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})"));
+  ScriptPrinter(DeviceInfoAnswer(R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})"));
   ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
   EXPECT_EQ(DeviceText(), R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})");
 }
 
 TEST_F(LoadTest, FailedLoadLeavesNoDocumentAndKeepsTheOthers) {
-  ScriptPrinter(InfoAnswer(kThreeMembers));
+  ScriptPrinter(DeviceInfoAnswer(kThreeMembers));
   ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
   ASSERT_EQ(SetValue("Pending", "yes", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
-  ScriptPrinter(InfoAnswer("not json"));
+  ScriptPrinter(DeviceInfoAnswer("not json"));
   EXPECT_EQ(engine.Load(0), PALVEX_ERROR_MALFORMED);
   EXPECT_FALSE(engine.IsLoad());
-  EXPECT_EQ(Serialized(Fetch(PALVEX_DOCUMENT_CHANGE)),
+  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_CHANGE)),
             R"({"FormatName":"QK-Form","Pending":"yes","Rev":"1"})");
 }
 
@@ -232,14 +228,14 @@ TEST_F(LoadTest, FailedLoadLeavesNoDocumentAndKeepsTheOthers) {
 // once more than 5000 ms have passed); Load then goes on with the setting mode.
 TEST_F(LoadTest, BusyResetIsGivenUpAfter5000Ms) {
   for (int i = 0; i < 52; ++i) port.QueueWrite({PALVEX_PORT_BUSY, 0});
-  ScriptPrinter(InfoAnswer(kThreeMembers));
+  ScriptPrinter(DeviceInfoAnswer(kThreeMembers));
   EXPECT_EQ(engine.Load(0), PALVEX_SUCCESS);
   const std::vector<Bytes> writes = Writes();
   ASSERT_EQ(writes.size(), 52u + 3u);
   EXPECT_EQ(writes[51], kReset);
   EXPECT_EQ(WriteTimes()[51], 5100u);
   EXPECT_EQ(std::vector<Bytes>(writes.begin() + 52, writes.end()),
-            (std::vector<Bytes>{kModeIn, kRequest, kModeOut}));
+            (std::vector<Bytes>{kModeIn, kDeviceInfoRequest, kModeOut}));
   EXPECT_EQ(WriteTimes()[52], 5100u);
 }
 
@@ -253,28 +249,25 @@ TEST_F(LoadTest, FailuresAfterTheRequestOrOfTheResetDoNotShow) {
   const Row rows[] = {
       {"reset not sent",
        [](FakePort& p) { p.QueueStatus(Slot::PrepareSend, PALVEX_PORT_STATE); },
-       {kModeIn, kRequest, kModeOut}},
-      {"exit refused", [](FakePort&) {}, {kReset, kModeIn, kRequest, kModeOut}},
+       {kModeIn, kDeviceInfoRequest, kModeOut}},
+      {"exit refused", [](FakePort&) {}, {kReset, kModeIn, kDeviceInfoRequest, kModeOut}},
       {"end of transfer fails",
        [](FakePort& p) { p.QueueStatus(Slot::EndTransfer, PALVEX_PORT_IO_FIRST); },
-       {kReset, kModeIn, kRequest, kModeOut}},
+       {kReset, kModeIn, kDeviceInfoRequest, kModeOut}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    row.script(port);
-    port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
-        .QueueRead({PALVEX_PORT_OK, InfoAnswer(kThreeMembers)})
+    EngineRig rig;
+    row.script(rig.port);
+    rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
+        .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(kThreeMembers)})
         .QueueRead({PALVEX_PORT_OK, ModeAnswer({0x31})});
-    CPalvex engine(&port, clock);
-    EXPECT_EQ(engine.Load(0), PALVEX_SUCCESS);
-    EXPECT_TRUE(engine.IsLoad());
+    EXPECT_EQ(rig.engine.Load(0), PALVEX_SUCCESS);
+    EXPECT_TRUE(rig.engine.IsLoad());
     std::vector<Bytes> writes;
-    for (const FakePort::Call& call : port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
+    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
     EXPECT_EQ(writes, row.writes);
   }
 }
 
 }  // namespace
-}  // namespace exchange

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
 
-#include "engine/exchange_fixture.h"
+#include "answer_frames.h"
+#include "support/document_text.h"
+#include "support/engine_rig.h"
 
-namespace exchange {
 namespace {
+
+using Slot = FakePort::Slot;
 
 struct ModeOperation {
   const char* name;
@@ -21,37 +27,55 @@ const ModeOperation kModeOperations[] = {
 };
 
 // The answer's first data byte decides; a refusal is not retried, not even by ModeIn.
-TEST(ModeTest, AnswerCheckSendsOneCommand) {
-  struct Row {
-    ByteBuffer answer;
-    int32_t expected;
-  };
-  ByteBuffer withLeadingBytes{0x00, 0x41};
-  withLeadingBytes.Append(ModeAccepted());
-  const Row rows[] = {
-      {ModeAccepted(), PALVEX_SUCCESS},
-      {ModeAnswer({0x30, 0x31}), PALVEX_SUCCESS},  // only the first byte counts
-      {withLeadingBytes, PALVEX_SUCCESS},
-      {ModeAnswer({0x31}), PALVEX_ERROR_MODE_REFUSED},
-      {ModeAnswer({0x31, 0x30}), PALVEX_ERROR_MODE_REFUSED},
-      {ModeAnswer({}), PALVEX_ERROR_NO_DATA},
-  };
-  for (const ModeOperation& operation : kModeOperations) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(operation.name);
-      auto clock = MakeVirtualClock();
-      FakePort port(clock);
-      port.QueueRead({PALVEX_PORT_OK, row.answer});
-      CPalvex engine(&port, clock);
-      EXPECT_EQ(operation.call(engine), row.expected);
-      ASSERT_EQ(port.CountOf(Slot::Write), 1u);
-      EXPECT_EQ(port.CallsTo(Slot::Write)[0].bytes.Bytes(), operation.command);
-      EXPECT_EQ(clock->Elapsed(), 50u);  // the pause between send and read, nothing more
-    }
-  }
+struct AnswerRow {
+  const char* name;
+  ByteBuffer answer;
+  int32_t expected;
+};
+
+ByteBuffer AcceptedAfterLeadingBytes() {
+  ByteBuffer answer{0x00, 0x41};
+  answer.Append(ModeAccepted());
+  return answer;
 }
 
-class ModeInTest : public EngineExchange {};
+const AnswerRow kAnswerRows[] = {
+    {"AcceptedData0", ModeAccepted(), PALVEX_SUCCESS},
+    {"AcceptedData01", ModeAnswer({0x30, 0x31}), PALVEX_SUCCESS},  // only the first byte counts
+    {"AcceptedAfterLeadingBytes", AcceptedAfterLeadingBytes(), PALVEX_SUCCESS},
+    {"RefusedData1", ModeAnswer({0x31}), PALVEX_ERROR_MODE_REFUSED},
+    {"RefusedData10", ModeAnswer({0x31, 0x30}), PALVEX_ERROR_MODE_REFUSED},
+    {"NoData", ModeAnswer({}), PALVEX_ERROR_NO_DATA},
+};
+
+using AnswerCase = std::tuple<ModeOperation, AnswerRow>;
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << std::get<0>(c).name << '_' << std::get<1>(c).name;
+}
+
+class ModeAnswerCheck : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ModeAnswerCheck, SendsOneCommand) {
+  const ModeOperation& operation = std::get<0>(GetParam());
+  const AnswerRow& row = std::get<1>(GetParam());
+  EngineRig rig;
+  rig.port.QueueRead({PALVEX_PORT_OK, row.answer});
+  EXPECT_EQ(operation.call(rig.engine), row.expected);
+  ASSERT_EQ(rig.port.CountOf(Slot::Write), 1u);
+  EXPECT_EQ(rig.port.CallsTo(Slot::Write)[0].bytes.Bytes(), operation.command);
+  EXPECT_EQ(rig.Now(), 50u);  // the pause between send and read, nothing more
+}
+
+// Named ModeIn_RefusedData1 and so on.
+INSTANTIATE_TEST_SUITE_P(Modes, ModeAnswerCheck,
+                         ::testing::Combine(::testing::ValuesIn(kModeOperations),
+                                            ::testing::ValuesIn(kAnswerRows)),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+class ModeInTest : public EngineTest {};
 
 // Each unanswered attempt lasts 5150 ms: the 50 ms pause, then reads until more than
 // 5000 ms have passed (the last one at 5100 ms). The third attempt ends past 15000 ms.
@@ -74,18 +98,16 @@ TEST_F(ModeInTest, FailedTransactionIsRetried) {
       {ReadStep(PALVEX_PORT_OK, ByteBuffer{0x37, 0x5C, 0x30})},  // no terminator
   };
   for (const Row& row : rows) {
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    port.QueueRead(row.first).QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    CPalvex engine(&port, clock);
-    EXPECT_EQ(engine.ModeIn(), PALVEX_SUCCESS);
+    EngineRig rig;
+    rig.port.QueueRead(row.first).QueueRead({PALVEX_PORT_OK, ModeAccepted()});
+    EXPECT_EQ(rig.engine.ModeIn(), PALVEX_SUCCESS);
     std::vector<uint32_t> times;
-    for (const FakePort::Call& call : port.CallsTo(Slot::Write)) {
+    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) {
       EXPECT_EQ(call.bytes.Bytes(), kModeIn);
       times.push_back(call.atMs);
     }
     EXPECT_EQ(times, (std::vector<uint32_t>{0, 5000}));
-    EXPECT_EQ(clock->Elapsed(), 5050u);
+    EXPECT_EQ(rig.Now(), 5050u);
   }
 }
 
@@ -100,15 +122,14 @@ TEST_F(ModeInTest, AnswerInTheThirdAttemptIsAccepted) {
 }
 
 TEST_F(ModeInTest, WithoutPortObjectPausesAndTimesOut) {
-  auto localClock = MakeVirtualClock();
-  CPalvex portless(nullptr, localClock);
-  EXPECT_EQ(portless.ModeIn(), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(localClock->Elapsed(), 15000u);
+  EngineRig portless(EngineRig::On::NoPort);
+  EXPECT_EQ(portless.engine.ModeIn(), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(portless.Now(), 15000u);
   // Paced between attempts rather than spinning on the clock.
-  EXPECT_EQ(localClock->Sleeps(), (std::vector<uint32_t>{5000, 5000, 5000}));
+  EXPECT_EQ(portless.clock->Sleeps(), (std::vector<uint32_t>{5000, 5000, 5000}));
 }
 
-class ModeOutTest : public EngineExchange {};
+class ModeOutTest : public EngineTest {};
 
 TEST_F(ModeOutTest, SilentPrinterGivesTheTransactionCodeAfterOneAttempt) {
   EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_TIMEOUT);
@@ -129,11 +150,9 @@ TEST_F(ModeOutTest, PortFailureIsPassedOnUnchanged) {
 }
 
 TEST_F(ModeOutTest, WithoutPortObjectFailsAtOnce) {
-  auto localClock = MakeVirtualClock();
-  CPalvex portless(nullptr, localClock);
-  EXPECT_EQ(portless.ModeOut(), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(localClock->Elapsed(), 0u);
+  EngineRig portless(EngineRig::On::NoPort);
+  EXPECT_EQ(portless.engine.ModeOut(), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(portless.Now(), 0u);
 }
 
 }  // namespace
-}  // namespace exchange

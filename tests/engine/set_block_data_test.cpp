@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "block_fixture.h"
+#include "answer_frames.h"
+#include "support/engine_rig.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int32_t Store(CPalvex& engine, const std::string& name1, const std::string& name
                              static_cast<uint32_t>(block.size()), timeout);
 }
 
-class SetBlockDataTest : public EngineOnFakePort {};
+class SetBlockDataTest : public EngineTest {};
 
 TEST_F(SetBlockDataTest, SendsTheBlockInOneCommandThenReads) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
@@ -116,10 +117,9 @@ TEST_F(SetBlockDataTest, ArgumentFailuresTouchNoPort) {
 }
 
 TEST(SetBlockDataNoPort, AnswersNoPortAtOnce) {
-  const auto clock = MakeVirtualClock();
-  CPalvex engine(nullptr, clock);
-  EXPECT_EQ(Store(engine, "A", "B", {1}), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(clock->Elapsed(), 0u);
+  EngineRig portless(EngineRig::On::NoPort);
+  EXPECT_EQ(Store(portless.engine, "A", "B", {1}), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(portless.Now(), 0u);
 }
 
 // The wait: polls of 500 ms with 500 ms pauses until more than the wait has passed since

@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/exchange_fixture.h"
+#include "answer_frames.h"
+#include "support/document_text.h"
+#include "support/engine_rig.h"
 
-namespace exchange {
 namespace {
+
+using Slot = FakePort::Slot;
 
 constexpr uint32_t kUntouched = 0xA5A5A5A5u;
 constexpr char kGuard = '\x5A';
 
-class ValuesTest : public EngineExchange {
+class ValuesTest : public EngineTest {
  protected:
   // A loaded device document: a five-byte value, an empty one, one with a zero byte in
   // its middle, a number and a nested object.
@@ -22,7 +25,7 @@ class ValuesTest : public EngineExchange {
     const std::string text =
         R"({"FormatName":"QK-Form","Rev":"1","Model":"ABCDE","Empty":"","Num":5,)"
         R"("Obj":{"Inner":"xy"}})";
-    ASSERT_EQ(Fetch(PALVEX_DOCUMENT_DEVICE)
+    ASSERT_EQ(Document(PALVEX_DOCUMENT_DEVICE)
                   ->Parse(reinterpret_cast<const uint8_t*>(text.data()),
                           static_cast<uint32_t>(text.size())),
               PALVEX_SUCCESS);
@@ -142,14 +145,14 @@ TEST_F(ValuesTest, ReadsNeedLoadedDeviceInformation) {
   EXPECT_EQ(Value("Model", 6, buffer), PALVEX_ERROR_NO_DATA);
   EXPECT_EQ(buffer.substr(0, 6), std::string(6, '\0'));
   // The default document holds only two members: still not loaded.
-  Fetch(PALVEX_DOCUMENT_DEVICE);
+  Document(PALVEX_DOCUMENT_DEVICE);
   EXPECT_EQ(Length("Rev", &length), PALVEX_ERROR_NO_DATA);
 }
 
 TEST_F(ValuesTest, SetValueWritesTheDocumentOfItsKind) {
   ASSERT_EQ(SetValue("Model", "NEW", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
   EXPECT_EQ(DeviceValue("Model"), "ABCDE");
-  EXPECT_EQ(Serialized(Fetch(PALVEX_DOCUMENT_CHANGE)),
+  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_CHANGE)),
             R"({"FormatName":"QK-Form","Model":"NEW","Rev":"1"})");
 
   ASSERT_EQ(SetValue("Model", "NEW", PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);  // replaced
@@ -164,7 +167,7 @@ TEST_F(ValuesTest, ScratchHoldsOnlyTheLastValue) {
   ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_SCRATCH, &scratch), PALVEX_SUCCESS);
   ASSERT_EQ(SetValue("First", "1", PALVEX_DOCUMENT_SCRATCH), PALVEX_SUCCESS);
   ASSERT_EQ(SetValue("Second", "2", PALVEX_DOCUMENT_SCRATCH), PALVEX_SUCCESS);
-  EXPECT_EQ(Serialized(scratch), R"({"Second":"2"})");
+  EXPECT_EQ(DocumentText(scratch), R"({"Second":"2"})");
 }
 
 TEST_F(ValuesTest, SetValueOutcomes) {
@@ -194,7 +197,7 @@ TEST_F(ValuesTest, SetValueOutcomes) {
 }
 
 TEST_F(ValuesTest, SetValueRefusalsChangeNoDocument) {
-  const std::string before = Serialized(Fetch(PALVEX_DOCUMENT_DEVICE));
+  const std::string before = DocumentText(Document(PALVEX_DOCUMENT_DEVICE));
   EXPECT_EQ(engine.SetValue(nullptr, 1, "v", 1, PALVEX_DOCUMENT_DEVICE),
             PALVEX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(engine.SetValue("k", 1, nullptr, 1, PALVEX_DOCUMENT_DEVICE),
@@ -204,7 +207,7 @@ TEST_F(ValuesTest, SetValueRefusalsChangeNoDocument) {
   for (uint32_t kind : {3u, 0xFFFFFFFFu}) {
     EXPECT_EQ(engine.SetValue("k", 1, "v", 1, kind), PALVEX_ERROR_INVALID_ARGUMENT) << kind;
   }
-  EXPECT_EQ(Serialized(Fetch(PALVEX_DOCUMENT_DEVICE)), before);
+  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), before);
 }
 
 TEST_F(ValuesTest, NoValueOperationTalksToThePrinter) {
@@ -217,4 +220,3 @@ TEST_F(ValuesTest, NoValueOperationTalksToThePrinter) {
 }
 
 }  // namespace
-}  // namespace exchange

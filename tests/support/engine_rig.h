@@ -13,7 +13,9 @@
 //   EngineRig sim(EngineRig::On::Sim);                // over the simulated printer
 //   sim.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Silent());
 //   EngineRig portless(EngineRig::On::NoPort);        // Initialize without a port
-//   class LoadTest : public EngineTest {};            // a fixture holding one rig
+//   class LoadTest : public EngineTest {};            // fixtures holding one rig:
+//                                                     // EngineTest, SimEngineTest,
+//                                                     // PortlessEngineTest
 //
 // Both ports are always there and read the rig's clock; the engine talks to the one chosen.
 // The engine never calls a port while it is built or destroyed, so a rig can be set up in
@@ -113,6 +115,12 @@ class EngineTest : public ::testing::Test, public EngineRig {};
 class SimEngineTest : public ::testing::Test, public EngineRig {
  protected:
   SimEngineTest() : EngineRig(On::Sim) {}
+};
+
+/// A test fixture holding one rig whose engine has no port object.
+class PortlessEngineTest : public ::testing::Test, public EngineRig {
+ protected:
+  PortlessEngineTest() : EngineRig(On::NoPort) {}
 };
 
 #endif  // PALVEX_TESTS_SUPPORT_ENGINE_RIG_H
