@@ -2,18 +2,25 @@
 # Installs the Debian packages that palvex needs and that are missing.
 #   scripts/install-deps.sh            native build and tests
 #   scripts/install-deps.sh windows    also the MinGW cross compiler and Wine
+#   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
+# (several of these words may be given)
 set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev libgmock-dev googletest picojson-dev libcli11-dev binutils)
-if [ "${1:-}" = "windows" ]; then
-  packages+=(g++-mingw-w64-i686 wine wine32)
-fi
+windows=no
+for word in "$@"; do
+  case "$word" in
+    windows) windows=yes; packages+=(g++-mingw-w64-i686 wine wine32) ;;
+    sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
+    *) echo "unknown package set: $word" >&2; exit 2 ;;
+  esac
+done
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-if [ "${1:-}" = "windows" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$windows" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
   as_root apt-get update -qq
 fi

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds palvex and its whole test suite with Clang 14 under AddressSanitizer with
+# UndefinedBehaviorSanitizer (build-asan/) and under ThreadSanitizer (build-tsan/), and runs
+# every CTest test in both. Any sanitizer report fails the run.
+# Installs nothing: scripts/test.sh runs scripts/install-deps.sh first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+for tool in clang-14 clang++-14 ninja; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+done
+
+# Stop at the first report, and make every report a failing exit status.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+if command -v llvm-symbolizer-14 >/dev/null; then
+  export ASAN_SYMBOLIZER_PATH; ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer-14)
+  export TSAN_OPTIONS="$TSAN_OPTIONS:external_symbolizer_path=$ASAN_SYMBOLIZER_PATH"
+fi
+
+configure_and_build() {  # build-dir sanitizer [cmake options...]
+  local dir=$1 sanitizer=$2
+  shift 2
+  CC=clang-14 CXX=clang++-14 cmake -G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
+    -DPALVEX_SANITIZE="$sanitizer" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+start=$(date +%s)
+configure_and_build build-asan address
+asan_built=$(date +%s)
+failed=()
+ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed+=("address tests")
+asan_done=$(date +%s)
+
+
+configure_and_build build-tsan thread
+tsan_built=$(date +%s)
+# ThreadSanitizer of Clang 14 needs the address layout of a kernel without the widest
+# randomization; run without randomization where the system allows it.
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
+"${no_aslr[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" || failed+=("thread tests")
+tsan_done=$(date +%s)
+
+echo "sanitizers: address build $((asan_built - start)) s, tests $((asan_done - asan_built)) s;" \
+     "thread build $((tsan_built - asan_done)) s," \
+     "tests $((tsan_done - tsan_built)) s"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "sanitizers: FAILED: ${failed[*]}" >&2
+  exit 1
+fi
