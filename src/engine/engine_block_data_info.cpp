@@ -1,6 +1,7 @@
 // GetBlockDataInfo: reads the printer's list of blocks, a JSON text, into the engine's
 // block-information document and hands that document to the host.
 #include "commands/block_requests.h"
+#include "engine/answer_limits.h"
 #include "engine/palvex_engine.h"
 
 namespace {
@@ -16,6 +17,7 @@ int32_t CPalvex::GetBlockDataInfo(IJSONParser** info) {
   if (info == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
 
   EngineLockGuard guard(Lock());
+  AnswerLimitScope answerLimit(*this, kDocumentAnswerLimit);
   const DeviceInfoRequest request = BlockInfoRequest();
   CDeviceInfoCommand command;
   const int32_t built = request.BuildCommand(command);

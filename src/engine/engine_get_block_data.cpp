@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/block_requests.h"
+#include "engine/answer_limits.h"
 #include "engine/host_arguments.h"
 #include "engine/palvex_engine.h"
 #include "engine/size_wait.h"
@@ -28,6 +29,7 @@ int32_t CPalvex::GetBlockData(const char* name1, uint32_t name1Length, const cha
   if (!request.Fits()) return PALVEX_ERROR_INVALID_ARGUMENT;
 
   EngineLockGuard guard(Lock());
+  AnswerLimitScope answerLimit(*this, BlockAnswerLimit(bufferSize));
   std::memset(buffer, 0, bufferSize);
   CDeviceInfoCommand command;
   CDeviceInfoParser parser;

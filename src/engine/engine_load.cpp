@@ -4,6 +4,7 @@
 
 #include "commands/device_info_request.h"
 #include "commands/reset_command.h"
+#include "engine/answer_limits.h"
 #include "engine/palvex_engine.h"
 #include "link/port_status.h"
 #include "palvex/port.h"
@@ -20,6 +21,7 @@ int32_t CPalvex::Load(uint8_t extended) {
   // The lock comes before the documents are emptied, so that no locked operation on
   // another thread is still using the device document.
   EngineLockGuard guard(Lock());
+  AnswerLimitScope answerLimit(*this, kDocumentAnswerLimit);
   deviceDocuments.clear();
   IPort* port = GetPort();
   if (port == nullptr) return PALVEX_ERROR_NO_PORT;

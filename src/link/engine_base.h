@@ -50,6 +50,15 @@ constexpr uint32_t kRetryPauseMs = 100;           // before another Read or Writ
 constexpr uint32_t kSendToReadPauseMs = 50;       // between a transaction's send and read
 constexpr uint8_t kAck = 0x06;                    // after each block of a longer answer
 constexpr uint32_t kAckTimeoutMs = 5000;
+// What is left at the port after an exchange that ended without a complete answer is
+// read and dropped before the next send: at most this many Reads, for at most this long
+// (a printer that keeps talking cannot hold the next exchange back for ever).
+constexpr uint32_t kDiscardReadLimit = 64;
+constexpr uint32_t kDiscardTimeMs = 1000;
+// The answer bytes one transaction takes in, all its blocks together, unless the
+// operation sets a limit of its own: far above the few bytes of an acceptance answer,
+// small enough that a printer which never stops cannot exhaust the host's memory.
+constexpr uint64_t kDefaultAnswerLimit = 1u << 20;
 
 class CEngineBase : public IEngineBase, public IEngineComm {
  public:
@@ -84,15 +93,26 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// Reads into the emptied receive buffer until a Read reports status 0, retrying every
   /// 100 ms while "nothing more yet" lasts up to `timeoutMs` (0: one Read only). 1 when
   /// bytes came with status 0; -64 when nothing came; else the last status mapped.
+  /// -9991 once the buffer holds more than the answer limit.
   int32_t ReceiveBytes(uint32_t timeoutMs);
   /// Sends the non-null commands' bytes in one send (up to the first that has none; a
   /// single command's bytes straight from the command, without a copy), pauses
   /// 50 ms when there are parsers, then reads and offers each answer to the non-null
   /// parsers in order; a parser's 2 is acknowledged with 0x06 and the next block read.
   /// Success returns at once; a failure only when `timeoutMs` has passed since the start
-  /// (-9998 at once without a port).
+  /// (-9998 at once without a port). An answer whose blocks together pass the answer
+  /// limit fails with -9991. After a transaction that failed, the next one that sends
+  /// first drops what the port still holds (DiscardStale), so that a late or unfinished
+  /// answer is not taken for the next one's.
   int32_t TransactAll(const std::vector<ICommander*>& commands,
                       const std::vector<IParser*>& parsers, uint32_t timeoutMs);
+
+  /// Reads and drops what the port holds, until a Read brings nothing, fails, or the
+  /// bounds above are reached.
+  void DiscardStale();
+  /// The answer limit of the transactions that follow (kDefaultAnswerLimit until set).
+  void SetAnswerLimit(uint64_t bytes) { answerLimit = bytes; }
+  uint64_t AnswerLimit() const { return answerLimit; }
 
  protected:
   // What the engine's operations use of the base besides the link: the engine lock and
@@ -111,6 +131,25 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   PalvexCallback callback = nullptr;
   void* callbackContext = nullptr;
   std::shared_ptr<IClock> clock;
+  // Set while a transaction runs and cleared when it ends with a complete answer (or a
+  // finished send): still set, the next send discards what the port holds first.
+  bool unsettled = false;
+  uint64_t answerLimit = kDefaultAnswerLimit;
+};
+
+/// Sets the link's answer limit for one operation and restores the earlier one after it.
+class AnswerLimitScope {
+ public:
+  AnswerLimitScope(CEngineBase& link, uint64_t bytes) : link_(link), saved_(link.AnswerLimit()) {
+    link_.SetAnswerLimit(bytes);
+  }
+  ~AnswerLimitScope() { link_.SetAnswerLimit(saved_); }
+  AnswerLimitScope(const AnswerLimitScope&) = delete;
+  AnswerLimitScope& operator=(const AnswerLimitScope&) = delete;
+
+ private:
+  CEngineBase& link_;
+  uint64_t saved_;
 };
 
 #endif  // PALVEX_LINK_ENGINE_BASE_H

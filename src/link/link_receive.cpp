@@ -29,10 +29,29 @@ int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs) {
                        status == PALVEX_PORT_NO_DATA;
     receiveBuffer.Resize(kept + (piece ? (count < kReadBufferSize ? count : kReadBufferSize) : 0));
     if (!piece) return MapPortStatus(status);
+    // Pieces that never end in a complete answer would otherwise grow without bound.
+    if (receiveBuffer.Size() > answerLimit) return PALVEX_ERROR_MALFORMED;
     if (status == PALVEX_PORT_OK) break;
     if (timeoutMs == 0 || ElapsedMs(start, clock->NowMs()) > timeoutMs) break;
     clock->SleepMs(kRetryPauseMs);
   }
   if (receiveBuffer.Empty()) status = PALVEX_PORT_TIMEOUT;
   return MapPortStatus(status);
+}
+
+void CEngineBase::DiscardStale() {
+  if (port == nullptr) return;
+  ByteBuffer scratch;
+  scratch.Resize(kReadBufferSize);
+  const uint32_t start = clock->NowMs();
+  for (uint32_t reads = 0; reads < kDiscardReadLimit; ++reads) {
+    uint32_t count = 0;
+    const uint32_t status = port->Read(scratch.Data(), kReadBufferSize, &count, kPortCallTimeoutMs);
+    const bool piece = status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT ||
+                       status == PALVEX_PORT_NO_DATA;
+    // A failing port shows in the send that follows.
+    if (!piece || count == 0) break;
+    if (ElapsedMs(start, clock->NowMs()) > kDiscardTimeMs) break;
+  }
+  unsettled = false;
 }

@@ -19,8 +19,12 @@ int32_t CEngineBase::TransactWithStatus(ICommander* command, IParser* parser) {
   const std::vector<ICommander*> commands{command, &statusCommand};
   const std::vector<IParser*> parsers{&statusParser, parser};
 
-  // Discard whatever is already waiting at the port.
-  while (ReceiveBytes(0) == PALVEX_SUCCESS) {
+  // Discard whatever is already waiting at the port; a printer that keeps answering
+  // stops the drain after kDiscardReadLimit Reads or kDiscardTimeMs.
+  const uint32_t drainStart = clock->NowMs();
+  for (uint32_t reads = 0; reads < kDiscardReadLimit && ReceiveBytes(0) == PALVEX_SUCCESS &&
+                           ElapsedMs(drainStart, clock->NowMs()) <= kDiscardTimeMs;
+       ++reads) {
   }
   int32_t result = TransactAll(commands, parsers, kStatusTransactTimeoutMs);
   if (result == PALVEX_SUCCESS) {

@@ -51,23 +51,36 @@ int32_t CEngineBase::TransactAll(const std::vector<ICommander*>& commands,
   const uint32_t startMs = clock->NowMs();
 
   if (!commands.empty()) {
+    // Only before a send: a read-only transaction may be waiting for the very answer
+    // that an earlier one gave up on.
+    if (unsettled) DiscardStale();
     ByteBuffer gathered;
     const int32_t sent = SendBytes(CommandBytes(commands, gathered), timeoutMs);
     if (sent != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, sent);
     if (parsers.empty()) return PALVEX_SUCCESS;
     clock->SleepMs(kSendToReadPauseMs);
   }
+  // Waiting for an answer: until one is complete, whatever comes belongs to this exchange.
+  unsettled = true;
 
+  uint64_t answerBytes = 0;
   for (;;) {
     const int32_t received = ReceiveBytes(timeoutMs);
     if (received != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, received);
+    // Each block gets the whole time-out again, so only the bytes bound a printer that
+    // keeps sending blocks.
+    answerBytes += receiveBuffer.Size();
+    if (answerBytes > answerLimit) return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_MALFORMED);
 
     int32_t last = PALVEX_ERROR_MALFORMED;
     bool moreBlocks = false;
     for (IParser* parser : parsers) {
       if (parser == nullptr) continue;
       last = parser->Parse(receiveBuffer);
-      if (last == kParseComplete) return PALVEX_SUCCESS;
+      if (last == kParseComplete) {
+        unsettled = false;
+        return PALVEX_SUCCESS;
+      }
       if (last == kParseMoreBlocks) {
         moreBlocks = true;
         break;

@@ -56,11 +56,13 @@ struct AttemptCase {
 TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
   const WriteStep fails(PALVEX_PORT_STATE, 0);
   const ReadStep garbage(PALVEX_PORT_OK, kGarbage);
+  // After a rejected answer the next send first reads what is left: here nothing.
+  const ReadStep drained(PALVEX_PORT_TIMEOUT);
   const std::vector<AttemptCase> cases = {
       // Silent: each read runs its 100 ms reads until more than 10000 ms have passed.
       {"silent printer", {}, {}, PALVEX_ERROR_TIMEOUT, {0, 10600, 21200, 31800, 42400}, 53000, 5},
       // A rejected answer waits out the read's 10000 ms exactly.
-      {"malformed every time", {}, {garbage, garbage, garbage, garbage, garbage},
+      {"malformed every time", {}, {garbage, drained, garbage, drained, garbage, drained, garbage, drained, garbage},
        PALVEX_ERROR_MALFORMED, {0, 10500, 21000, 31500, 42000}, 52500, 5},
       // A failed send waits out its 1000 ms; nothing is read.
       {"send fails every time", {fails, fails, fails, fails, fails}, {}, PALVEX_ERROR_PORT_STATE,
@@ -69,7 +71,7 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
        {0, 1500, 3000, 4500, 6000}, 16600, 5},
       {"third attempt succeeds", {fails, fails}, {{PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
        {0, 1500, 3000}, 3000, 2},
-      {"malformed, then accepted", {}, {garbage, {PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
+      {"malformed, then accepted", {}, {garbage, drained, {PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
        {0, 10500}, 10500, 1},
   };
   for (const AttemptCase& c : cases) {
@@ -96,6 +98,7 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
 TEST_F(BlockDataInfoTest, AnswerThatBrokeOffDoesNotSpoilTheNextAttempt) {
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":)", 0x41)});
   port.QueueRead({PALVEX_PORT_OK, kGarbage});
+  port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));  // what the next send drops first: nothing
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":"1"})")});
   ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
   EXPECT_EQ(DocumentText(info), R"({"a":"1"})");
@@ -119,7 +122,9 @@ TEST_F(BlockDataInfoTest, DocumentFollowsTheAnswersThatCarryData) {
   EXPECT_EQ(untouched, nullptr);
   EXPECT_EQ(DocumentText(document), R"({"a":"1"})");
 
-  // Data that does not parse: the same document, now empty, is handed out.
+  // Data that does not parse: the same document, now empty, is handed out. (The drain
+  // after the failed attempts finds nothing.)
+  port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer("not json")});
   IJSONParser* second = nullptr;
   EXPECT_EQ(engine.GetBlockDataInfo(&second), PALVEX_ERROR_MALFORMED);

@@ -99,7 +99,9 @@ TEST_F(ModeInTest, FailedTransactionIsRetried) {
   };
   for (const Row& row : rows) {
     EngineRig rig;
-    rig.port.QueueRead(row.first).QueueRead({PALVEX_PORT_OK, ModeAccepted()});
+    // The retry first drops what the failed attempt left at the port: here nothing.
+    rig.port.QueueRead(row.first).QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
+    rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
     EXPECT_EQ(rig.engine.ModeIn(), PALVEX_SUCCESS);
     std::vector<uint32_t> times;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) {
@@ -113,8 +115,9 @@ TEST_F(ModeInTest, FailedTransactionIsRetried) {
 
 // The third attempt starts before 15000 ms have passed; its answer counts.
 TEST_F(ModeInTest, AnswerInTheThirdAttemptIsAccepted) {
-  // An unanswered attempt makes 52 reads (at 50, 150, ... 5150 ms into it).
-  for (int i = 0; i < 2 * 52; ++i) port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
+  // An unanswered attempt makes 52 reads (at 50, 150, ... 5150 ms into it); each retry
+  // first makes one Read that drops what is left (nothing).
+  for (int i = 0; i < 2 * 52 + 2; ++i) port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
   port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
   EXPECT_EQ(engine.ModeIn(), PALVEX_SUCCESS);
   EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 5150, 10300}));

@@ -43,14 +43,24 @@ class RelayPort final : public IPort {
 
   explicit RelayPort(IPort& inner) : inner_(inner) {}
 
+  /// Answers a Read in the inner port's place: fills the buffer and the count and gives
+  /// the status, or nothing to let the Read through.
+  using ReadOverride =
+      std::function<std::optional<uint32_t>(uint8_t* buffer, uint32_t size, uint32_t* count)>;
+
   void SetHook(Hook hook) { hook_ = std::move(hook); }
+  void SetReadOverride(ReadOverride read) { read_ = std::move(read); }
   void SetAfter(After after) { after_ = std::move(after); }
   uint32_t CallCount() const { return calls_; }
 
   void* DeletingDestructor(uint32_t) override { return nullptr; }
   uint32_t Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) override {
-    return Relay({PortSlot::Read, 0, nullptr, 0},
-                 [&] { return inner_.Read(buffer, size, count, timeoutMs); });
+    return Relay({PortSlot::Read, 0, nullptr, 0}, [&] {
+      if (read_) {
+        if (std::optional<uint32_t> status = read_(buffer, size, count)) return *status;
+      }
+      return inner_.Read(buffer, size, count, timeoutMs);
+    });
   }
   uint32_t Write(const uint8_t* bytes, uint32_t count, uint32_t* written,
                  uint32_t timeoutMs) override {
@@ -83,6 +93,7 @@ class RelayPort final : public IPort {
   IPort& inner_;
   Hook hook_;
   After after_;
+  ReadOverride read_;
   uint32_t calls_ = 0;
 };
 

@@ -244,7 +244,9 @@ TEST_P(TransactWrapTest, TimesAreExactWhereverTheCounterStands) {
   ScriptedParser waiting({1});
   EXPECT_EQ(-64, link.Transact(&command, &waiting, 1000));
   EXPECT_EQ(1000u + 1150u, clock->Elapsed());
-  EXPECT_EQ(1u + 12u, port.CountOf(Slot::Read));
+  // One Read for the rejected answer, one that drops what it left before the next send,
+  // then the waiting one's.
+  EXPECT_EQ(1u + 1u + 12u, port.CountOf(Slot::Read));
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, TransactWrapTest,

@@ -1,0 +1,23 @@
+// How many answer bytes the operations take in before they give up on a printer that
+// keeps sending (the link's answer limit, all blocks of one answer together). No limit
+// is put on the time per block: large transfers need it.
+#ifndef PALVEX_ENGINE_ANSWER_LIMITS_H
+#define PALVEX_ENGINE_ANSWER_LIMITS_H
+
+#include <cstdint>
+
+/// Load and GetBlockDataInfo: a JSON document. Real device information and block lists
+/// are a few KiB; 32 MiB is far above that, and the host survives holding it twice (the
+/// answer and its parsed document).
+constexpr uint64_t kDocumentAnswerLimit = uint64_t{32} << 20;
+
+/// GetBlockData: the largest block the caller can take is `bufferSize` bytes, which the
+/// hexadecimal form sends as twice as many characters, plus a few framing bytes per
+/// block. Four times the buffer leaves room for the framing of blocks as small as a few
+/// bytes; the extra MiB lets a small buffer still learn the size of a larger block
+/// (-5001 with its length).
+inline uint64_t BlockAnswerLimit(uint32_t bufferSize) {
+  return uint64_t{4} * bufferSize + (uint64_t{1} << 20);
+}
+
+#endif  // PALVEX_ENGINE_ANSWER_LIMITS_H

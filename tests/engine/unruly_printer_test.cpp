@@ -1,0 +1,147 @@
+// A printer that answers late or never stops answering: a late answer does not spoil the
+// exchanges after it, and an endless answer ends the operation with -9991 once its bytes
+// pass the operation's limit, leaving the engine usable.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/palvex_engine.h"
+#include "engine/relay_port.h"
+#include "palvex/palvex.h"
+#include "sim/sim_printer.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+using palvex::sim::CommandKind;
+using palvex::sim::ExchangeSelector;
+using palvex::sim::Fault;
+using palvex::sim::SimPrinter;
+
+struct Rig {
+  Rig() : printer([c = clock] { return c->NowMs(); }), engine(&printer, clock) {}
+  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
+  SimPrinter printer;
+  CPalvex engine;
+};
+
+// The device information comes 61 s after the request, after Load gave up at 60 s: the
+// next Load reads its own answer, and so does every one after it.
+TEST(LateAnswerTest, LoadAfterALateAnswerSucceeds) {
+  Rig rig;
+  rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Late(61000));
+  EXPECT_EQ(Load(&rig.engine, 0), PALVEX_ERROR_TIMEOUT);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Load(&rig.engine, 0), PALVEX_SUCCESS) << "Load " << i + 2;
+    EXPECT_TRUE(IsLoad(&rig.engine));
+  }
+  EXPECT_FALSE(rig.printer.InSettingMode());
+}
+
+// ModeOut's answer comes after ModeOut gave up; a refusal of the next ModeIn is reported
+// instead of the stale acceptance.
+TEST(LateAnswerTest, ModeInAfterAStaleModeAnswerReportsTheNewAnswer) {
+  Rig rig;
+  rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeOut), Fault::Late(16000));
+  rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Refuse());
+  EXPECT_EQ(ModeOut(&rig.engine), PALVEX_ERROR_TIMEOUT);
+  rig.clock->Advance(2000);  // the late answer is there now
+  EXPECT_EQ(ModeIn(&rig.engine), PALVEX_ERROR_MODE_REFUSED);
+  EXPECT_EQ(ModeIn(&rig.engine), PALVEX_SUCCESS);
+}
+
+// From the request of `function` to the next command, every Read answers one more block
+// of an answer that never ends (status byte 0x41), `blockBytes` data bytes each.
+class EndlessAnswer {
+ public:
+  EndlessAnswer(RelayPort& port, uint8_t function, std::vector<uint8_t> header, size_t blockBytes)
+      : function_(function) {
+    block_ = header;
+    block_.insert(block_.end(), blockBytes, '4');
+    block_.push_back(0x00);
+    port.SetHook([this](const RelayCall& call) -> std::optional<uint32_t> {
+      // The request starts the endless answer; any later command but an ACK ends it.
+      if (call.slot == PortSlot::Write && !(call.count == 1 && call.bytes[0] == 0x06)) {
+        const bool shortForm = call.count >= 6 && call.bytes[1] == 0x28;
+        const bool longForm = call.count >= 8 && call.bytes[1] == 0x38;
+        active_ = call.bytes[0] == 0x1D &&
+                  ((shortForm && call.bytes[5] == function_) || (longForm && call.bytes[7] == function_));
+      }
+      return std::nullopt;
+    });
+    port.SetReadOverride([this](uint8_t* buffer, uint32_t size, uint32_t* count) -> std::optional<uint32_t> {
+      if (!active_ || !on_) return std::nullopt;
+      const uint32_t n = static_cast<uint32_t>(block_.size()) < size ? static_cast<uint32_t>(block_.size()) : size;
+      std::memcpy(buffer, block_.data(), n);
+      *count = n;
+      taken_ += n;
+      return PALVEX_PORT_OK;
+    });
+  }
+  void Stop() { on_ = false; }
+  uint64_t Taken() const { return taken_; }
+
+ private:
+  uint8_t function_;
+  std::vector<uint8_t> block_;
+  bool active_ = false;
+  bool on_ = true;
+  uint64_t taken_ = 0;
+};
+
+TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
+  Rig rig;
+  RelayPort port(rig.printer);
+  CPalvex engine(&port, rig.clock);
+  EndlessAnswer endless(port, 49, {0x37, 0x7E, 0x41}, 60000);
+  EXPECT_EQ(Load(&engine, 0), PALVEX_ERROR_MALFORMED);
+  EXPECT_GT(endless.Taken(), uint64_t{32} << 20);
+  // One block past the limit, then the 64 Reads with which the exit command's send
+  // drops what the printer still sends.
+  EXPECT_LE(endless.Taken(), (uint64_t{32} << 20) + 65 * 60004);
+  EXPECT_FALSE(IsLoad(&engine));
+  EXPECT_FALSE(rig.printer.InSettingMode());
+  endless.Stop();
+  EXPECT_EQ(Load(&engine, 0), PALVEX_SUCCESS);
+}
+
+// GetBlockData's limit follows the caller's buffer: four times its size and a MiB.
+TEST(EndlessAnswerTest, GetBlockDataStopsAtALimitFromTheBufferSize) {
+  for (const uint32_t bufferSize : {16u, 300000u}) {
+    SCOPED_TRACE(bufferSize);
+    Rig rig;
+    RelayPort port(rig.printer);
+    CPalvex engine(&port, rig.clock);
+    EndlessAnswer endless(port, 52, {0x3F, 0x70, 0x41}, 60000);
+    std::vector<uint8_t> buffer(bufferSize, 0xEE);
+    uint32_t length = 77;
+    EXPECT_EQ(GetBlockData(&engine, "A", 1, "B", 1, buffer.data(), bufferSize, &length, 0),
+              PALVEX_ERROR_MALFORMED);
+    const uint64_t limit = uint64_t{4} * bufferSize + (uint64_t{1} << 20);
+    EXPECT_GT(endless.Taken(), limit);
+    EXPECT_LE(endless.Taken(), limit + 60004);
+    EXPECT_EQ(length, 77u);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(bufferSize, 0));
+  }
+}
+
+// A block of 600 KB in hexadecimal text is 1.2 MB, above the link's default: the limit
+// taken from the buffer lets it through.
+TEST(EndlessAnswerTest, LargeBlockWithinTheBufferLimitIsRead) {
+  Rig rig;
+  rig.printer.SetBlockSize(50000);
+  const std::vector<uint8_t> data(600000, 0xA5);
+  rig.printer.SetBlock({'A'}, {'B'}, data);
+  std::vector<uint8_t> buffer(data.size());
+  uint32_t length = 0;
+  EXPECT_EQ(GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(),
+                         static_cast<uint32_t>(buffer.size()), &length, 0),
+            PALVEX_SUCCESS);
+  EXPECT_EQ(buffer, data);
+}
+
+}  // namespace
