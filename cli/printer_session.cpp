@@ -4,12 +4,19 @@
 #include "cli/waiting.h"
 #include "palvex/port.h"
 #include "palvex/ports/port_open.h"
+#include "palvex/ports/trace_port.h"
+
+#include <fstream>
 
 namespace palvex::cli {
 
 // The port object the engine talks through, opened from its address.
 struct PrinterSession::Port {
   ports::PortPtr opened;
+  std::ofstream traceFile;
+  std::unique_ptr<ports::TracePort> trace;  // around `opened`, when asked for
+
+  IPort* Get() const { return trace ? static_cast<IPort*>(trace.get()) : opened.get(); }
 };
 
 PrinterSession::PrinterSession(const GlobalOptions& options)
@@ -26,9 +33,13 @@ PrinterSession::PrinterSession(const GlobalOptions& options)
                                                   (words.empty() ? "" : ": " + words)));
   }
   if (!options.trace.empty()) {
-    throw Failure(ExitCode::PortOpen, "error: --trace is not available in this build");
+    port_->traceFile.open(options.trace, std::ios::out | std::ios::trunc);
+    if (!port_->traceFile) {
+      throw Failure(ExitCode::File, "error: cannot write the trace file " + options.trace);
+    }
+    port_->trace = std::make_unique<ports::TracePort>(*port_->opened, port_->traceFile);
   }
-  engine_ = Initialize(port_->opened.get());
+  engine_ = Initialize(port_->Get());
 }
 
 PrinterSession::~PrinterSession() { Finalize(&engine_); }
