@@ -1,0 +1,89 @@
+// SetBlockData and GetBlockData (plain bytes and hexadecimal text) at 64 KiB, 1 MiB and
+// 16 MiB. Floors: SetBlockData, the block copied into a fresh buffer; GetBlockData, the
+// answer's bytes copied into a fresh buffer (the port's delivery), the caller's buffer
+// cleared (the contract clears it) and the block copied, or decoded by table, into it.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/data.h"
+#include "bench/floors.h"
+#include "bench/rig.h"
+#include "bench/rows.h"
+#include "sim/reply_frames.h"
+
+namespace bench {
+namespace {
+
+const std::string kName1 = "Bench";
+const std::string kName2 = "Logo";
+
+void SetBlockRow(benchmark::State& state, PortKind port, size_t size) {
+  const std::vector<uint8_t> block = BlockBytes(size);
+  Rig rig(port);
+  rig.replay.SetAnswer(Request::StoreBlock, AcceptedAnswer());
+  auto store = [&] {
+    return rig.engine->SetBlockData(kName1.data(), 5, kName2.data(), 4, block.data(),
+                                    static_cast<uint32_t>(size), 0);
+  };
+  if (store() != PALVEX_SUCCESS) {
+    state.SkipWithError("SetBlockData failed");
+    return;
+  }
+  // The acceptance is there at the first poll: nothing to wait for.
+  RunPaired(state, rig.Info(size, 0), store, [&] { FloorCopyFresh(block.data(), size); });
+}
+
+void GetBlockRow(benchmark::State& state, PortKind port, size_t size, bool raw) {
+  const std::vector<uint8_t> block = BlockBytes(size);
+  const Bytes hex = palvex::sim::HexText(block);
+  const Blocks answer = raw ? palvex::sim::PrefixedBlocks(0x53, 0x23, block, 0)
+                            : palvex::sim::TerminatedBlocks(0x3F, 0x70, hex, 0);
+  Rig rig(port);
+  if (port == PortKind::Replay) {
+    rig.replay.SetAnswer(raw ? Request::ReadBlockRaw : Request::ReadBlockHex, answer);
+  } else {
+    rig.sim->SetBlock(Bytes(kName1.begin(), kName1.end()), Bytes(kName2.begin(), kName2.end()),
+                      block);
+  }
+  std::vector<uint8_t> out(size);
+  uint32_t length = 0;
+  auto read = [&] {
+    return rig.engine->GetBlockData(kName1.data(), 5, kName2.data(), 4, out.data(),
+                                    static_cast<uint32_t>(size), &length, raw ? 1 : 0);
+  };
+  if (read() != PALVEX_SUCCESS || length != size || out != block) {
+    state.SkipWithError("GetBlockData failed");
+    return;
+  }
+  double required = 0;
+  for (const Bytes& piece : answer) required += kRetryPauseMs * PartialReads(piece.size(), kLinkReadSize);
+  RunPaired(state, rig.Info(size, required), read, [&] {
+    if (raw) {
+      FloorRawReceive(block.data(), size, out.data(), size);
+    } else {
+      FloorHexReceive(hex.data(), hex.size(), out.data(), size);
+    }
+  });
+}
+
+}  // namespace
+
+void RegisterBlockRows() {
+  for (size_t size : {64 * KiB, MiB, 16 * MiB}) {
+    for (PortKind port : {PortKind::Replay, PortKind::Sim}) {
+      const std::string tail = SizeName(size) + "/" + PortName(port);
+      benchmark::RegisterBenchmark(("SetBlockData/" + tail).c_str(),
+                                   [=](benchmark::State& state) { SetBlockRow(state, port, size); })
+          ->UseManualTime();
+      for (bool raw : {true, false}) {
+        const std::string name = std::string("GetBlockData/") + (raw ? "raw/" : "hex/") + tail;
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+          GetBlockRow(state, port, size, raw);
+        })->UseManualTime();
+      }
+    }
+  }
+}
+
+}  // namespace bench

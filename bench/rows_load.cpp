@@ -1,0 +1,56 @@
+// Load: reset, setting mode in, the device information (one block or many), setting
+// mode out. Floor: picojson's parse of the same text.
+#include <string>
+
+#include "bench/data.h"
+#include "bench/floors.h"
+#include "bench/rig.h"
+#include "bench/rows.h"
+#include "sim/reply_frames.h"
+
+namespace bench {
+namespace {
+
+void LoadRow(benchmark::State& state, PortKind port, size_t size, size_t blockSize) {
+  const std::string text = DocumentText(size);
+  const Bytes data(text.begin(), text.end());
+  const Blocks blocks = palvex::sim::TerminatedBlocks(0x37, 0x7E, data, blockSize);
+  Rig rig(port);
+  if (port == PortKind::Replay) {
+    rig.replay.SetAnswer(Request::DeviceInfo, blocks);
+  } else {
+    rig.sim->SetDeviceDocument(text);
+    rig.sim->SetBlockSize(blockSize);
+  }
+  // Mode in, the request and mode out each pause between send and read; every block
+  // longer than one Read costs a retry pause per further piece.
+  double required = 3 * kSendToReadPauseMs;
+  for (const Bytes& block : blocks) required += kRetryPauseMs * PartialReads(block.size(), kLinkReadSize);
+
+  if (rig.engine->Load(0) != PALVEX_SUCCESS) {
+    state.SkipWithError("Load failed");
+    return;
+  }
+  RunPaired(state, rig.Info(text.size(), required), [&] { rig.engine->Load(0); },
+            [&] { FloorParse(text); });
+}
+
+}  // namespace
+
+void RegisterLoadRows() {
+  for (size_t size : {KiB, 64 * KiB, MiB}) {
+    for (bool multi : {false, true}) {
+      const size_t blockSize = !multi ? 0 : size >= 16 * KiB ? 4 * KiB : 256;
+      for (PortKind port : {PortKind::Replay, PortKind::Sim}) {
+        const std::string name = "Load/" + SizeName(size) + "/" +
+                                 (multi ? "blocks_of_" + SizeName(blockSize) : "one_block") +
+                                 "/" + PortName(port);
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+          LoadRow(state, port, size, blockSize);
+        })->UseManualTime();
+      }
+    }
+  }
+}
+
+}  // namespace bench

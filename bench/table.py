@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Turns palvex_bench JSON output into a Markdown table; with two files, before and after
+side by side and the drift that counts as a regression marked.
+
+    python3 bench/table.py RESULT.json              one run
+    python3 bench/table.py BEFORE.json AFTER.json   before and after
+
+A row regresses when its ratio is more than 25 % worse or any allocation multiple grows.
+"""
+import json
+import sys
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    rows = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"].replace("/manual_time", "").replace("/iterations:5", "")
+        rows[name] = b
+    return data.get("context", {}), rows
+
+
+def fmt(value, digits=2):
+    if value is None:
+        return ""
+    if abs(value) >= 100:
+        return f"{value:.0f}"
+    return f"{value:.{digits}f}"
+
+
+def time_ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+
+def pauses(b):
+    if "pause_ms" not in b:
+        return ""
+    req = b.get("pause_req_ms")
+    return f"{b['pause_ms']:.0f} / {req:.0f}" if req is not None else f"{b['pause_ms']:.0f}"
+
+
+def one(path):
+    _, rows = load(path)
+    print("| row | bytes | time ms | ratio | alloc_x | peak_x | allocs | pause / required ms | overhead ms |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for name, b in rows.items():
+        print(f"| {name} | {b.get('bytes', 0):.0f} | {fmt(time_ms(b), 3)} | {fmt(b.get('ratio'))} "
+              f"| {fmt(b.get('alloc_x'))} | {fmt(b.get('peak_x'))} | {fmt(b.get('allocs'), 0)} "
+              f"| {pauses(b)} | {fmt(b.get('overhead_ms'), 2)} |")
+
+
+def two(before_path, after_path):
+    _, before = load(before_path)
+    _, after = load(after_path)
+    print("| row | bytes | ratio before | ratio after | alloc_x before | alloc_x after "
+          "| peak_x before | peak_x after | pause / required ms | overhead ms before | overhead ms after | |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
+    for name, a in after.items():
+        b = before.get(name, {})
+        worse = []
+        if b.get("ratio") and a.get("ratio") and a["ratio"] > 1.25 * b["ratio"]:
+            worse.append("ratio")
+        for key in ("alloc_x", "peak_x"):
+            if key in b and key in a and a[key] > b[key] + 1e-9:
+                worse.append(key)
+        print(f"| {name} | {a.get('bytes', 0):.0f} | {fmt(b.get('ratio'))} | {fmt(a.get('ratio'))} "
+              f"| {fmt(b.get('alloc_x'))} | {fmt(a.get('alloc_x'))} | {fmt(b.get('peak_x'))} "
+              f"| {fmt(a.get('peak_x'))} | {pauses(a)} | {fmt(b.get('overhead_ms'))} "
+              f"| {fmt(a.get('overhead_ms'))} | {'REGRESSION: ' + ', '.join(worse) if worse else ''} |")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 2:
+        one(sys.argv[1])
+    elif len(sys.argv) == 3:
+        two(sys.argv[1], sys.argv[2])
+    else:
+        sys.exit(__doc__)
