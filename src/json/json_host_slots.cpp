@@ -32,19 +32,26 @@ int32_t Deliver(const void* text, size_t textLength, bool terminated, bool clear
 
 int32_t CJSONParser::Parse(const uint8_t* data, uint32_t length) {
   if (data == nullptr || length == 0) return PALVEX_ERROR_INVALID_ARGUMENT;
-  return Guarded([&]() -> int32_t {
-    return Parse(ByteBuffer(data, length));
-  });
+  // Parsed where the host's bytes are, without a copy.
+  return ParseText(data, data + length);
 }
 
 int32_t CJSONParser::Serialize(uint8_t* buffer, uint32_t size, uint32_t* needed) {
   if (needed == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
-  return Guarded([&]() -> int32_t {
-    ByteBuffer text;
-    const int32_t result = Serialize(text);
-    if (result != PALVEX_SUCCESS) return result;
-    return Deliver(text.Data(), text.Size(), false, false, buffer, size, needed);
-  });
+  // A size query builds the text and keeps it; the fill that follows copies the kept
+  // text and drops it. Nothing can change the document in between without dropping it.
+  if (!hasKeptText) {
+    const int32_t built = SerializeText(keptText);
+    if (built != PALVEX_SUCCESS) return built;
+    hasKeptText = true;
+  }
+  const int32_t result =
+      Deliver(keptText.data(), keptText.size(), false, false, buffer, size, needed);
+  // Kept only for the fill a refused call asks for.
+  if (result != PALVEX_ERROR_BUFFER_TOO_SMALL && result != PALVEX_ERROR_INVALID_ARGUMENT) {
+    DropKeptText();
+  }
+  return result;
 }
 
 int32_t CJSONParser::GetString(const char* key, uint32_t keyLength, char* buffer, uint32_t size,

@@ -21,10 +21,16 @@ CJSONParser& CJSONParser::operator=(const CJSONParser& other) {
   return *this;
 }
 
-CJSONParser::CJSONParser(CJSONParser&& other) noexcept : root(std::move(other.root)) {}
+// The kept text of slot 3 never travels with a copy or a move: it belongs to one pair of
+// calls on one object.
+CJSONParser::CJSONParser(CJSONParser&& other) noexcept : root(std::move(other.root)) {
+  other.DropKeptText();
+}
 
 CJSONParser& CJSONParser::operator=(CJSONParser&& other) noexcept {
   root = std::move(other.root);
+  DropKeptText();
+  other.DropKeptText();
   return *this;
 }
 
@@ -36,7 +42,13 @@ void* CJSONParser::DeletingDestructor(uint32_t /*flags*/) {
 }
 
 void CJSONParser::Clear() {
+  DropKeptText();
   if (root) root->get<picojson::object>().clear();
+}
+
+void CJSONParser::DropKeptText() noexcept {
+  hasKeptText = false;
+  std::string().swap(keptText);
 }
 
 size_t CJSONParser::MemberCount() const {

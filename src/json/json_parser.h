@@ -5,6 +5,11 @@
 // No exception leaves an operation: memory exhaustion is answered with
 // PALVEX_ERROR_UNSUPPORTED (-9999, unspecified failure) and the document left as it was
 // (Parse leaves it empty).
+//
+// The host's Serialize (slot 3) keeps the text it built for a size query until the fill
+// that follows, so the two calls of the size protocol serialize once; the fill, and every
+// operation that may change the document, drops it. Like everything else here, this is
+// not safe for concurrent calls on one document.
 #ifndef PALVEX_JSON_JSON_PARSER_H
 #define PALVEX_JSON_JSON_PARSER_H
 
@@ -76,8 +81,16 @@ class CJSONParser final : public IJSONParser {
   /// The root's members; creates the root when a move has taken it. May throw
   /// std::bad_alloc, so only guarded operations call it.
   Members& Root();
+  /// Slot 10's work on the bytes [begin, end), which need not live in a ByteBuffer.
+  int32_t ParseText(const uint8_t* begin, const uint8_t* end);
+  /// The compact text of a document with members into `text` (-6000 without members).
+  int32_t SerializeText(std::string& text);
+  /// Forgets the text kept for the host's Serialize, freeing it.
+  void DropKeptText() noexcept;
 
   std::unique_ptr<picojson::value> root;  // an object, or null after a move (then empty)
+  std::string keptText;                   // slot 3's text between size query and fill
+  bool hasKeptText = false;
 };
 
 #endif  // PALVEX_JSON_JSON_PARSER_H

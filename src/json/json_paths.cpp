@@ -115,6 +115,7 @@ int32_t CJSONParser::GetArrayString(const std::string& path, uint32_t index,
 }
 
 int32_t CJSONParser::ReplaceString(const std::string& path, const std::string& value) {
+  DropKeptText();  // whatever the outcome: a kept text must never outlive a change
   if (path.empty()) return PALVEX_ERROR_INVALID_ARGUMENT;
   if (MemberCount() == 0) return PALVEX_ERROR_NO_DATA;
   return Guarded([&]() -> int32_t {
@@ -129,6 +130,7 @@ int32_t CJSONParser::ReplaceString(const std::string& path, const std::string& v
 }
 
 int32_t CJSONParser::SetString(const std::string& path, const std::string& value) {
+  DropKeptText();  // whatever the outcome: a kept text must never outlive a change
   if (path.empty()) return PALVEX_ERROR_INVALID_ARGUMENT;
   // A path of n elements puts the string n objects deep; deeper than a text may nest
   // would make a document that cannot be parsed back and that recursion could not bear.
@@ -159,6 +161,7 @@ int32_t CJSONParser::SetString(const std::string& path, const std::string& value
 }
 
 int32_t CJSONParser::Remove(const std::string& path) {
+  DropKeptText();  // whatever the outcome: a kept text must never outlive a change
   if (path.empty()) return PALVEX_ERROR_INVALID_ARGUMENT;
   return Guarded([&]() -> int32_t {
     Target target;

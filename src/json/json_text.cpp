@@ -11,11 +11,13 @@
 #include "json/nesting_scan.h"
 
 int32_t CJSONParser::Parse(const ByteBuffer& text) {
+  return ParseText(text.Data(), text.Data() + text.Size());
+}
+
+int32_t CJSONParser::ParseText(const uint8_t* begin, const uint8_t* end) {
   Clear();
-  if (text.Empty()) return PALVEX_ERROR_NO_DATA;
+  if (begin == end) return PALVEX_ERROR_NO_DATA;
   return Guarded([&]() -> int32_t {
-    const uint8_t* const begin = text.Data();
-    const uint8_t* const end = begin + text.Size();
     // Also refuses a top-level value that is not an object: the root stays an object.
     if (!FirstObjectNestsWithin(begin, end, kJsonMaxDepth)) return PALVEX_ERROR_MALFORMED;
 
@@ -35,13 +37,22 @@ int32_t CJSONParser::Parse(const ByteBuffer& text) {
 
 int32_t CJSONParser::Serialize(ByteBuffer& text) {
   text.Clear();
-  if (MemberCount() == 0) return PALVEX_ERROR_NO_DATA;
-  const int32_t result = Guarded([&]() -> int32_t {
-    std::string compact;
-    root->serialize(std::back_inserter(compact), false);
+  std::string compact;
+  const int32_t result = SerializeText(compact);
+  if (result != PALVEX_SUCCESS) return result;
+  return Guarded([&]() -> int32_t {
     text.Append(compact);
     return PALVEX_SUCCESS;
   });
-  if (result != PALVEX_SUCCESS) text.Clear();  // no half-written text
+}
+
+int32_t CJSONParser::SerializeText(std::string& text) {
+  text.clear();
+  if (MemberCount() == 0) return PALVEX_ERROR_NO_DATA;
+  const int32_t result = Guarded([&]() -> int32_t {
+    root->serialize(std::back_inserter(text), false);
+    return PALVEX_SUCCESS;
+  });
+  if (result != PALVEX_SUCCESS) text.clear();  // no half-written text
   return result;
 }
