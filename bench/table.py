@@ -23,6 +23,17 @@ def load(path):
     return data.get("context", {}), rows
 
 
+GROUPS = ["Load", "GetValue", "SetValue", "DocumentParse", "DocumentSerialize", "SetDeviceInfo",
+          "SetBlockData", "GetBlockData", "Parser", "GetCommand", "Wall"]
+
+
+def order(item):
+    """Rows in the program's order: by group, then by size, then by name."""
+    name, b = item
+    group = name.split("/")[0]
+    return (GROUPS.index(group) if group in GROUPS else len(GROUPS), b.get("bytes", 0), name)
+
+
 def fmt(value, digits=2):
     if value is None:
         return ""
@@ -47,7 +58,7 @@ def one(path):
     _, rows = load(path)
     print("| row | bytes | time ms | ratio | alloc_x | peak_x | allocs | pause / required ms | overhead ms |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for name, b in rows.items():
+    for name, b in sorted(rows.items(), key=order):
         print(f"| {name} | {b.get('bytes', 0):.0f} | {fmt(time_ms(b), 3)} | {fmt(b.get('ratio'))} "
               f"| {fmt(b.get('alloc_x'))} | {fmt(b.get('peak_x'))} | {fmt(b.get('allocs'), 0)} "
               f"| {pauses(b)} | {fmt(b.get('overhead_ms'), 2)} |")
@@ -59,7 +70,7 @@ def two(before_path, after_path):
     print("| row | bytes | ratio before | ratio after | alloc_x before | alloc_x after "
           "| peak_x before | peak_x after | pause / required ms | overhead ms before | overhead ms after | |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
-    for name, a in after.items():
+    for name, a in sorted(after.items(), key=order):
         b = before.get(name, {})
         worse = []
         if b.get("ratio") and a.get("ratio") and a["ratio"] > 1.25 * b["ratio"]:
