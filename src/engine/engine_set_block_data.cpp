@@ -41,11 +41,14 @@ int32_t CPalvex::SetBlockData(const char* name1, uint32_t name1Length, const cha
   IClock& clock = Clock();
   const uint32_t waitMs = timeout != 0 ? timeout : WaitForSize(blockDataLength);
   const uint32_t startMs = clock.NowMs();
-  int32_t result = Transact(nullptr, &parser, kPollTimeoutMs);
-  while (result == PALVEX_ERROR_TIMEOUT) {
+  // A poll that ran out of time (the last Read "nothing more yet": -64, or -6000 after
+  // 0x8000000D) may hold the first part of the answer: the next poll joins its bytes
+  // to it. Only the end of the whole wait gives -64.
+  int32_t result = ContinueAnswer(&parser, kPollTimeoutMs);
+  while (result == PALVEX_ERROR_TIMEOUT || result == PALVEX_ERROR_NO_DATA) {
     if (ElapsedMs(startMs, clock.NowMs()) > waitMs) return PALVEX_ERROR_TIMEOUT;
     clock.SleepMs(kPollPauseMs);
-    result = Transact(nullptr, &parser, kPollTimeoutMs);
+    result = ContinueAnswer(&parser, kPollTimeoutMs);
   }
   if (result != PALVEX_SUCCESS) return result;
   return CheckAcceptance(parser, PALVEX_ERROR_WRITE_REFUSED);

@@ -94,7 +94,9 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// 100 ms while "nothing more yet" lasts up to `timeoutMs` (0: one Read only). 1 when
   /// bytes came with status 0; -64 when nothing came; else the last status mapped.
   /// -9991 once the buffer holds more than the answer limit.
-  int32_t ReceiveBytes(uint32_t timeoutMs);
+  /// With `keep`, the bytes that the last receive left are kept and the new ones joined
+  /// to them.
+  int32_t ReceiveBytes(uint32_t timeoutMs, bool keep = false);
   /// Sends the non-null commands' bytes in one send (up to the first that has none; a
   /// single command's bytes straight from the command, without a copy), pauses
   /// 50 ms when there are parsers, then reads and offers each answer to the non-null
@@ -106,6 +108,10 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// answer is not taken for the next one's.
   int32_t TransactAll(const std::vector<ICommander*>& commands,
                       const std::vector<IParser*>& parsers, uint32_t timeoutMs);
+  /// A read-only transaction for an answer polled in short waits: its first receive
+  /// starts from the bytes that the last one left, so an answer that arrives across two
+  /// polls is read whole. Fails as Transact does.
+  int32_t ContinueAnswer(IParser* parser, uint32_t timeoutMs);
 
   /// Reads and drops what the port holds, until a Read brings nothing, fails, or the
   /// bounds above are reached.
@@ -121,6 +127,10 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   IClock& Clock() { return *clock; }
 
  private:
+  int32_t RunTransaction(const std::vector<ICommander*>& commands,
+                         const std::vector<IParser*>& parsers, uint32_t timeoutMs,
+                         bool keepFirst);
+
   // Tests read the stored callback pair and the last receive through this peer; no
   // operation hands them out.
   friend struct EngineBasePeer;

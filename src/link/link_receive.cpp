@@ -12,9 +12,9 @@ int32_t CEngineBase::Receive(ByteBuffer* out, uint32_t timeoutMs) {
   return result;
 }
 
-int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs) {
+int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs, bool keep) {
   if (port == nullptr) return PALVEX_ERROR_NO_ENGINE;
-  receiveBuffer.Clear();
+  if (!keep) receiveBuffer.Clear();
   const uint32_t start = clock->NowMs();
   uint32_t status = PALVEX_PORT_OK;
   for (;;) {

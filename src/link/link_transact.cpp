@@ -47,6 +47,18 @@ int32_t CEngineBase::Transact(ICommander* command, IParser* parser, uint32_t tim
 
 int32_t CEngineBase::TransactAll(const std::vector<ICommander*>& commands,
                                  const std::vector<IParser*>& parsers, uint32_t timeoutMs) {
+  return RunTransaction(commands, parsers, timeoutMs, false);
+}
+
+int32_t CEngineBase::ContinueAnswer(IParser* parser, uint32_t timeoutMs) {
+  std::vector<IParser*> parsers;
+  if (parser != nullptr) parsers.push_back(parser);
+  return RunTransaction({}, parsers, timeoutMs, true);
+}
+
+int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
+                                    const std::vector<IParser*>& parsers, uint32_t timeoutMs,
+                                    bool keepFirst) {
   if (port == nullptr) return PALVEX_ERROR_NO_ENGINE;
   const uint32_t startMs = clock->NowMs();
 
@@ -64,8 +76,8 @@ int32_t CEngineBase::TransactAll(const std::vector<ICommander*>& commands,
   unsettled = true;
 
   uint64_t answerBytes = 0;
-  for (;;) {
-    const int32_t received = ReceiveBytes(timeoutMs);
+  for (bool keep = keepFirst;; keep = false) {
+    const int32_t received = ReceiveBytes(timeoutMs, keep);
     if (received != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, received);
     // Each block gets the whole time-out again, so only the bytes bound a printer that
     // keeps sending blocks.
