@@ -218,6 +218,14 @@ void SimPrinter::ClearRecord() {
   state->received.clear();
 }
 
+void SimPrinter::DropLine() {
+  state->decoder = CommandDecoder();
+  state->output = AnswerQueue();
+  state->awaitingAck.clear();
+  state->lastRequest.clear();
+  state->lastRequestTag = 0;
+}
+
 void* SimPrinter::DeletingDestructor(uint32_t) { return nullptr; }
 
 uint32_t SimPrinter::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t) {

@@ -110,6 +110,10 @@ class SimPrinter final : public IPort {
   /// Answer bytes queued and not yet read.
   size_t PendingAnswerBytes() const;
   void ClearRecord();
+  /// The line was dropped (a network client left): forgets a command half received, the
+  /// answers not yet read and the blocks waiting for their ACK, so that the next client
+  /// starts clean. Keeps the documents, blocks, settings, faults and the record.
+  void DropLine();
 
   // IPort.
   void* DeletingDestructor(uint32_t flags) override;

@@ -1,0 +1,180 @@
+// The TCP port over real loopback connections: answers handed over in pieces until their
+// frame ends, the quiet gap, a peer that leaves, nobody listening, and whole engine
+// operations against the simulated printer served on the network.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "palvex/ports/port_open.h"
+#include "palvex/ports/tcp_port.h"
+#include "ports/port_session.h"
+#include "sim/net/sim_server.h"
+
+namespace {
+
+using namespace port_tests;
+using palvex::sim::CommandKind;
+using palvex::sim::ExchangeSelector;
+using palvex::sim::Fault;
+using palvex::sim::SimPrinter;
+using palvex::sim::SimServer;
+
+struct ReadResult {
+  uint32_t status;
+  Bytes bytes;
+};
+
+// Reads as the engine does (100 ms each) until a status other than TIMEOUT, at most
+// `maxReads` times.
+std::vector<ReadResult> ReadUntilDone(IPort& port, int maxReads = 30) {
+  std::vector<ReadResult> reads;
+  for (int i = 0; i < maxReads; ++i) {
+    Bytes buffer(65791);
+    uint32_t count = 0;
+    const uint32_t status = port.Read(buffer.data(), static_cast<uint32_t>(buffer.size()),
+                                      &count, 100);
+    buffer.resize(count);
+    reads.push_back({status, buffer});
+    if (status != PALVEX_PORT_TIMEOUT) break;
+  }
+  return reads;
+}
+
+Bytes Joined(const std::vector<ReadResult>& reads) {
+  Bytes all;
+  for (const ReadResult& r : reads) all.insert(all.end(), r.bytes.begin(), r.bytes.end());
+  return all;
+}
+
+palvex::ports::PortPtr Open(const std::string& uri) {
+  std::string error;
+  palvex::ports::PortPtr port = palvex::ports::OpenPort(uri, &error);
+  EXPECT_TRUE(port) << uri << ": " << error;
+  return port;
+}
+
+TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
+  // "7\" then 150 ms of silence (longer than a Read and than the gap), then "0" NUL and
+  // the first byte of a next answer.
+  ScriptedPeer peer({{0, 0, {0x37, 0x5C}}, {0, 150, {0x30}}, {0, 150, {0x00, 0x3F}}});
+  auto port = Open(peer.Uri());
+  ASSERT_TRUE(port);
+  const std::vector<ReadResult> reads = ReadUntilDone(*port);
+  ASSERT_EQ(reads.back().status, PALVEX_PORT_OK);
+  EXPECT_EQ(Joined(reads), (Bytes{0x37, 0x5C, 0x30, 0x00}))
+      << "the whole frame and nothing past its end";
+  size_t piecesBefore = 0;
+  for (size_t i = 0; i + 1 < reads.size(); ++i) {
+    if (!reads[i].bytes.empty()) ++piecesBefore;
+  }
+  EXPECT_GE(piecesBefore, 1u) << "what came first is handed over with the time-out status";
+  // The byte after the frame waits for the next receive.
+  const std::vector<ReadResult> next = ReadUntilDone(*port, 3);
+  EXPECT_EQ(Joined(next), (Bytes{0x3F}));
+}
+
+TEST(TcpPortTest, BytesOfNoFrameEndOnTheQuietGap) {
+  ScriptedPeer peer({{0, 0, {0x0C}}});  // a one-byte status answer
+  auto port = Open(peer.Uri() + "?gap=30");
+  ASSERT_TRUE(port);
+  const std::vector<ReadResult> reads = ReadUntilDone(*port, 5);
+  EXPECT_EQ(reads.back().status, PALVEX_PORT_OK);
+  EXPECT_EQ(Joined(reads), (Bytes{0x0C}));
+}
+
+TEST(TcpPortTest, APeerThatLeavesIsReportedOnEveryLaterCall) {
+  ScriptedPeer peer({{0, 0, {0x3F, 0x20, 0x30, 0x00}, true}});
+  auto port = Open(peer.Uri());
+  ASSERT_TRUE(port);
+  // The answer that came before the peer left is still handed over whole.
+  EXPECT_EQ(ReadUntilDone(*port).back().status, PALVEX_PORT_OK);
+  EXPECT_EQ(ReadUntilDone(*port).back().status, PALVEX_PORT_DISCONNECTED);
+  const uint8_t reset[] = {0x1B, 0x40};
+  uint32_t written = 0;
+  EXPECT_EQ(port->Write(reset, 2, &written, 100), PALVEX_PORT_DISCONNECTED);
+  EXPECT_EQ(port->PrepareSend(), PALVEX_PORT_DISCONNECTED);
+  EXPECT_EQ(port->BeginTransfer(), PALVEX_PORT_DISCONNECTED);
+}
+
+TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
+  const std::string uri = "tcp://127.0.0.1:" + std::to_string(UnusedPort());
+  IPort* port = reinterpret_cast<IPort*>(&port);  // must be cleared
+  char error[160];
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(palvex_port_open(uri.c_str(), &port, error, sizeof error),
+            PALVEX_ERROR_PORT_UNAVAILABLE);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(port, nullptr);
+  EXPECT_NE(std::string(error).find("refused"), std::string::npos) << error;
+  RecordProperty("refusal_ms", static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+TEST(TcpPortTest, ErrorTextIsCutToTheCallersBuffer) {
+  IPort* port = nullptr;
+  char error[8] = "xxxxxxx";
+  EXPECT_EQ(palvex_port_open("bogus:", &port, error, sizeof error),
+            PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(std::string(error).size(), 7u);
+  EXPECT_EQ(palvex_port_open(nullptr, &port, nullptr, 0), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(palvex_port_open("sim", nullptr, error, sizeof error), PALVEX_ERROR_INVALID_ARGUMENT);
+  palvex_port_close(nullptr);  // ignored
+}
+
+// Whole Loads over the network, the device information arriving in pieces 150 ms apart
+// (longer than the engine's 100 ms between reads): plain and length-prefixed forms.
+struct PiecesCase {
+  std::string name;
+  uint8_t extended;
+};
+
+class TcpPiecesTest : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(TcpPiecesTest, LoadJoinsAnAnswerInPiecesWithLongPauses) {
+  std::string error;
+  auto server = SimServer::Start({}, [](SimPrinter& p, size_t) {
+    p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"NET-1"}})");
+    // 3 pieces: the length field of the prefixed form is split from its data.
+    p.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Pieces(28, 150));
+  }, &error);
+  ASSERT_TRUE(server) << error;
+  auto port = Open("tcp://127.0.0.1:" + std::to_string(server->Ports()[0]));
+  ASSERT_TRUE(port);
+  Engine engine(port.get());
+  ASSERT_EQ(Load(*engine, GetParam().extended), PALVEX_SUCCESS);
+  EXPECT_EQ(engine.Value("Printer/Model"), "NET-1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TcpPiecesTest,
+                         ::testing::Values(PiecesCase{"Plain", 0},
+                                           PiecesCase{"LengthPrefixed", 1}),
+                         [](const ::testing::TestParamInfo<PiecesCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(TcpPortTest, BlockWithEveryByteValueRoundTripsOverTheNetwork) {
+  std::string error;
+  auto server = SimServer::Start({}, {}, &error);
+  ASSERT_TRUE(server) << error;
+  auto port = Open("tcp://[::ffff:127.0.0.1]:" + std::to_string(server->Ports()[0]));
+  ASSERT_TRUE(port);
+  Engine engine(port.get());
+  Bytes block(70000);  // more than one length-prefixed frame holds; zeros included
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_EQ(SetBlockData(*engine, "Logo", 4, "Main", 4, block.data(),
+                         static_cast<uint32_t>(block.size()), 0),
+            PALVEX_SUCCESS);
+  for (uint8_t raw : {uint8_t{1}, uint8_t{0}}) {
+    Bytes back(block.size());
+    uint32_t length = 0;
+    ASSERT_EQ(GetBlockData(*engine, "Logo", 4, "Main", 4, back.data(),
+                           static_cast<uint32_t>(back.size()), &length, raw),
+              PALVEX_SUCCESS) << "raw " << int(raw);
+    EXPECT_EQ(length, block.size());
+    EXPECT_EQ(back, block) << "raw " << int(raw);
+  }
+}
+
+}  // namespace
