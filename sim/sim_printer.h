@@ -1,4 +1,5 @@
-// SimPrinter: a model receipt printer behind the IPort contract, for the tests and the demo.
+// SimPrinter: a model receipt printer behind the IPort contract, for the tests, the demo and
+// the port address "sim" (the palvex tool's default printer).
 //
 // It decodes what the engine writes as a printer would and queues its answers in the
 // forms the reply parsers expect:
