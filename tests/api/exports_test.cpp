@@ -51,61 +51,62 @@ TEST(ExportsTest, NullHandleAnswersWithoutTouchingArguments) {
       {"GetBlockDataInfo", [&] { return GetBlockDataInfo(nullptr, &untouched); }, -9998},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.call(), c.expected) << c.name;
+    EXPECT_EQ(c.expected, c.call()) << c.name;
   }
   EXPECT_FALSE(IsLoad(nullptr));
   Unload(nullptr);
-  EXPECT_EQ(untouched, reinterpret_cast<IJSONParser*>(0x1234));
-  EXPECT_EQ(value, 77u);
-  EXPECT_EQ(buffer[0], 9);
-  EXPECT_EQ(text[0], 'x');
+  EXPECT_EQ(reinterpret_cast<IJSONParser*>(0x1234), untouched);
+  EXPECT_EQ(77u, value);
+  EXPECT_EQ(9, buffer[0]);
+  EXPECT_EQ('x', text[0]);
 }
 
 TEST(ExportsTest, FinalizeIgnoresNullAndClearsTheVariable) {
   Finalize(nullptr);
   IPalvex* none = nullptr;
   Finalize(&none);
-  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(nullptr, none);
 
   IPalvex* engine = Initialize(nullptr);
-  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(nullptr, engine);
   Finalize(&engine);
-  EXPECT_EQ(engine, nullptr);
+  EXPECT_EQ(nullptr, engine);
   Finalize(&engine);  // a second Finalize on the same variable does nothing
 }
 
 TEST(ExportsTest, EngineWithoutPortStillWorks) {
   IPalvex* engine = Initialize(nullptr);
-  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(nullptr, engine);
   EXPECT_FALSE(IsLoad(engine));
   IJSONParser* device = nullptr;
-  EXPECT_EQ(GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &device), 1);
-  EXPECT_NE(device, nullptr);
+  EXPECT_EQ(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &device));
+  EXPECT_NE(nullptr, device);
 
-  EXPECT_EQ(Load(engine, 0), PALVEX_ERROR_NO_PORT);
+  EXPECT_EQ(PALVEX_ERROR_NO_PORT, Load(engine, 0));
   // GetCommand needs no port: the setting-mode entry command, size first.
   uint32_t size = 0;
-  EXPECT_EQ(GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, nullptr, &size),
-            PALVEX_ERROR_BUFFER_TOO_SMALL);
-  ASSERT_EQ(size, 12u);
+  EXPECT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL,
+            GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, nullptr, &size));
+  ASSERT_EQ(12u, size);
   std::vector<uint8_t> command(size);
-  EXPECT_EQ(GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, command.data(), &size), 1);
-  EXPECT_EQ(command, (std::vector<uint8_t>{0x10, 0x14, 0x06, 0x01, 0x03, 0x01, 0x03, 0x14,
-                                           0x01, 0x06, 0x02, 0x08}));
+  EXPECT_EQ(1, GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, command.data(), &size));
+  EXPECT_EQ((std::vector<uint8_t>{0x10, 0x14, 0x06, 0x01, 0x03, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02,
+                                  0x08}),
+            command);
   Finalize(&engine);
 }
 
 TEST(ExportsTest, EngineLifeNeverTouchesThePort) {
   FakePort port(MakeVirtualClock());
   IPalvex* engine = Initialize(&port);
-  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(nullptr, engine);
   IJSONParser* document = nullptr;
   for (uint32_t kind : {0u, 1u, 2u}) {
-    ASSERT_EQ(GetJOSNParser(engine, kind, &document), 1) << kind;
-    ASSERT_EQ(document->SetString("Model", 5, "X", 1), 1) << kind;
+    ASSERT_EQ(1, GetJOSNParser(engine, kind, &document)) << kind;
+    ASSERT_EQ(1, document->SetString("Model", 5, "X", 1)) << kind;
   }
   Finalize(&engine);
-  EXPECT_EQ(engine, nullptr);
+  EXPECT_EQ(nullptr, engine);
   EXPECT_TRUE(port.Calls().empty());  // not even its destructor slot
 }
 
@@ -113,12 +114,12 @@ TEST(ExportsTest, CallbackRegistration) {
   IPalvex* engine = Initialize(nullptr);
   int context = 0;
   int other = 0;
-  EXPECT_EQ(UnregisterCallback(engine), 1);  // nothing registered yet
-  EXPECT_EQ(RegisterCallback(engine, HostCallback, &context), 1);
-  EXPECT_EQ(RegisterCallback(engine, nullptr, &other), -9998);
-  EXPECT_EQ(RegisterCallback(engine, OtherCallback, nullptr), -9998);
-  EXPECT_EQ(UnregisterCallback(engine), 1);
-  EXPECT_EQ(UnregisterCallback(engine), 1);
+  EXPECT_EQ(1, UnregisterCallback(engine));  // nothing registered yet
+  EXPECT_EQ(1, RegisterCallback(engine, HostCallback, &context));
+  EXPECT_EQ(-9998, RegisterCallback(engine, nullptr, &other));
+  EXPECT_EQ(-9998, RegisterCallback(engine, OtherCallback, nullptr));
+  EXPECT_EQ(1, UnregisterCallback(engine));
+  EXPECT_EQ(1, UnregisterCallback(engine));
   Finalize(&engine);
 }
 
@@ -127,11 +128,11 @@ TEST(ExportsTest, EnginesKeepSeparateDocuments) {
   IPalvex* second = Initialize(nullptr);
   IJSONParser* a = nullptr;
   IJSONParser* b = nullptr;
-  ASSERT_EQ(GetJOSNParser(first, PALVEX_DOCUMENT_DEVICE, &a), 1);
-  ASSERT_EQ(GetJOSNParser(second, PALVEX_DOCUMENT_DEVICE, &b), 1);
+  ASSERT_EQ(1, GetJOSNParser(first, PALVEX_DOCUMENT_DEVICE, &a));
+  ASSERT_EQ(1, GetJOSNParser(second, PALVEX_DOCUMENT_DEVICE, &b));
   EXPECT_NE(a, b);
   const std::string key = "Model";
-  ASSERT_EQ(a->SetString(key.c_str(), 5, "X", 1), 1);  // a third member: loaded
+  ASSERT_EQ(1, a->SetString(key.c_str(), 5, "X", 1));  // a third member: loaded
   EXPECT_TRUE(IsLoad(first));
   EXPECT_FALSE(IsLoad(second));
   Finalize(&first);

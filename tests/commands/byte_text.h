@@ -57,10 +57,10 @@ void ExpectBuilds(const BuildCase (&cases)[N]) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.function));
     Command command;
-    ASSERT_EQ(command.Build(c.function, c.m, c.data), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, command.Build(c.function, c.m, c.data));
     ByteBuffer out;
-    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.expected);
+    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_EQ(c.expected, out);
   }
 }
 
@@ -86,12 +86,12 @@ void ExpectParses(const ParseCase (&cases)[N]) {
     SCOPED_TRACE(c.name);
     Parser parser;
     parser.SetFunction(c.function);
-    EXPECT_EQ(parser.Parse(Prefix(c.reply, c.reply.Size())), c.result);
+    EXPECT_EQ(c.result, parser.Parse(Prefix(c.reply, c.reply.Size())));
     ByteBuffer out;
-    EXPECT_EQ(parser.GetData(&out), c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.data);
-    EXPECT_EQ(parser.GetFunction(),
-              c.functionAfter == kSameFunction ? c.function : c.functionAfter);
+    EXPECT_EQ(c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, parser.GetData(&out));
+    EXPECT_EQ(c.data, out);
+    EXPECT_EQ(c.functionAfter == kSameFunction ? c.function : c.functionAfter,
+              parser.GetFunction());
   }
 }
 

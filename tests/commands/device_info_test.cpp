@@ -58,29 +58,29 @@ TEST(DeviceInfoCommandTest, RefusesUnknownCodesAndOversizedShortFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CDeviceInfoCommand command;
-    ASSERT_EQ(command.Build(49, 0x00, nullptr), PALVEX_SUCCESS);
-    EXPECT_EQ(command.Build(c.function, c.m, c.data), c.result);
+    ASSERT_EQ(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
+    EXPECT_EQ(c.result, command.Build(c.function, c.m, c.data));
     ByteBuffer out;
-    EXPECT_EQ(command.GetBytes(&out), c.size == 0 ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
-    EXPECT_EQ(out.Size(), c.size);
+    EXPECT_EQ(c.size == 0 ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_EQ(c.size, out.Size());
   }
 }
 
 TEST(DeviceInfoCommandTest, LengthFieldsAtTheirLimits) {
   CDeviceInfoCommand command;
   const ByteBuffer fits = Counting(0xFFFE, 0x20);
-  ASSERT_EQ(command.Build(53, 0xFF, &fits), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, command.Build(53, 0xFF, &fits));
   ByteBuffer out;
-  ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-  EXPECT_EQ(ByteBuffer(out.Data(), 6), (ByteBuffer{0x1D, 0x28, 0x49, 0xFF, 0xFF, 0x35}));
-  EXPECT_EQ(ByteBuffer(out.Data() + 6, out.Size() - 6), fits);
+  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  EXPECT_EQ((ByteBuffer{0x1D, 0x28, 0x49, 0xFF, 0xFF, 0x35}), ByteBuffer(out.Data(), 6));
+  EXPECT_EQ(fits, ByteBuffer(out.Data() + 6, out.Size() - 6));
 
   const ByteBuffer large = Counting(0x10000, 0x20);
-  ASSERT_EQ(command.Build(50, 0x00, &large), PALVEX_SUCCESS);
-  ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-  EXPECT_EQ(ByteBuffer(out.Data(), 9),
-            (ByteBuffer{0x1D, 0x38, 0x49, 0x02, 0x00, 0x01, 0x00, 0x32, 0x00}));
-  EXPECT_EQ(ByteBuffer(out.Data() + 9, out.Size() - 9), large);
+  ASSERT_EQ(PALVEX_SUCCESS, command.Build(50, 0x00, &large));
+  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  EXPECT_EQ((ByteBuffer{0x1D, 0x38, 0x49, 0x02, 0x00, 0x01, 0x00, 0x32, 0x00}),
+            ByteBuffer(out.Data(), 9));
+  EXPECT_EQ(large, ByteBuffer(out.Data() + 9, out.Size() - 9));
 }
 
 // --- parser -----------------------------------------------------------------------------
@@ -168,11 +168,11 @@ TEST(DeviceInfoParserTest, LengthIsLittleEndianOverTwoBytes) {
   const ByteBuffer full = Join(header, Counting(258));
   CDeviceInfoParser parser;
   parser.SetFunction(152);
-  EXPECT_EQ(parser.Parse(Prefix(full, full.Size() - 1)), PALVEX_ERROR_MALFORMED);
-  ASSERT_EQ(parser.Parse(full), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(full, full.Size() - 1)));
+  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(full));
   ByteBuffer out;
-  ASSERT_EQ(parser.GetData(&out), PALVEX_SUCCESS);
-  EXPECT_EQ(out, Counting(258));
+  ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&out));
+  EXPECT_EQ(Counting(258), out);
 }
 
 // The link offers the growing buffer after every piece: a cut answer never counts, never
@@ -195,15 +195,15 @@ TEST(DeviceInfoParserTest, EveryCutOfAnAnswerIsIncomplete) {
     parser.SetFunction(c.function);
     for (size_t cut = 1; cut < c.answer.Size(); ++cut) {
       SCOPED_TRACE(cut);
-      EXPECT_EQ(parser.Parse(Prefix(c.answer, cut)), PALVEX_ERROR_MALFORMED);
+      EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(c.answer, cut)));
       ByteBuffer out;
-      EXPECT_EQ(parser.GetData(&out), PALVEX_ERROR_NO_DATA);
+      EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
     }
-    EXPECT_EQ(parser.Parse(c.answer), c.result);
+    EXPECT_EQ(c.result, parser.Parse(c.answer));
     ByteBuffer out;
     parser.GetData(&out);
-    EXPECT_EQ(out, c.data);
-    EXPECT_EQ(parser.GetFunction(), c.function);
+    EXPECT_EQ(c.data, out);
+    EXPECT_EQ(c.function, parser.GetFunction());
   }
 }
 
@@ -255,11 +255,11 @@ TEST(DeviceInfoParserTest, MultiBlockAnswersAccumulateInOrder) {
     SCOPED_TRACE(c.name);
     CDeviceInfoParser parser;
     parser.SetFunction(c.function);
-    for (const auto& step : c.steps) EXPECT_EQ(parser.Parse(step.reply), step.result);
+    for (const auto& step : c.steps) EXPECT_EQ(step.result, parser.Parse(step.reply));
     ByteBuffer out;
-    ASSERT_EQ(parser.GetData(&out), PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.data);
-    EXPECT_EQ(parser.GetFunction(), c.functionAfter);
+    ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&out));
+    EXPECT_EQ(c.data, out);
+    EXPECT_EQ(c.functionAfter, parser.GetFunction());
   }
 }
 

@@ -16,30 +16,30 @@ const ByteBuffer kLongHeader = {0x1D, 0x38, 0x49};
 
 TEST(BaseCommandTest, BaseBuildEmptiesAnEarlierCommandAndAnswersUnsupported) {
   CDeviceInfoCommand command;
-  ASSERT_EQ(command.Build(49, 0x00, nullptr), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
   // The base form, reached past the override, must not leave the old bytes behind.
-  EXPECT_EQ(command.CBaseCommand::Build(49, 0x00, nullptr), PALVEX_ERROR_UNSUPPORTED);
+  EXPECT_EQ(PALVEX_ERROR_UNSUPPORTED, command.CBaseCommand::Build(49, 0x00, nullptr));
   ByteBuffer out = {0xAA};
-  EXPECT_EQ(command.GetBytes(&out), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
   EXPECT_TRUE(out.Empty());
 }
 
 TEST(BaseCommandTest, GetBytesEmptiesOutAndCopiesOnlyWhatWasBuilt) {
   CBaseCommand fresh;
   ByteBuffer out = {0x01, 0x02};
-  EXPECT_EQ(fresh.GetBytes(&out), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, fresh.GetBytes(&out));
   EXPECT_TRUE(out.Empty());
-  EXPECT_EQ(fresh.GetBytes(nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, fresh.GetBytes(nullptr));
 
   CBaseCommand framed;
-  ASSERT_EQ(framed.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, framed.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2));
   out = {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09};  // longer than the command
-  ASSERT_EQ(framed.GetBytes(&out), PALVEX_SUCCESS);
-  EXPECT_EQ(out, (ByteBuffer{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x00}));
+  ASSERT_EQ(PALVEX_SUCCESS, framed.GetBytes(&out));
+  EXPECT_EQ((ByteBuffer{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x00}), out);
   // Reading does not consume: a second read gives the same command.
   ByteBuffer again;
-  ASSERT_EQ(framed.GetBytes(&again), PALVEX_SUCCESS);
-  EXPECT_EQ(again, out);
+  ASSERT_EQ(PALVEX_SUCCESS, framed.GetBytes(&again));
+  EXPECT_EQ(out, again);
 }
 
 // The link sends a command's bytes from where the command keeps them: no copy, the
@@ -47,15 +47,15 @@ TEST(BaseCommandTest, GetBytesEmptiesOutAndCopiesOnlyWhatWasBuilt) {
 TEST(BaseCommandTest, BuiltBytesAreTheCommandsOwnWithoutACopy) {
   CBaseCommand command;
   ByteBuffer scratch = {0x55};
-  EXPECT_EQ(command.BuiltBytes(&scratch), nullptr);
+  EXPECT_EQ(nullptr, command.BuiltBytes(&scratch));
 
-  ASSERT_EQ(command.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, command.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2));
   const ByteBuffer* first = command.BuiltBytes(&scratch);
-  ASSERT_NE(first, nullptr);
-  EXPECT_NE(first, &scratch);
-  EXPECT_EQ(*first, (ByteBuffer{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x00}));
-  EXPECT_EQ(command.BuiltBytes(&scratch), first);  // the same bytes each time
-  EXPECT_EQ(scratch, (ByteBuffer{0x55}));
+  ASSERT_NE(nullptr, first);
+  EXPECT_NE(&scratch, first);
+  EXPECT_EQ((ByteBuffer{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x00}), *first);
+  EXPECT_EQ(first, command.BuiltBytes(&scratch));  // the same bytes each time
+  EXPECT_EQ((ByteBuffer{0x55}), scratch);
 }
 
 TEST(BaseCommandTest, AppendFrameWritesTheCountOfEveryByteAfterTheField) {
@@ -77,10 +77,10 @@ TEST(BaseCommandTest, AppendFrameWritesTheCountOfEveryByteAfterTheField) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CBaseCommand command;
-    ASSERT_EQ(command.AppendFrame(c.header, c.function, c.payload, c.width), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, command.AppendFrame(c.header, c.function, c.payload, c.width));
     ByteBuffer out;
-    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.expected);
+    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_EQ(c.expected, out);
   }
 }
 
@@ -100,44 +100,44 @@ TEST(BaseCommandTest, AppendFrameLengthFieldIsLittleEndianAcrossByteBoundaries) 
     SCOPED_TRACE(c.payloadSize);
     CBaseCommand command;
     const ByteBuffer payload = Counting(c.payloadSize, 0x10);
-    ASSERT_EQ(command.AppendFrame(kShortHeader, 0x34, payload, c.width), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, command.AppendFrame(kShortHeader, 0x34, payload, c.width));
     ByteBuffer out;
-    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
     const size_t width = c.field.Size();
-    ASSERT_EQ(out.Size(), kShortHeader.Size() + width + 1 + c.payloadSize);
-    EXPECT_EQ(ByteBuffer(out.Data() + 3, width), c.field);
-    EXPECT_EQ(out[3 + width], 0x34);
-    EXPECT_EQ(ByteBuffer(out.Data() + 4 + width, c.payloadSize), payload);
+    ASSERT_EQ(kShortHeader.Size() + width + 1 + c.payloadSize, out.Size());
+    EXPECT_EQ(c.field, ByteBuffer(out.Data() + 3, width));
+    EXPECT_EQ(0x34, out[3 + width]);
+    EXPECT_EQ(payload, ByteBuffer(out.Data() + 4 + width, c.payloadSize));
   }
 }
 
 TEST(BaseCommandTest, AppendFrameRefusesAnEmptyHeaderAndLeavesTheCommandAsItWas) {
   CBaseCommand command;
-  EXPECT_EQ(command.AppendFrame(ByteBuffer{}, 0x31, ByteBuffer{0x00}, 2),
-            PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            command.AppendFrame(ByteBuffer{}, 0x31, ByteBuffer{0x00}, 2));
   ByteBuffer out;
-  EXPECT_EQ(command.GetBytes(&out), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
 }
 
 TEST(BaseParserTest, NewParserHasFunctionZeroAndNoData) {
   CBaseParser parser;
-  EXPECT_EQ(parser.GetFunction(), 0);
+  EXPECT_EQ(0, parser.GetFunction());
   ByteBuffer out = {0x55};
-  EXPECT_EQ(parser.GetData(&out), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
   EXPECT_TRUE(out.Empty());
-  EXPECT_EQ(parser.GetData(nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}), PALVEX_ERROR_UNSUPPORTED);
-  EXPECT_EQ(parser.GetData(&out), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, parser.GetData(nullptr));
+  EXPECT_EQ(PALVEX_ERROR_UNSUPPORTED, parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}));
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
 }
 
 TEST(BaseParserTest, SetFunctionIsSeenByParse) {
   // The device-information parser chooses its answer form by the stored code.
   CDeviceInfoParser parser;
   parser.SetFunction(50);
-  EXPECT_EQ(parser.GetFunction(), 50);
-  EXPECT_EQ(parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}), kParseComplete);
+  EXPECT_EQ(50, parser.GetFunction());
+  EXPECT_EQ(kParseComplete, parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}));
   parser.SetFunction(49);
-  EXPECT_EQ(parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}));
 }
 
 TEST(BaseParserTest, TakeToTerminatorKeepsAllButTheLastByteOnceAZeroHasArrived) {
@@ -160,21 +160,21 @@ TEST(BaseParserTest, TakeToTerminatorKeepsAllButTheLastByteOnceAZeroHasArrived) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CBaseParser parser;
-    EXPECT_EQ(parser.TakeToTerminator(Prefix(c.reply, c.reply.Size()), c.start), c.result);
+    EXPECT_EQ(c.result, parser.TakeToTerminator(Prefix(c.reply, c.reply.Size()), c.start));
     ByteBuffer out;
     parser.GetData(&out);
-    EXPECT_EQ(out, c.data);
+    EXPECT_EQ(c.data, out);
   }
 }
 
 TEST(BaseParserTest, TakeToTerminatorAppendsToEarlierDataAndKeepsItOnFailure) {
   CBaseParser parser;
-  ASSERT_EQ(parser.TakeToTerminator(ByteBuffer{0x41, 0x00}, 0), PALVEX_SUCCESS);
-  EXPECT_EQ(parser.TakeToTerminator(ByteBuffer{0x42}, 0), PALVEX_ERROR_MALFORMED);
-  ASSERT_EQ(parser.TakeToTerminator(ByteBuffer{0x09, 0x43, 0x00}, 1), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, parser.TakeToTerminator(ByteBuffer{0x41, 0x00}, 0));
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.TakeToTerminator(ByteBuffer{0x42}, 0));
+  ASSERT_EQ(PALVEX_SUCCESS, parser.TakeToTerminator(ByteBuffer{0x09, 0x43, 0x00}, 1));
   ByteBuffer out;
-  ASSERT_EQ(parser.GetData(&out), PALVEX_SUCCESS);
-  EXPECT_EQ(out, (ByteBuffer{0x41, 0x43}));
+  ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&out));
+  EXPECT_EQ((ByteBuffer{0x41, 0x43}), out);
 }
 
 }  // namespace

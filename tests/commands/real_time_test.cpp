@@ -29,11 +29,11 @@ TEST(RealTimeCommandTest, BuildsTheCommandOfEveryFunctionCode) {
 TEST(RealTimeCommandTest, ABuildReplacesTheEarlierCommand) {
   CRealTimeCommand command;
   const ByteBuffer enter = {0x01, 0x03};
-  ASSERT_EQ(command.Build(6, 0x00, &enter), PALVEX_SUCCESS);
-  ASSERT_EQ(command.Build(102, 0x00, nullptr), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, command.Build(6, 0x00, &enter));
+  ASSERT_EQ(PALVEX_SUCCESS, command.Build(102, 0x00, nullptr));
   ByteBuffer out;
-  ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-  EXPECT_EQ(out, (ByteBuffer{0x10, 0x14, 0x66}));
+  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  EXPECT_EQ((ByteBuffer{0x10, 0x14, 0x66}), out);
 }
 
 TEST(RealTimeParserTest, ChecksFrameIdentifierAndTerminator) {
@@ -74,26 +74,26 @@ TEST(RealTimeParserTest, EveryCutOfAnAnswerIsIncomplete) {
     parser.SetFunction(c.function);
     for (size_t cut = 1; cut < c.answer.Size(); ++cut) {
       SCOPED_TRACE(cut);
-      EXPECT_EQ(parser.Parse(Prefix(c.answer, cut)), PALVEX_ERROR_MALFORMED);
+      EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(c.answer, cut)));
     }
-    EXPECT_EQ(parser.Parse(Prefix(c.answer, c.answer.Size())), PALVEX_SUCCESS);
+    EXPECT_EQ(PALVEX_SUCCESS, parser.Parse(Prefix(c.answer, c.answer.Size())));
     ByteBuffer out;
     parser.GetData(&out);
-    EXPECT_EQ(out, c.data);
+    EXPECT_EQ(c.data, out);
   }
 }
 
 TEST(RealTimeParserTest, EachParseStartsAfresh) {
   CRealTimeParser parser;
   parser.SetFunction(6);
-  ASSERT_EQ(parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}), PALVEX_SUCCESS);
-  ASSERT_EQ(parser.Parse(ByteBuffer{0x37, 0x5C, 0x31, 0x00}), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}));
+  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x37, 0x5C, 0x31, 0x00}));
   ByteBuffer out;
   parser.GetData(&out);
-  EXPECT_EQ(out, (ByteBuffer{0x31}));  // replaced, not appended
+  EXPECT_EQ((ByteBuffer{0x31}), out);  // replaced, not appended
 
-  EXPECT_EQ(parser.Parse(ByteBuffer{0x37, 0x25, 0x31, 0x00}), PALVEX_ERROR_MALFORMED);
-  EXPECT_EQ(parser.GetData(&out), PALVEX_ERROR_NO_DATA);  // a failure leaves no data
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x37, 0x25, 0x31, 0x00}));
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));  // a failure leaves no data
 }
 
 }  // namespace

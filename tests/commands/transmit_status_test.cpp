@@ -27,11 +27,11 @@ TEST(TransmitStatusCommandTest, BuildsOnlyTheTwoKnownRequests) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.function));
     CTransmitStatusCommand command;
-    ASSERT_EQ(command.Build(1, 0xFF, nullptr), PALVEX_SUCCESS);  // an earlier command
-    EXPECT_EQ(command.Build(c.function, c.m, c.data), c.result);
+    ASSERT_EQ(PALVEX_SUCCESS, command.Build(1, 0xFF, nullptr));  // an earlier command
+    EXPECT_EQ(c.result, command.Build(c.function, c.m, c.data));
     ByteBuffer out;
-    EXPECT_EQ(command.GetBytes(&out), c.expected.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(c.expected.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_EQ(c.expected, out);
   }
 }
 
@@ -63,21 +63,21 @@ TEST(TransmitStatusParserTest, EveryCutOfATextIsIncomplete) {
   parser.SetFunction(81);
   for (size_t cut = 1; cut < answer.Size(); ++cut) {
     SCOPED_TRACE(cut);
-    EXPECT_EQ(parser.Parse(Prefix(answer, cut)), PALVEX_ERROR_MALFORMED);
+    EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(answer, cut)));
   }
-  ASSERT_EQ(parser.Parse(answer), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(answer));
   ByteBuffer out;
   parser.GetData(&out);
-  EXPECT_EQ(out, (ByteBuffer{0x41, 0x42}));
+  EXPECT_EQ((ByteBuffer{0x41, 0x42}), out);
 }
 
 TEST(TransmitStatusParserTest, AFailureAfterAnAcceptedAnswerLeavesNoData) {
   CTransmitStatusParser parser;
   parser.SetFunction(1);
-  ASSERT_EQ(parser.Parse(ByteBuffer{0x0C}), PALVEX_SUCCESS);
-  EXPECT_EQ(parser.Parse(ByteBuffer{0x0C, 0x37}), PALVEX_ERROR_MALFORMED);
+  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x0C}));
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x0C, 0x37}));
   ByteBuffer out;
-  EXPECT_EQ(parser.GetData(&out), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
 }
 
 }  // namespace

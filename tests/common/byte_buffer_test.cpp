@@ -16,23 +16,23 @@ TEST(ByteBufferTest, AppendsBytesRunsBuffersAndText) {
   buffer.Append(ByteBuffer{0x00});
   buffer.Append(std::string("1"));
   buffer.Append(uint8_t{0xFF});
-  EXPECT_EQ(buffer.Bytes(), (Bytes{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0xFF}));
+  EXPECT_EQ((Bytes{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0xFF}), buffer.Bytes());
 }
 
 TEST(ByteBufferTest, AppendsItsOwnBytesAcrossAGrowth) {
   ByteBuffer buffer{1, 2, 3};
   buffer.Append(buffer);
   buffer.Append(buffer.Data() + 1, 2);
-  EXPECT_EQ(buffer.Bytes(), (Bytes{1, 2, 3, 1, 2, 3, 2, 3}));
+  EXPECT_EQ((Bytes{1, 2, 3, 1, 2, 3, 2, 3}), buffer.Bytes());
 }
 
 TEST(ByteBufferTest, ResizeFillsWithZeroAndClearEmpties) {
   ByteBuffer buffer{7};
   buffer.Resize(3);
-  EXPECT_EQ(buffer.Bytes(), (Bytes{7, 0, 0}));
+  EXPECT_EQ((Bytes{7, 0, 0}), buffer.Bytes());
   buffer.Clear();
   EXPECT_TRUE(buffer.Empty());
-  EXPECT_EQ(buffer.ToString(), "");
+  EXPECT_EQ("", buffer.ToString());
 }
 
 }  // namespace

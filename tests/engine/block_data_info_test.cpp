@@ -24,21 +24,21 @@ class BlockDataInfoTest : public EngineTest {
 
 TEST_F(BlockDataInfoTest, SendsTheRequestAndHandsOutTheDocument) {
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"Blocks":[{"Name2":"Logo"}]})")});
-  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(DocumentText(info), R"({"Blocks":[{"Name2":"Logo"}]})");
-  EXPECT_EQ(Writes(), std::vector<Bytes>{kRequest});
+  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  ASSERT_NE(nullptr, info);
+  EXPECT_EQ(R"({"Blocks":[{"Name2":"Logo"}]})", DocumentText(info));
+  EXPECT_EQ(std::vector<Bytes>{kRequest}, Writes());
   // Send, then a separate read with no pause between them.
-  EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
-  EXPECT_EQ(Now(), 0u);
+  EXPECT_EQ((std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}), Slots());
+  EXPECT_EQ(0u, Now());
 }
 
 TEST_F(BlockDataInfoTest, JoinsAnAnswerSentInBlocks) {
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":)", 0x41)});
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"("1"})")});
-  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
-  EXPECT_EQ(DocumentText(info), R"({"a":"1"})");
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kRequest, {0x06}}));
+  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  EXPECT_EQ(R"({"a":"1"})", DocumentText(info));
+  EXPECT_EQ((std::vector<Bytes>{kRequest, {0x06}}), Writes());
 }
 
 // Up to five attempts of a send (1000 ms) and a read (10000 ms), each failed one followed
@@ -80,16 +80,16 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
     for (const WriteStep& step : c.writes) rig.port.QueueWrite(step);
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
     IJSONParser* handed = nullptr;
-    EXPECT_EQ(rig.engine.GetBlockDataInfo(&handed), c.result);
+    EXPECT_EQ(c.result, rig.engine.GetBlockDataInfo(&handed));
     std::vector<uint32_t> requestsAt;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) {
-      EXPECT_EQ(BytesOf(call.bytes), kRequest);
+      EXPECT_EQ(kRequest, BytesOf(call.bytes));
       requestsAt.push_back(call.atMs);
     }
-    EXPECT_EQ(requestsAt, c.requestsAtMs);
-    EXPECT_EQ(rig.Now(), c.endsAtMs);
-    EXPECT_EQ(rig.PausesOf(500), c.pauses);
-    EXPECT_EQ(handed == nullptr, c.result != 1);
+    EXPECT_EQ(c.requestsAtMs, requestsAt);
+    EXPECT_EQ(c.endsAtMs, rig.Now());
+    EXPECT_EQ(c.pauses, rig.PausesOf(500));
+    EXPECT_EQ(c.result != 1, handed == nullptr);
   }
 }
 
@@ -100,52 +100,52 @@ TEST_F(BlockDataInfoTest, AnswerThatBrokeOffDoesNotSpoilTheNextAttempt) {
   port.QueueRead({PALVEX_PORT_OK, kGarbage});
   port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));  // what the next send drops first: nothing
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":"1"})")});
-  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
-  EXPECT_EQ(DocumentText(info), R"({"a":"1"})");
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kRequest, {0x06}, kRequest}));
+  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  EXPECT_EQ(R"({"a":"1"})", DocumentText(info));
+  EXPECT_EQ((std::vector<Bytes>{kRequest, {0x06}, kRequest}), Writes());
 }
 
 TEST_F(BlockDataInfoTest, DocumentFollowsTheAnswersThatCarryData) {
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":"1"})")});
-  ASSERT_EQ(engine.GetBlockDataInfo(&info), 1);
+  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
   IJSONParser* const document = info;
 
   // No data: neither the variable nor the document changes.
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer("")});
   IJSONParser* untouched = nullptr;
-  EXPECT_EQ(engine.GetBlockDataInfo(&untouched), PALVEX_ERROR_NO_DATA);
-  EXPECT_EQ(untouched, nullptr);
-  EXPECT_EQ(DocumentText(document), R"({"a":"1"})");
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, engine.GetBlockDataInfo(&untouched));
+  EXPECT_EQ(nullptr, untouched);
+  EXPECT_EQ(R"({"a":"1"})", DocumentText(document));
 
   // Every attempt failing: likewise.
-  EXPECT_EQ(engine.GetBlockDataInfo(&untouched), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(untouched, nullptr);
-  EXPECT_EQ(DocumentText(document), R"({"a":"1"})");
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.GetBlockDataInfo(&untouched));
+  EXPECT_EQ(nullptr, untouched);
+  EXPECT_EQ(R"({"a":"1"})", DocumentText(document));
 
   // Data that does not parse: the same document, now empty, is handed out. (The drain
   // after the failed attempts finds nothing.)
   port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer("not json")});
   IJSONParser* second = nullptr;
-  EXPECT_EQ(engine.GetBlockDataInfo(&second), PALVEX_ERROR_MALFORMED);
-  EXPECT_EQ(second, document);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.GetBlockDataInfo(&second));
+  EXPECT_EQ(document, second);
   uint32_t needed = 0;
-  EXPECT_EQ(document->Serialize(nullptr, 0, &needed), PALVEX_ERROR_NO_DATA);  // no members
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document->Serialize(nullptr, 0, &needed));  // no members
 }
 
 TEST_F(BlockDataInfoTest, NullInfoTouchesNoPort) {
-  EXPECT_EQ(engine.GetBlockDataInfo(nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetBlockDataInfo(nullptr));
   EXPECT_TRUE(port.Calls().empty());
-  EXPECT_EQ(Now(), 0u);
+  EXPECT_EQ(0u, Now());
 }
 
 TEST(BlockDataInfoNoPort, FiveAttemptsAnswerNoPort) {
   EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* info = nullptr;
-  EXPECT_EQ(portless.engine.GetBlockDataInfo(&info), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(info, nullptr);
+  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, portless.engine.GetBlockDataInfo(&info));
+  EXPECT_EQ(nullptr, info);
   // The link answers at once; only the pauses take time.
-  EXPECT_EQ(portless.clock->Sleeps(), std::vector<uint32_t>(5, 500));
+  EXPECT_EQ(std::vector<uint32_t>(5, 500), portless.clock->Sleeps());
 }
 
 }  // namespace

@@ -21,11 +21,12 @@ class DeleteBlockDataTest : public EngineTest {};
 
 TEST_F(DeleteBlockDataTest, SendsNamesThenReadsAfterTheLinkPause) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  EXPECT_EQ(Delete(engine, "A", "B"), 1);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{
-                          {0x1D, 0x28, 0x49, 0x06, 0x00, 0x35, 0x00, 0x41, 0x00, 0x42, 0x00}}));
-  EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
-  EXPECT_EQ(port.CallsTo(Slot::Read)[0].atMs, 50u);
+  EXPECT_EQ(1, Delete(engine, "A", "B"));
+  EXPECT_EQ(
+      (std::vector<Bytes>{{0x1D, 0x28, 0x49, 0x06, 0x00, 0x35, 0x00, 0x41, 0x00, 0x42, 0x00}}),
+      Writes());
+  EXPECT_EQ((std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}), Slots());
+  EXPECT_EQ(50u, port.CallsTo(Slot::Read)[0].atMs);
 }
 
 TEST_F(DeleteBlockDataTest, TurnsTheAnswerIntoTheResult) {
@@ -51,8 +52,8 @@ TEST_F(DeleteBlockDataTest, TurnsTheAnswerIntoTheResult) {
     SCOPED_TRACE(c.what);
     EngineRig rig;
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
-    EXPECT_EQ(Delete(rig.engine, "A", "B"), c.result);
-    EXPECT_EQ(rig.Now(), c.endsAtMs);
+    EXPECT_EQ(c.result, Delete(rig.engine, "A", "B"));
+    EXPECT_EQ(c.endsAtMs, rig.Now());
   }
 }
 
@@ -76,8 +77,8 @@ TEST_F(DeleteBlockDataTest, ArgumentFailuresTouchNoPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(engine.DeleteBlockData(c.name1, c.name1Length, c.name2, c.name2Length),
-              PALVEX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+              engine.DeleteBlockData(c.name1, c.name1Length, c.name2, c.name2Length));
   }
   EXPECT_TRUE(port.Calls().empty());
 }
@@ -86,16 +87,16 @@ TEST_F(DeleteBlockDataTest, LongestNamesFillTheLengthField) {
   // A + B + 4 = 0xFFFF.
   const std::string name1(0xFFFA, 'n');
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  EXPECT_EQ(Delete(engine, name1, "B"), 1);
+  EXPECT_EQ(1, Delete(engine, name1, "B"));
   const Bytes written = BytesOf(port.Written());
-  ASSERT_EQ(written.size(), 0xFFFAu + 1u + 9u);
-  EXPECT_EQ(Bytes(written.begin(), written.begin() + 5), (Bytes{0x1D, 0x28, 0x49, 0xFF, 0xFF}));
+  ASSERT_EQ(0xFFFAu + 1u + 9u, written.size());
+  EXPECT_EQ((Bytes{0x1D, 0x28, 0x49, 0xFF, 0xFF}), Bytes(written.begin(), written.begin() + 5));
 }
 
 TEST(DeleteBlockDataNoPort, AnswersNoPortAtOnce) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(Delete(portless.engine, "A", "B"), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(portless.Now(), 0u);
+  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, Delete(portless.engine, "A", "B"));
+  EXPECT_EQ(0u, portless.Now());
 }
 
 }  // namespace

@@ -26,30 +26,30 @@ class SetDeviceInfoTest : public EngineTest {
 TEST_F(SetDeviceInfoTest, WithoutPortObjectTouchesNoDocument) {
   EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* change = nullptr;
-  ASSERT_EQ(portless.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
-  ASSERT_EQ(portless.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
+  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
   for (uint32_t kind : {0u, 1u, 2u}) {
-    EXPECT_EQ(portless.engine.SetDeviceInfo(kind), PALVEX_ERROR_NO_PORT) << kind;
+    EXPECT_EQ(PALVEX_ERROR_NO_PORT, portless.engine.SetDeviceInfo(kind)) << kind;
   }
   EXPECT_FALSE(portless.engine.IsLoad());
-  EXPECT_EQ(DocumentText(change), kChange);  // the change document is kept
-  EXPECT_EQ(portless.Now(), 0u);
+  EXPECT_EQ(kChange, DocumentText(change));  // the change document is kept
+  EXPECT_EQ(0u, portless.Now());
 }
 
 // Kind 0 always, kind 1 only with a device document, nothing above.
 TEST_F(SetDeviceInfoTest, KindOutOfRangeSendsNothingAndKeepsTheChange) {
-  ASSERT_EQ(SetValue("Model", "X", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Model", "X", PALVEX_DOCUMENT_CHANGE));
   IJSONParser* change = Document(PALVEX_DOCUMENT_CHANGE);
-  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
   HaveDeviceDocument();
-  ASSERT_EQ(SetValue("Extra", "1", PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Extra", "1", PALVEX_DOCUMENT_DEVICE));
   ASSERT_TRUE(engine.IsLoad());
   for (uint32_t kind : {2u, 3u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(engine.SetDeviceInfo(kind), PALVEX_ERROR_INVALID_ARGUMENT) << kind;
+    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetDeviceInfo(kind)) << kind;
   }
   EXPECT_TRUE(port.Calls().empty());
-  EXPECT_EQ(DocumentText(change), kChange);
-  EXPECT_EQ(Now(), 0u);
+  EXPECT_EQ(kChange, DocumentText(change));
+  EXPECT_EQ(0u, Now());
 }
 
 // Every outcome past the argument tests discards the change document.
@@ -84,19 +84,19 @@ TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
     EngineRig rig;
     row.script(rig.port);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-    ASSERT_EQ(rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
 
-    EXPECT_EQ(rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), row.expected);
+    EXPECT_EQ(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
     ASSERT_GE(rig.port.CountOf(Slot::Write), 1u);
-    EXPECT_EQ(rig.port.CallsTo(Slot::Write)[0].bytes.Bytes(), DeviceInfoWriteCommand(kChange));
-    EXPECT_EQ(rig.Now(), row.endsAtMs);
+    EXPECT_EQ(DeviceInfoWriteCommand(kChange), rig.port.CallsTo(Slot::Write)[0].bytes.Bytes());
+    EXPECT_EQ(row.endsAtMs, rig.Now());
 
     // The next fetch starts a new change document; the device document is untouched.
     IJSONParser* change = nullptr;
-    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
-    EXPECT_EQ(DocumentText(change), kDefaults);
-    EXPECT_EQ(DocumentText(device), kDefaults);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
+    EXPECT_EQ(kDefaults, DocumentText(change));
+    EXPECT_EQ(kDefaults, DocumentText(device));
   }
 }
 
@@ -104,13 +104,13 @@ TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
 // which stays.
 TEST_F(SetDeviceInfoTest, DeviceDocumentIsCreatedSentAndKept) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
-  EXPECT_EQ(Writes(), std::vector<Bytes>{DeviceInfoWriteCommand(kDefaults)});
-  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), kDefaults);
+  EXPECT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
+  EXPECT_EQ(std::vector<Bytes>{DeviceInfoWriteCommand(kDefaults)}, Writes());
+  EXPECT_EQ(kDefaults, DocumentText(Document(PALVEX_DOCUMENT_DEVICE)));
   // Sending it again needs no new fetch: it is still there and still the same.
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")});
-  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_ERROR_WRITE_REFUSED);
-  EXPECT_EQ(Writes().back(), DeviceInfoWriteCommand(kDefaults));
+  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
+  EXPECT_EQ(DeviceInfoWriteCommand(kDefaults), Writes().back());
 }
 
 // Only kind 1 discards the change document: sending kind 0 keeps it, whatever the answer.
@@ -131,37 +131,37 @@ TEST_F(SetDeviceInfoTest, SendingTheDeviceDocumentKeepsTheChangeDocument) {
     SCOPED_TRACE(row.name);
     EngineRig rig;
     row.script(rig.port);
-    ASSERT_EQ(rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
     IJSONParser* change = nullptr;
-    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
 
-    EXPECT_EQ(rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), row.expected);
-    EXPECT_EQ(rig.port.CallsTo(Slot::Write)[0].bytes.Bytes(), DeviceInfoWriteCommand(kDefaults));
+    EXPECT_EQ(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
+    EXPECT_EQ(DeviceInfoWriteCommand(kDefaults), rig.port.CallsTo(Slot::Write)[0].bytes.Bytes());
     IJSONParser* again = nullptr;
-    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &again), PALVEX_SUCCESS);
-    EXPECT_EQ(again, change);
-    EXPECT_EQ(DocumentText(again), kChange);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &again));
+    EXPECT_EQ(change, again);
+    EXPECT_EQ(kChange, DocumentText(again));
   }
 }
 
 TEST_F(SetDeviceInfoTest, EmptyDocumentIsNotSent) {
   Document(PALVEX_DOCUMENT_DEVICE)->Clear();
-  EXPECT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
   EXPECT_TRUE(port.Calls().empty());
-  EXPECT_EQ(Now(), 0u);
+  EXPECT_EQ(0u, Now());
 }
 
 // The 4-byte length field holds the text's length + 2, least significant byte first.
 TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
   HaveDeviceDocument();
   const std::string value(300, 'v');
-  ASSERT_EQ(SetValue("Long", value, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Long", value, PALVEX_DOCUMENT_CHANGE));
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  ASSERT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
   const std::string text = R"({"FormatName":"QK-Form","Long":")" + value + R"(","Rev":"1"})";
-  ASSERT_EQ(Writes().size(), 1u);
+  ASSERT_EQ(1u, Writes().size());
   const Bytes sent = Writes()[0];
-  ASSERT_EQ(sent.size(), text.size() + 9);
+  ASSERT_EQ(text.size() + 9, sent.size());
   const uint32_t field = sent[3] | sent[4] << 8 | sent[5] << 16 | static_cast<uint32_t>(sent[6]) << 24;
   EXPECT_EQ(field, text.size() + 2);
   EXPECT_EQ(sent, DeviceInfoWriteCommand(text));
@@ -171,8 +171,8 @@ TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
 TEST_F(SetDeviceInfoTest, SendsOnlyTheWriteCommand) {
   HaveDeviceDocument();
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  ASSERT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
-  EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
+  ASSERT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+  EXPECT_EQ((std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}), Slots());
 }
 
 }  // namespace

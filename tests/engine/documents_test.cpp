@@ -30,20 +30,20 @@ constexpr const char* kDefaultText = R"({"FormatName":"QK-Form","Rev":"1"})";
 TEST_F(DocumentsTest, NewDeviceDocumentHoldsTheDefaultsAndIsNotLoaded) {
   EXPECT_FALSE(engine.IsLoad());
   IJSONParser* device = Document(PALVEX_DOCUMENT_DEVICE);
-  EXPECT_EQ(DocumentText(device), kDefaultText);
+  EXPECT_EQ(kDefaultText, DocumentText(device));
   EXPECT_FALSE(engine.IsLoad());
   // A second fetch hands out the same document and creates nothing.
-  EXPECT_EQ(Document(PALVEX_DOCUMENT_DEVICE), device);
+  EXPECT_EQ(device, Document(PALVEX_DOCUMENT_DEVICE));
 }
 
 TEST_F(DocumentsTest, DeviceDefaultsAreAddedOnlyWhenTheDocumentIsCreated) {
   IJSONParser* device = Document(PALVEX_DOCUMENT_DEVICE);
-  ASSERT_EQ(device->Remove("Rev", 3), 1);
-  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), R"({"FormatName":"QK-Form"})");
+  ASSERT_EQ(1, device->Remove("Rev", 3));
+  EXPECT_EQ(R"({"FormatName":"QK-Form"})", DocumentText(Document(PALVEX_DOCUMENT_DEVICE)));
 }
 
 TEST_F(DocumentsTest, ThirdMemberMakesTheDeviceDocumentLoaded) {
-  ASSERT_EQ(Set(Document(PALVEX_DOCUMENT_DEVICE), "Model", "X"), 1);
+  ASSERT_EQ(1, Set(Document(PALVEX_DOCUMENT_DEVICE), "Model", "X"));
   EXPECT_TRUE(engine.IsLoad());
   engine.Unload();
   EXPECT_FALSE(engine.IsLoad());
@@ -51,41 +51,41 @@ TEST_F(DocumentsTest, ThirdMemberMakesTheDeviceDocumentLoaded) {
 
 TEST_F(DocumentsTest, ChangeDocumentRestoresMissingDefaultsAndKeepsHostValues) {
   IJSONParser* change = Document(PALVEX_DOCUMENT_CHANGE);
-  EXPECT_EQ(DocumentText(change), kDefaultText);
-  ASSERT_EQ(Replace(change, "FormatName", "Other"), 1);
-  ASSERT_EQ(change->Remove("Rev", 3), 1);
-  EXPECT_EQ(Document(PALVEX_DOCUMENT_CHANGE), change);
-  EXPECT_EQ(DocumentText(change), R"({"FormatName":"Other","Rev":"1"})");
+  EXPECT_EQ(kDefaultText, DocumentText(change));
+  ASSERT_EQ(1, Replace(change, "FormatName", "Other"));
+  ASSERT_EQ(1, change->Remove("Rev", 3));
+  EXPECT_EQ(change, Document(PALVEX_DOCUMENT_CHANGE));
+  EXPECT_EQ(R"({"FormatName":"Other","Rev":"1"})", DocumentText(change));
 }
 
 TEST_F(DocumentsTest, ScratchDocumentIsEmptiedOnEveryFetch) {
   IJSONParser* scratch = Document(PALVEX_DOCUMENT_SCRATCH);
-  ASSERT_EQ(Set(scratch, "a", "b"), 1);
-  EXPECT_EQ(Document(PALVEX_DOCUMENT_SCRATCH), scratch);
+  ASSERT_EQ(1, Set(scratch, "a", "b"));
+  EXPECT_EQ(scratch, Document(PALVEX_DOCUMENT_SCRATCH));
   uint32_t needed = 0;
-  EXPECT_EQ(scratch->Serialize(nullptr, 0, &needed), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, scratch->Serialize(nullptr, 0, &needed));
 }
 
 TEST_F(DocumentsTest, UnloadLeavesTheChangeDocumentAlone) {
   IJSONParser* change = Document(PALVEX_DOCUMENT_CHANGE);
-  ASSERT_EQ(Set(change, "Density", "3"), 1);
-  ASSERT_EQ(Set(Document(PALVEX_DOCUMENT_DEVICE), "Model", "X"), 1);
+  ASSERT_EQ(1, Set(change, "Density", "3"));
+  ASSERT_EQ(1, Set(Document(PALVEX_DOCUMENT_DEVICE), "Model", "X"));
   engine.Unload();
   EXPECT_FALSE(engine.IsLoad());
-  EXPECT_EQ(DocumentText(change), R"({"Density":"3","FormatName":"QK-Form","Rev":"1"})");
+  EXPECT_EQ(R"({"Density":"3","FormatName":"QK-Form","Rev":"1"})", DocumentText(change));
   // The device document is created anew, with the defaults only.
-  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), kDefaultText);
+  EXPECT_EQ(kDefaultText, DocumentText(Document(PALVEX_DOCUMENT_DEVICE)));
 }
 
 TEST_F(DocumentsTest, RejectedKindsLeaveTheHostVariableAlone) {
   IJSONParser* const marker = reinterpret_cast<IJSONParser*>(0x5678);
   for (uint32_t kind : {3u, 4u, 0xFFFFFFFFu}) {
     IJSONParser* variable = marker;
-    EXPECT_EQ(engine.GetJOSNParser(kind, &variable), PALVEX_ERROR_UNSUPPORTED) << kind;
-    EXPECT_EQ(variable, marker);
+    EXPECT_EQ(PALVEX_ERROR_UNSUPPORTED, engine.GetJOSNParser(kind, &variable)) << kind;
+    EXPECT_EQ(marker, variable);
   }
   for (uint32_t kind : {0u, 1u, 2u, 3u}) {
-    EXPECT_EQ(engine.GetJOSNParser(kind, nullptr), PALVEX_ERROR_INVALID_ARGUMENT) << kind;
+    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetJOSNParser(kind, nullptr)) << kind;
   }
   EXPECT_FALSE(engine.IsLoad());  // the null-pointer calls created nothing
 }
@@ -96,19 +96,19 @@ TEST_F(DocumentsTest, CallbackPairIsStoredAndClearedButNeverCalled) {
     static void PALVEX_CALL Call(void*) { ++calls; }
   };
   int context = 0;
-  EXPECT_EQ(engine.RegisterCallback(Callback::Call, &context), 1);
-  EXPECT_EQ(EngineBasePeer::StoredCallback(engine), &Callback::Call);
-  EXPECT_EQ(EngineBasePeer::StoredCallbackContext(engine), &context);
+  EXPECT_EQ(1, engine.RegisterCallback(Callback::Call, &context));
+  EXPECT_EQ(&Callback::Call, EngineBasePeer::StoredCallback(engine));
+  EXPECT_EQ(&context, EngineBasePeer::StoredCallbackContext(engine));
   int other = 0;
-  EXPECT_EQ(engine.RegisterCallback(Callback::Call, nullptr), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(engine.RegisterCallback(nullptr, &other), PALVEX_ERROR_NO_ENGINE);
+  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, engine.RegisterCallback(Callback::Call, nullptr));
+  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, engine.RegisterCallback(nullptr, &other));
   // The pair stays as it was.
-  EXPECT_EQ(EngineBasePeer::StoredCallback(engine), &Callback::Call);
-  EXPECT_EQ(EngineBasePeer::StoredCallbackContext(engine), &context);
-  EXPECT_EQ(engine.UnregisterCallback(), 1);
-  EXPECT_EQ(EngineBasePeer::StoredCallback(engine), nullptr);
-  EXPECT_EQ(EngineBasePeer::StoredCallbackContext(engine), nullptr);
-  EXPECT_EQ(calls.load(), 0);
+  EXPECT_EQ(&Callback::Call, EngineBasePeer::StoredCallback(engine));
+  EXPECT_EQ(&context, EngineBasePeer::StoredCallbackContext(engine));
+  EXPECT_EQ(1, engine.UnregisterCallback());
+  EXPECT_EQ(nullptr, EngineBasePeer::StoredCallback(engine));
+  EXPECT_EQ(nullptr, EngineBasePeer::StoredCallbackContext(engine));
+  EXPECT_EQ(0, calls.load());
 }
 
 }  // namespace

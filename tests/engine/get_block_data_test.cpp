@@ -48,18 +48,19 @@ TEST_F(GetBlockDataTest, RequestCarriesTheFormByte) {
     SCOPED_TRACE(static_cast<int>(c.raw));
     EngineRig rig;
     Fetch(rig.engine, "A", "B", 8, c.raw);
-    ASSERT_EQ(rig.Writes().size(), 1u);
-    EXPECT_EQ(rig.Writes()[0], (Bytes{0x1D, 0x28, 0x49, 0x08, 0x00, 0x34, 0x00, c.formByte, 0x00,
-                                      0x41, 0x00, 0x42, 0x00}));
+    ASSERT_EQ(1u, rig.Writes().size());
+    EXPECT_EQ(
+        (Bytes{0x1D, 0x28, 0x49, 0x08, 0x00, 0x34, 0x00, c.formByte, 0x00, 0x41, 0x00, 0x42, 0x00}),
+        rig.Writes()[0]);
   }
 }
 
 TEST_F(GetBlockDataTest, SendsOnceThenReadsWithoutPause) {
   port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
   const Read read = Fetch(engine, "A", "B", 4, 0);
-  EXPECT_EQ(read.result, 1);
-  EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
-  EXPECT_EQ(Now(), 0u);
+  EXPECT_EQ(1, read.result);
+  EXPECT_EQ((std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}), Slots());
+  EXPECT_EQ(0u, Now());
 }
 
 // Two block names need the request twice; the name ends at its first zero byte.
@@ -88,9 +89,9 @@ TEST_F(GetBlockDataTest, SpecialNamesAreRequestedTwice) {
     SCOPED_TRACE(c.what);
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
-    EXPECT_EQ(Fetch(rig.engine, c.name1, c.name2, 4, 0).result, 1);
+    EXPECT_EQ(1, Fetch(rig.engine, c.name1, c.name2, 4, 0).result);
     const std::vector<Bytes> writes = rig.Writes();
-    ASSERT_EQ(writes.size(), c.sends);
+    ASSERT_EQ(c.sends, writes.size());
     EXPECT_EQ(writes.front(), writes.back());
     std::vector<Slot> expected;
     for (size_t i = 0; i < c.sends; ++i) {
@@ -98,7 +99,7 @@ TEST_F(GetBlockDataTest, SpecialNamesAreRequestedTwice) {
       expected.push_back(Slot::Write);
     }
     expected.push_back(Slot::Read);
-    EXPECT_EQ(rig.Slots(), expected);
+    EXPECT_EQ(expected, rig.Slots());
   }
 }
 
@@ -127,12 +128,12 @@ TEST_F(GetBlockDataTest, SecondSendDecides) {
     }
     rig.port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
     const Read read = Fetch(rig.engine, "A", "BeaconCtl", 4, 0);
-    EXPECT_EQ(read.result, c.result);
-    EXPECT_EQ(rig.port.CountOf(Slot::Read), c.reads);
-    EXPECT_EQ(rig.Now(), c.endsAtMs);
+    EXPECT_EQ(c.result, read.result);
+    EXPECT_EQ(c.reads, rig.port.CountOf(Slot::Read));
+    EXPECT_EQ(c.endsAtMs, rig.Now());
     if (c.result != 1) {
-      EXPECT_EQ(read.buffer, Bytes(4, 0x00));
-      EXPECT_EQ(read.dataLength, kUntouched);
+      EXPECT_EQ(Bytes(4, 0x00), read.buffer);
+      EXPECT_EQ(kUntouched, read.dataLength);
     }
   }
 }
@@ -169,9 +170,9 @@ TEST_F(GetBlockDataTest, DecodesTheFormThatArrived) {
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, c.answer});
     const Read read = Fetch(rig.engine, "A", "B", 16, c.raw);
-    EXPECT_EQ(read.result, c.result);
-    EXPECT_EQ(read.dataLength, c.dataLength);
-    EXPECT_EQ(read.buffer, Padded(c.block, 16));
+    EXPECT_EQ(c.result, read.result);
+    EXPECT_EQ(c.dataLength, read.dataLength);
+    EXPECT_EQ(Padded(c.block, 16), read.buffer);
   }
 }
 
@@ -194,10 +195,10 @@ TEST_F(GetBlockDataTest, BufferTooSmallTellsTheLengthAndCopiesNothing) {
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, c.answer});
     const Read read = Fetch(rig.engine, "A", "B", c.bufferSize, c.raw);
-    EXPECT_EQ(read.result, c.result);
-    EXPECT_EQ(read.dataLength, 4u);
+    EXPECT_EQ(c.result, read.result);
+    EXPECT_EQ(4u, read.dataLength);
     const Bytes expected = c.result == 1 ? Bytes{1, 2, 3, 4} : Bytes(c.bufferSize, 0x00);
-    EXPECT_EQ(read.buffer, expected);
+    EXPECT_EQ(expected, read.buffer);
   }
 }
 
@@ -226,10 +227,10 @@ TEST_F(GetBlockDataTest, ExchangeFailuresLeaveAClearedBuffer) {
     EngineRig rig;
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
     const Read read = Fetch(rig.engine, "A", "B", 8, c.raw);
-    EXPECT_EQ(read.result, c.result);
-    EXPECT_EQ(read.buffer, Bytes(8, 0x00));
-    EXPECT_EQ(read.dataLength, kUntouched);
-    EXPECT_EQ(rig.Now(), c.endsAtMs);
+    EXPECT_EQ(c.result, read.result);
+    EXPECT_EQ(Bytes(8, 0x00), read.buffer);
+    EXPECT_EQ(kUntouched, read.dataLength);
+    EXPECT_EQ(c.endsAtMs, rig.Now());
   }
 }
 
@@ -244,8 +245,8 @@ TEST(GetBlockDataWait, ReadWaitIsDerivedFromTheBufferSize) {
     SCOPED_TRACE(c.bufferSize);
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, {0x3F, 0x20, 0x30, 0x00}});  // malformed
-    EXPECT_EQ(Fetch(rig.engine, "A", "B", c.bufferSize, 0).result, PALVEX_ERROR_MALFORMED);
-    EXPECT_EQ(rig.Now(), c.waitMs);
+    EXPECT_EQ(PALVEX_ERROR_MALFORMED, Fetch(rig.engine, "A", "B", c.bufferSize, 0).result);
+    EXPECT_EQ(c.waitMs, rig.Now());
   }
 }
 
@@ -277,31 +278,31 @@ TEST_F(GetBlockDataTest, ArgumentFailuresTouchNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(engine.GetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.buffer,
-                                  c.bufferSize, c.dataLength, 0),
-              PALVEX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+              engine.GetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.buffer,
+                                  c.bufferSize, c.dataLength, 0));
   }
   EXPECT_TRUE(port.Calls().empty());
-  EXPECT_EQ(buffer, Bytes(4, kFill));
-  EXPECT_EQ(dataLength, kUntouched);
+  EXPECT_EQ(Bytes(4, kFill), buffer);
+  EXPECT_EQ(kUntouched, dataLength);
 }
 
 TEST_F(GetBlockDataTest, LongestNamesFillTheLengthField) {
   // A + B + 6 = 0xFFFF: the largest count the field holds.
   const std::string name1(0xFFF8, 'n');
   port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
-  EXPECT_EQ(Fetch(engine, name1, "B", 4, 0).result, 1);
+  EXPECT_EQ(1, Fetch(engine, name1, "B", 4, 0).result);
   const Bytes written = BytesOf(port.Written());
-  ASSERT_EQ(written.size(), 0xFFF8u + 1u + 11u);
-  EXPECT_EQ(Bytes(written.begin(), written.begin() + 5), (Bytes{0x1D, 0x28, 0x49, 0xFF, 0xFF}));
+  ASSERT_EQ(0xFFF8u + 1u + 11u, written.size());
+  EXPECT_EQ((Bytes{0x1D, 0x28, 0x49, 0xFF, 0xFF}), Bytes(written.begin(), written.begin() + 5));
 }
 
 TEST(GetBlockDataNoPort, AnswersNoPortWithAClearedBuffer) {
   EngineRig portless(EngineRig::On::NoPort);
   const Read read = Fetch(portless.engine, "A", "B", 4, 0);
-  EXPECT_EQ(read.result, PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(read.buffer, Bytes(4, 0x00));
-  EXPECT_EQ(read.dataLength, kUntouched);
+  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, read.result);
+  EXPECT_EQ(Bytes(4, 0x00), read.buffer);
+  EXPECT_EQ(kUntouched, read.dataLength);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(LoadTest, SendsResetEntryRequestExitInOrder) {
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, row.answer})
         .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    EXPECT_EQ(rig.engine.Load(row.extended), PALVEX_SUCCESS);
+    EXPECT_EQ(PALVEX_SUCCESS, rig.engine.Load(row.extended));
 
     std::vector<Bytes> writes;
     std::vector<Slot> slots;
@@ -62,12 +62,12 @@ TEST_F(LoadTest, SendsResetEntryRequestExitInOrder) {
       slots.push_back(call.slot);
       if (call.slot == Slot::Write) writes.push_back(call.bytes.Bytes());
     }
-    EXPECT_EQ(writes, (std::vector<Bytes>{kReset, kModeIn, row.request, kModeOut}));
-    EXPECT_EQ(slots, (std::vector<Slot>{Slot::BeginTransfer, Slot::PrepareSend, Slot::Write,
-                                        Slot::PrepareSend, Slot::Write, Slot::Read,
-                                        Slot::PrepareSend, Slot::Write, Slot::Read,
-                                        Slot::PrepareSend, Slot::Write, Slot::Read,
-                                        Slot::EndTransfer}));
+    EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, row.request, kModeOut}), writes);
+    EXPECT_EQ(
+        (std::vector<Slot>{Slot::BeginTransfer, Slot::PrepareSend, Slot::Write, Slot::PrepareSend,
+                           Slot::Write, Slot::Read, Slot::PrepareSend, Slot::Write, Slot::Read,
+                           Slot::PrepareSend, Slot::Write, Slot::Read, Slot::EndTransfer}),
+        slots);
     EXPECT_TRUE(rig.engine.IsLoad());
   }
 }
@@ -97,56 +97,56 @@ TEST_F(LoadTest, FailingBeginTransferSendsNothing) {
     SCOPED_TRACE(row.status);
     EngineRig rig;
     rig.port.QueueStatus(Slot::BeginTransfer, row.status);
-    EXPECT_EQ(rig.engine.Load(0), row.expected);
-    ASSERT_EQ(rig.port.Calls().size(), 1u);
-    EXPECT_EQ(rig.port.Calls()[0].slot, Slot::BeginTransfer);
-    EXPECT_EQ(rig.Now(), 0u);
+    EXPECT_EQ(row.expected, rig.engine.Load(0));
+    ASSERT_EQ(1u, rig.port.Calls().size());
+    EXPECT_EQ(Slot::BeginTransfer, rig.port.Calls()[0].slot);
+    EXPECT_EQ(0u, rig.Now());
   }
 }
 
 TEST_F(LoadTest, WithoutPortObjectDropsTheDeviceDocument) {
   EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* device = nullptr;
-  ASSERT_EQ(portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
   const std::string model = "Model";
-  ASSERT_EQ(portless.engine.SetValue(model.data(), 5, "X", 1, PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.SetValue(model.data(), 5, "X", 1, PALVEX_DOCUMENT_DEVICE));
   ASSERT_TRUE(portless.engine.IsLoad());
 
-  EXPECT_EQ(portless.engine.Load(0), PALVEX_ERROR_NO_PORT);
+  EXPECT_EQ(PALVEX_ERROR_NO_PORT, portless.engine.Load(0));
   EXPECT_FALSE(portless.engine.IsLoad());
   // A fresh fetch creates a new default document: the old one is gone.
-  ASSERT_EQ(portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-  EXPECT_EQ(DocumentText(device), kTwoMembers);
-  EXPECT_EQ(portless.Now(), 0u);
+  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+  EXPECT_EQ(kTwoMembers, DocumentText(device));
+  EXPECT_EQ(0u, portless.Now());
 }
 
 TEST_F(LoadTest, RefusedEntrySkipsTheRequestButLeavesTheMode) {
   port.QueueRead({PALVEX_PORT_OK, ModeAnswer({0x31})})
       .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_MODE_REFUSED);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kModeOut}));
-  EXPECT_EQ(port.Calls().back().slot, Slot::EndTransfer);
+  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
+  EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kModeOut}), Writes());
+  EXPECT_EQ(Slot::EndTransfer, port.Calls().back().slot);
   EXPECT_FALSE(engine.IsLoad());
 }
 
 // ModeIn's three unanswered attempts end at 15450 ms; the exit follows at once.
 TEST_F(LoadTest, SilentPrinterFailsModeInAndStillSendsTheExit) {
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kModeIn, kModeIn, kModeOut}));
-  EXPECT_EQ(WriteTimes().back(), 15450u);
-  EXPECT_EQ(port.Calls().back().slot, Slot::EndTransfer);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.Load(0));
+  EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kModeIn, kModeIn, kModeOut}), Writes());
+  EXPECT_EQ(15450u, WriteTimes().back());
+  EXPECT_EQ(Slot::EndTransfer, port.Calls().back().slot);
 }
 
 // The request goes out at 50 ms; its receive reads until more than 60000 ms have passed
 // (the last read 60100 ms after it began at 100 ms), so the exit goes out at 60200 ms.
 TEST_F(LoadTest, UnansweredRequestTimesOutAfter60000MsAndStillSendsTheExit) {
   port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}));
-  EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 0, 50, 60200}));
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.Load(0));
+  EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}), Writes());
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 50, 60200}), WriteTimes());
   // The exit is not answered either: its 15000 ms run out before the transfer ends.
-  EXPECT_EQ(port.Calls().back().slot, Slot::EndTransfer);
-  EXPECT_EQ(port.Calls().back().atMs, 60200u + 15150u);
+  EXPECT_EQ(Slot::EndTransfer, port.Calls().back().slot);
+  EXPECT_EQ(60200u + 15150u, port.Calls().back().atMs);
   EXPECT_FALSE(engine.IsLoad());
 }
 
@@ -173,26 +173,26 @@ TEST_F(LoadTest, AnswerDecidesTheDeviceDocument) {
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, row.answer})
         .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    EXPECT_EQ(rig.engine.Load(0), row.expected);
-    EXPECT_EQ(rig.engine.IsLoad(), row.loaded);
+    EXPECT_EQ(row.expected, rig.engine.Load(0));
+    EXPECT_EQ(row.loaded, rig.engine.IsLoad());
     std::vector<Bytes> writes;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
-    EXPECT_EQ(writes, (std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}));
-    EXPECT_EQ(rig.port.CountOf(Slot::EndTransfer), 1u);
+    EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}), writes);
+    EXPECT_EQ(1u, rig.port.CountOf(Slot::EndTransfer));
   }
 }
 
 TEST_F(LoadTest, StoresThePayloadAsSent) {
   ScriptPrinter(DeviceInfoAnswer(R"({"b":{"c":"d"},"a":"1","z":"2"})"));
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  EXPECT_EQ(DeviceText(), R"({"a":"1","b":{"c":"d"},"z":"2"})");
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  EXPECT_EQ(R"({"a":"1","b":{"c":"d"},"z":"2"})", DeviceText());
 }
 
 // A rejected answer leaves the transaction to wait out its 60000 ms from its start (50 ms).
 TEST_F(LoadTest, RejectedAnswerWaitsOutTheRequestTime) {
   ScriptPrinter(WriteAnswer("0"));
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_MALFORMED);
-  EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 0, 50, 60050}));
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.Load(0));
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 50, 60050}), WriteTimes());
 }
 
 TEST_F(LoadTest, JoinsAMultiBlockAnswerAfterAcknowledgingEachBlock) {
@@ -200,28 +200,28 @@ TEST_F(LoadTest, JoinsAMultiBlockAnswerAfterAcknowledgingEachBlock) {
       .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(R"({"FormatName":"QK-Form",)", 0x41)})
       .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(R"("Model":"TM","Rev":"1"})")})
       .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, {0x06}, kModeOut}));
-  EXPECT_EQ(DeviceText(), kThreeMembers);
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, {0x06}, kModeOut}), Writes());
+  EXPECT_EQ(kThreeMembers, DeviceText());
 }
 
 TEST_F(LoadTest, SecondLoadReplacesTheFirstDocument) {
   ScriptPrinter(DeviceInfoAnswer(R"({"First":"1","FormatName":"QK-Form","Rev":"1"})"));
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
   ScriptPrinter(DeviceInfoAnswer(R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})"));
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  EXPECT_EQ(DeviceText(), R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})");
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  EXPECT_EQ(R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})", DeviceText());
 }
 
 TEST_F(LoadTest, FailedLoadLeavesNoDocumentAndKeepsTheOthers) {
   ScriptPrinter(DeviceInfoAnswer(kThreeMembers));
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  ASSERT_EQ(SetValue("Pending", "yes", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Pending", "yes", PALVEX_DOCUMENT_CHANGE));
   ScriptPrinter(DeviceInfoAnswer("not json"));
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.Load(0));
   EXPECT_FALSE(engine.IsLoad());
-  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_CHANGE)),
-            R"({"FormatName":"QK-Form","Pending":"yes","Rev":"1"})");
+  EXPECT_EQ(R"({"FormatName":"QK-Form","Pending":"yes","Rev":"1"})",
+            DocumentText(Document(PALVEX_DOCUMENT_CHANGE)));
 }
 
 // A port that stays busy for the reset is given up after 5000 ms (the last try at 5100 ms,
@@ -229,14 +229,14 @@ TEST_F(LoadTest, FailedLoadLeavesNoDocumentAndKeepsTheOthers) {
 TEST_F(LoadTest, BusyResetIsGivenUpAfter5000Ms) {
   for (int i = 0; i < 52; ++i) port.QueueWrite({PALVEX_PORT_BUSY, 0});
   ScriptPrinter(DeviceInfoAnswer(kThreeMembers));
-  EXPECT_EQ(engine.Load(0), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, engine.Load(0));
   const std::vector<Bytes> writes = Writes();
-  ASSERT_EQ(writes.size(), 52u + 3u);
-  EXPECT_EQ(writes[51], kReset);
-  EXPECT_EQ(WriteTimes()[51], 5100u);
-  EXPECT_EQ(std::vector<Bytes>(writes.begin() + 52, writes.end()),
-            (std::vector<Bytes>{kModeIn, kDeviceInfoRequest, kModeOut}));
-  EXPECT_EQ(WriteTimes()[52], 5100u);
+  ASSERT_EQ(52u + 3u, writes.size());
+  EXPECT_EQ(kReset, writes[51]);
+  EXPECT_EQ(5100u, WriteTimes()[51]);
+  EXPECT_EQ((std::vector<Bytes>{kModeIn, kDeviceInfoRequest, kModeOut}),
+            std::vector<Bytes>(writes.begin() + 52, writes.end()));
+  EXPECT_EQ(5100u, WriteTimes()[52]);
 }
 
 // The reset, the exit and the end of the transfer may fail without changing the result.
@@ -262,11 +262,11 @@ TEST_F(LoadTest, FailuresAfterTheRequestOrOfTheResetDoNotShow) {
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(kThreeMembers)})
         .QueueRead({PALVEX_PORT_OK, ModeAnswer({0x31})});
-    EXPECT_EQ(rig.engine.Load(0), PALVEX_SUCCESS);
+    EXPECT_EQ(PALVEX_SUCCESS, rig.engine.Load(0));
     EXPECT_TRUE(rig.engine.IsLoad());
     std::vector<Bytes> writes;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
-    EXPECT_EQ(writes, row.writes);
+    EXPECT_EQ(row.writes, writes);
   }
 }
 

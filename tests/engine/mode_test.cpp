@@ -60,10 +60,10 @@ TEST_P(ModeAnswerCheck, SendsOneCommand) {
   const AnswerRow& row = std::get<1>(GetParam());
   EngineRig rig;
   rig.port.QueueRead({PALVEX_PORT_OK, row.answer});
-  EXPECT_EQ(operation.call(rig.engine), row.expected);
-  ASSERT_EQ(rig.port.CountOf(Slot::Write), 1u);
-  EXPECT_EQ(rig.port.CallsTo(Slot::Write)[0].bytes.Bytes(), operation.command);
-  EXPECT_EQ(rig.Now(), 50u);  // the pause between send and read, nothing more
+  EXPECT_EQ(row.expected, operation.call(rig.engine));
+  ASSERT_EQ(1u, rig.port.CountOf(Slot::Write));
+  EXPECT_EQ(operation.command, rig.port.CallsTo(Slot::Write)[0].bytes.Bytes());
+  EXPECT_EQ(50u, rig.Now());  // the pause between send and read, nothing more
 }
 
 // Named ModeIn_RefusedData1 and so on.
@@ -80,10 +80,10 @@ class ModeInTest : public EngineTest {};
 // Each unanswered attempt lasts 5150 ms: the 50 ms pause, then reads until more than
 // 5000 ms have passed (the last one at 5100 ms). The third attempt ends past 15000 ms.
 TEST_F(ModeInTest, SilentPrinterGivesTimeOutAfterThreeAttempts) {
-  EXPECT_EQ(engine.ModeIn(), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{kModeIn, kModeIn, kModeIn}));
-  EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 5150, 10300}));
-  EXPECT_EQ(Now(), 15450u);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeIn());
+  EXPECT_EQ((std::vector<Bytes>{kModeIn, kModeIn, kModeIn}), Writes());
+  EXPECT_EQ((std::vector<uint32_t>{0, 5150, 10300}), WriteTimes());
+  EXPECT_EQ(15450u, Now());
 }
 
 // A transaction that failed (a wrong frame waits out its 5000 ms, a port failure too) is
@@ -102,14 +102,14 @@ TEST_F(ModeInTest, FailedTransactionIsRetried) {
     // The retry first drops what the failed attempt left at the port: here nothing.
     rig.port.QueueRead(row.first).QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    EXPECT_EQ(rig.engine.ModeIn(), PALVEX_SUCCESS);
+    EXPECT_EQ(PALVEX_SUCCESS, rig.engine.ModeIn());
     std::vector<uint32_t> times;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) {
-      EXPECT_EQ(call.bytes.Bytes(), kModeIn);
+      EXPECT_EQ(kModeIn, call.bytes.Bytes());
       times.push_back(call.atMs);
     }
-    EXPECT_EQ(times, (std::vector<uint32_t>{0, 5000}));
-    EXPECT_EQ(rig.Now(), 5050u);
+    EXPECT_EQ((std::vector<uint32_t>{0, 5000}), times);
+    EXPECT_EQ(5050u, rig.Now());
   }
 }
 
@@ -119,43 +119,43 @@ TEST_F(ModeInTest, AnswerInTheThirdAttemptIsAccepted) {
   // first makes one Read that drops what is left (nothing).
   for (int i = 0; i < 2 * 52 + 2; ++i) port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
   port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  EXPECT_EQ(engine.ModeIn(), PALVEX_SUCCESS);
-  EXPECT_EQ(WriteTimes(), (std::vector<uint32_t>{0, 5150, 10300}));
-  EXPECT_EQ(Now(), 10350u);
+  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeIn());
+  EXPECT_EQ((std::vector<uint32_t>{0, 5150, 10300}), WriteTimes());
+  EXPECT_EQ(10350u, Now());
 }
 
 TEST_F(ModeInTest, WithoutPortObjectPausesAndTimesOut) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(portless.engine.ModeIn(), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(portless.Now(), 15000u);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, portless.engine.ModeIn());
+  EXPECT_EQ(15000u, portless.Now());
   // Paced between attempts rather than spinning on the clock.
-  EXPECT_EQ(portless.clock->Sleeps(), (std::vector<uint32_t>{5000, 5000, 5000}));
+  EXPECT_EQ((std::vector<uint32_t>{5000, 5000, 5000}), portless.clock->Sleeps());
 }
 
 class ModeOutTest : public EngineTest {};
 
 TEST_F(ModeOutTest, SilentPrinterGivesTheTransactionCodeAfterOneAttempt) {
-  EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(Writes(), std::vector<Bytes>{kModeOut});
-  EXPECT_EQ(Now(), 15150u);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeOut());
+  EXPECT_EQ(std::vector<Bytes>{kModeOut}, Writes());
+  EXPECT_EQ(15150u, Now());
 }
 
 TEST_F(ModeOutTest, TransactionCodeIsPassedOnUnchanged) {
   port.QueueRead({PALVEX_PORT_OK, ByteBuffer{0x37, 0x25, 0x30, 0x00}});
-  EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_MALFORMED);
-  EXPECT_EQ(Now(), 15000u);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.ModeOut());
+  EXPECT_EQ(15000u, Now());
 }
 
 TEST_F(ModeOutTest, PortFailureIsPassedOnUnchanged) {
   port.QueueStatus(Slot::PrepareSend, PALVEX_PORT_STATE);
-  EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_PORT_STATE);
-  EXPECT_EQ(port.CountOf(Slot::Write), 0u);
+  EXPECT_EQ(PALVEX_ERROR_PORT_STATE, engine.ModeOut());
+  EXPECT_EQ(0u, port.CountOf(Slot::Write));
 }
 
 TEST_F(ModeOutTest, WithoutPortObjectFailsAtOnce) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(portless.engine.ModeOut(), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(portless.Now(), 0u);
+  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, portless.engine.ModeOut());
+  EXPECT_EQ(0u, portless.Now());
 }
 
 }  // namespace

@@ -24,27 +24,27 @@ class SetBlockDataTest : public EngineTest {};
 
 TEST_F(SetBlockDataTest, SendsTheBlockInOneCommandThenReads) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  ASSERT_EQ(Store(engine, "A", "B", {0xCC}), 1);
-  EXPECT_EQ(Writes(), (std::vector<Bytes>{{0x1D, 0x38, 0x49, 0x0C, 0x00, 0x00, 0x00, 0x33, 0x00,
-                                           0x00, 0x41, 0x00, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00,
-                                           0xCC}}));
-  EXPECT_EQ(Slots(), (std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}));
+  ASSERT_EQ(1, Store(engine, "A", "B", {0xCC}));
+  EXPECT_EQ((std::vector<Bytes>{{0x1D, 0x38, 0x49, 0x0C, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 0x41,
+                                 0x00, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00, 0xCC}}),
+            Writes());
+  EXPECT_EQ((std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}), Slots());
   // No pause between the send and the first read, and none after the answer.
-  EXPECT_EQ(Now(), 0u);
+  EXPECT_EQ(0u, Now());
 }
 
 TEST_F(SetBlockDataTest, LengthFieldCountsNamesAndBlock) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
   const Bytes block(300, 0x5A);
-  ASSERT_EQ(Store(engine, "name1", "ab", block), 1);
+  ASSERT_EQ(1, Store(engine, "name1", "ab", block));
   const Bytes written = BytesOf(port.Written());
-  ASSERT_EQ(written.size(), 5u + 2u + 300u + 16u);
+  ASSERT_EQ(5u + 2u + 300u + 16u, written.size());
   // A + B + C + 9 = 316 = 0x13C; the data length 300 = 0x12C.
-  EXPECT_EQ(Bytes(written.begin() + 3, written.begin() + 7), (Bytes{0x3C, 0x01, 0x00, 0x00}));
-  EXPECT_EQ(Bytes(written.begin() + 7, written.begin() + 19),
-            Cat(Cat({0x33, 0x00, 0x00}, BytesOf(std::string("name1"))), {0x00, 'a', 'b', 0x00}));
-  EXPECT_EQ(Bytes(written.begin() + 19, written.begin() + 23), (Bytes{0x2C, 0x01, 0x00, 0x00}));
-  EXPECT_EQ(Bytes(written.begin() + 23, written.end()), block);
+  EXPECT_EQ((Bytes{0x3C, 0x01, 0x00, 0x00}), Bytes(written.begin() + 3, written.begin() + 7));
+  EXPECT_EQ(Cat(Cat({0x33, 0x00, 0x00}, BytesOf(std::string("name1"))), {0x00, 'a', 'b', 0x00}),
+            Bytes(written.begin() + 7, written.begin() + 19));
+  EXPECT_EQ((Bytes{0x2C, 0x01, 0x00, 0x00}), Bytes(written.begin() + 19, written.begin() + 23));
+  EXPECT_EQ(block, Bytes(written.begin() + 23, written.end()));
 }
 
 struct ResultCase {
@@ -76,10 +76,10 @@ TEST_F(SetBlockDataTest, TurnsTheAnswerIntoTheResult) {
     EngineRig rig;
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
     for (const WriteStep& step : c.writes) rig.port.QueueWrite(step);
-    EXPECT_EQ(Store(rig.engine, "A", "B", {0xCC}), c.result);
-    EXPECT_EQ(rig.Now(), c.endsAtMs);
+    EXPECT_EQ(c.result, Store(rig.engine, "A", "B", {0xCC}));
+    EXPECT_EQ(c.endsAtMs, rig.Now());
     if (!c.writes.empty()) {
-      EXPECT_EQ(rig.port.CountOf(Slot::Read), 0u);
+      EXPECT_EQ(0u, rig.port.CountOf(Slot::Read));
     }
   }
 }
@@ -108,18 +108,18 @@ TEST_F(SetBlockDataTest, ArgumentFailuresTouchNoPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(engine.SetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.block,
-                                  c.blockLength, 0),
-              PALVEX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+              engine.SetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.block,
+                                  c.blockLength, 0));
   }
   EXPECT_TRUE(port.Calls().empty());
-  EXPECT_EQ(Now(), 0u);
+  EXPECT_EQ(0u, Now());
 }
 
 TEST(SetBlockDataNoPort, AnswersNoPortAtOnce) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(Store(portless.engine, "A", "B", {1}), PALVEX_ERROR_NO_ENGINE);
-  EXPECT_EQ(portless.Now(), 0u);
+  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, Store(portless.engine, "A", "B", {1}));
+  EXPECT_EQ(0u, portless.Now());
 }
 
 // The wait: polls of 500 ms with 500 ms pauses until more than the wait has passed since
@@ -155,11 +155,11 @@ TEST(SetBlockDataWait, WaitIsGivenOrDerivedFromTheSize) {
     EngineRig rig;
     rig.port.SetReadAdvanceMs(c.readMs);
     const Bytes block(c.blockSize, 0x77);
-    EXPECT_EQ(Store(rig.engine, "A", "B", block, c.timeout), PALVEX_ERROR_TIMEOUT);
-    EXPECT_EQ(rig.port.CountOf(Slot::Read), c.polls);
-    EXPECT_EQ(rig.port.CountOf(Slot::Write), 1u);  // the block goes out once
-    EXPECT_EQ(rig.PausesOf(500), c.polls - 1);
-    EXPECT_EQ(rig.Now(), c.polls * c.readMs + (c.polls - 1) * 500);
+    EXPECT_EQ(PALVEX_ERROR_TIMEOUT, Store(rig.engine, "A", "B", block, c.timeout));
+    EXPECT_EQ(c.polls, rig.port.CountOf(Slot::Read));
+    EXPECT_EQ(1u, rig.port.CountOf(Slot::Write));  // the block goes out once
+    EXPECT_EQ(c.polls - 1, rig.PausesOf(500));
+    EXPECT_EQ(c.polls * c.readMs + (c.polls - 1) * 500, rig.Now());
   }
 }
 

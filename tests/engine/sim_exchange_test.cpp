@@ -17,9 +17,9 @@ namespace {
 /// A JSON text as the engine's documents write it (members in name order).
 std::string Normalized(const std::string& json) {
   CJSONParser document;
-  EXPECT_EQ(document.Parse(ByteBuffer(json)), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, document.Parse(ByteBuffer(json)));
   ByteBuffer text;
-  EXPECT_EQ(document.Serialize(text), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, document.Serialize(text));
   return text.ToString();
 }
 
@@ -77,120 +77,120 @@ TEST_F(SimExchangeTest, LoadReadsThePrintersDocument) {
     EngineRig rig(EngineRig::On::Sim);
     rig.printer.SetBlockSize(row.blockSize);
     rig.printer.SetPlainFormOnly(row.plainOnly);
-    ASSERT_EQ(rig.engine.Load(row.extended), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.Load(row.extended));
     EXPECT_TRUE(rig.engine.IsLoad());
     EXPECT_FALSE(rig.printer.InSettingMode());
     std::vector<CommandKind> kinds;
     for (const auto& command : rig.printer.Commands()) {
       if (command.kind != CommandKind::Ack) kinds.push_back(command.kind);
     }
-    EXPECT_EQ(kinds, kLoadCommands);
-    EXPECT_EQ(rig.printer.CommandsOf(CommandKind::Ack).size(), row.acks);
-    EXPECT_EQ(rig.printer.CommandsOf(CommandKind::DeviceInfoRequest)[0].bytes.back(),
-              row.extended);
+    EXPECT_EQ(kLoadCommands, kinds);
+    EXPECT_EQ(row.acks, rig.printer.CommandsOf(CommandKind::Ack).size());
+    EXPECT_EQ(row.extended, rig.printer.CommandsOf(CommandKind::DeviceInfoRequest)[0].bytes.back());
     const auto calls = rig.printer.PortCalls();
-    EXPECT_EQ(calls.front().call, PortCall::BeginTransfer);
-    EXPECT_EQ(calls.back().call, PortCall::EndTransfer);
+    EXPECT_EQ(PortCall::BeginTransfer, calls.front().call);
+    EXPECT_EQ(PortCall::EndTransfer, calls.back().call);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-    EXPECT_EQ(DocumentText(device), Normalized(rig.printer.DeviceDocument()));
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+    EXPECT_EQ(Normalized(rig.printer.DeviceDocument()), DocumentText(device));
   }
 }
 
 TEST_F(SimExchangeTest, LoadThenReadValues) {
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  EXPECT_EQ(Value("Printer/Model"), "SIM-80");
-  EXPECT_EQ(Value("Interface/IPAddress"), "192.168.192.168");
-  EXPECT_EQ(Value("Printer/Missing"), "<-9995>");
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  EXPECT_EQ("SIM-80", Value("Printer/Model"));
+  EXPECT_EQ("192.168.192.168", Value("Interface/IPAddress"));
+  EXPECT_EQ("<-9995>", Value("Printer/Missing"));
   uint32_t length = 0;
-  ASSERT_EQ(engine.GetValueLength("Printer/Model", 13, &length), PALVEX_SUCCESS);
-  EXPECT_EQ(length, 7u);
+  ASSERT_EQ(PALVEX_SUCCESS, engine.GetValueLength("Printer/Model", 13, &length));
+  EXPECT_EQ(7u, length);
 }
 
 // The request goes out at 50 ms (after the entry's answer); its receive times out at
 // 60200 ms, and the exit and the end of the transfer still follow.
 TEST_F(SimExchangeTest, LoadWithUnansweredRequestStillLeavesTheMode) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Silent());
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(Kinds(), kLoadCommands);
-  EXPECT_EQ(TimesOf(CommandKind::DeviceInfoRequest), std::vector<uint32_t>{50});
-  EXPECT_EQ(TimesOf(CommandKind::ModeOut), std::vector<uint32_t>{60200});
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.Load(0));
+  EXPECT_EQ(kLoadCommands, Kinds());
+  EXPECT_EQ(std::vector<uint32_t>{50}, TimesOf(CommandKind::DeviceInfoRequest));
+  EXPECT_EQ(std::vector<uint32_t>{60200}, TimesOf(CommandKind::ModeOut));
   EXPECT_FALSE(printer.InSettingMode());
-  EXPECT_EQ(printer.PortCalls().back().call, PortCall::EndTransfer);
+  EXPECT_EQ(PortCall::EndTransfer, printer.PortCalls().back().call);
   EXPECT_FALSE(engine.IsLoad());
 }
 
 TEST_F(SimExchangeTest, LoadWithFailingBeginTransferSendsNothing) {
   printer.AddPortStatus({PortCall::BeginTransfer, 1, PALVEX_PORT_UNAVAILABLE});
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_PORT_UNAVAILABLE);
+  EXPECT_EQ(PALVEX_ERROR_PORT_UNAVAILABLE, engine.Load(0));
   EXPECT_TRUE(printer.Received().empty());
   EXPECT_TRUE(printer.PortCallsOf(PortCall::EndTransfer).empty());
 }
 
 TEST_F(SimExchangeTest, LoadWithRefusedEntrySendsNoRequest) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Refuse());
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_MODE_REFUSED);
-  EXPECT_EQ(Kinds(), (std::vector<CommandKind>{CommandKind::Reset, CommandKind::ModeIn,
-                                               CommandKind::ModeOut}));
-  EXPECT_EQ(printer.PortCalls().back().call, PortCall::EndTransfer);
+  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
+  EXPECT_EQ(
+      (std::vector<CommandKind>{CommandKind::Reset, CommandKind::ModeIn, CommandKind::ModeOut}),
+      Kinds());
+  EXPECT_EQ(PortCall::EndTransfer, printer.PortCalls().back().call);
 }
 
 TEST_F(SimExchangeTest, LoadJoinsAnAnswerThatComesInPieces) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Pieces(7, 30));
-  ASSERT_EQ(engine.Load(1), PALVEX_SUCCESS);
-  EXPECT_EQ(DeviceText(), Normalized(printer.DeviceDocument()));
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(1));
+  EXPECT_EQ(Normalized(printer.DeviceDocument()), DeviceText());
 }
 
 TEST_F(SimExchangeTest, LoadWithGarbageAnswerKeepsNoDocument) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Garbage());
-  EXPECT_EQ(engine.Load(0), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.Load(0));
   EXPECT_FALSE(engine.IsLoad());
-  EXPECT_EQ(TimesOf(CommandKind::ModeOut), std::vector<uint32_t>{60050});
+  EXPECT_EQ(std::vector<uint32_t>{60050}, TimesOf(CommandKind::ModeOut));
 }
 
 // Three unanswered attempts of 5150 ms each; the third ends past 15000 ms.
 TEST_F(SimExchangeTest, ModeInAgainstASilentPrinter) {
   printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeIn), Fault::Silent());
-  EXPECT_EQ(engine.ModeIn(), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(TimesOf(CommandKind::ModeIn), (std::vector<uint32_t>{0, 5150, 10300}));
-  EXPECT_EQ(Now(), 15450u);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeIn());
+  EXPECT_EQ((std::vector<uint32_t>{0, 5150, 10300}), TimesOf(CommandKind::ModeIn));
+  EXPECT_EQ(15450u, Now());
 }
 
 // An answer that comes too late for the first attempt is read by the second.
 TEST_F(SimExchangeTest, ModeInLateAnswerIsTakenByTheNextAttempt) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Late(5500));
-  EXPECT_EQ(engine.ModeIn(), PALVEX_SUCCESS);
-  EXPECT_EQ(printer.CommandsOf(CommandKind::ModeIn).size(), 2u);
+  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeIn());
+  EXPECT_EQ(2u, printer.CommandsOf(CommandKind::ModeIn).size());
   EXPECT_TRUE(printer.InSettingMode());
-  EXPECT_EQ(engine.ModeOut(), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeOut());
   EXPECT_FALSE(printer.InSettingMode());
 }
 
 TEST_F(SimExchangeTest, ModeOutWithoutModeInGoesToThePrinter) {
-  EXPECT_EQ(engine.ModeOut(), PALVEX_SUCCESS);
-  EXPECT_EQ(Kinds(), std::vector<CommandKind>{CommandKind::ModeOut});
+  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeOut());
+  EXPECT_EQ(std::vector<CommandKind>{CommandKind::ModeOut}, Kinds());
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeOut), Fault::Silent());
   const uint32_t before = Now();
-  EXPECT_EQ(engine.ModeOut(), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(Now() - before, 15150u);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeOut());
+  EXPECT_EQ(15150u, Now() - before);
 }
 
 // A change written with SetDeviceInfo shows in the next Load.
 TEST_F(SimExchangeTest, WrittenChangeIsReadBack) {
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  ASSERT_EQ(SetValue("Setting/Buzzer", "On", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
-  EXPECT_EQ(Value("Setting/Buzzer"), "Off");  // the device document is not the change
-  ASSERT_EQ(engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Setting/Buzzer", "On", PALVEX_DOCUMENT_CHANGE));
+  EXPECT_EQ("Off", Value("Setting/Buzzer"));  // the device document is not the change
+  ASSERT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
   const auto writes = printer.CommandsOf(CommandKind::DeviceInfoWrite);
-  ASSERT_EQ(writes.size(), 1u);
+  ASSERT_EQ(1u, writes.size());
   const std::string sent(writes[0].bytes.begin() + 9, writes[0].bytes.end());
-  EXPECT_EQ(sent, R"({"FormatName":"QK-Form","Rev":"1","Setting":{"Buzzer":"On"}})");
+  EXPECT_EQ(R"({"FormatName":"QK-Form","Rev":"1","Setting":{"Buzzer":"On"}})", sent);
   // SetDeviceInfo neither enters nor leaves the setting mode.
-  EXPECT_EQ(printer.Commands().back().kind, CommandKind::DeviceInfoWrite);
+  EXPECT_EQ(CommandKind::DeviceInfoWrite, printer.Commands().back().kind);
 
-  ASSERT_EQ(engine.Load(0), PALVEX_SUCCESS);
-  EXPECT_EQ(Value("Setting/Buzzer"), "On");
-  EXPECT_EQ(Value("Setting/Density"), "2");
+  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  EXPECT_EQ("On", Value("Setting/Buzzer"));
+  EXPECT_EQ("2", Value("Setting/Density"));
 }
 
 // Whatever the printer does, the change document is sent once and then discarded.
@@ -222,19 +222,19 @@ TEST_F(SimExchangeTest, SetDeviceInfoOutcomes) {
     SCOPED_TRACE(row.name);
     EngineRig rig(EngineRig::On::Sim);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device), PALVEX_SUCCESS);
-    ASSERT_EQ(rig.engine.SetValue("Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE),
-              PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+    ASSERT_EQ(PALVEX_SUCCESS,
+              rig.engine.SetValue("Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE));
     row.configure(rig.printer);
 
-    EXPECT_EQ(rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE), row.expected);
-    EXPECT_EQ(rig.Now(), row.takesMs);
+    EXPECT_EQ(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+    EXPECT_EQ(row.takesMs, rig.Now());
     IJSONParser* change = nullptr;
-    ASSERT_EQ(rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
     char buffer[8] = {};
     uint32_t needed = 0;
-    EXPECT_EQ(change->GetString("Setting/Buzzer", 14, buffer, sizeof buffer, &needed),
-              PALVEX_ERROR_NOT_FOUND);
+    EXPECT_EQ(PALVEX_ERROR_NOT_FOUND,
+              change->GetString("Setting/Buzzer", 14, buffer, sizeof buffer, &needed));
   }
 }
 

@@ -25,12 +25,11 @@ class ValuesTest : public EngineTest {
     const std::string text =
         R"({"FormatName":"QK-Form","Rev":"1","Model":"ABCDE","Empty":"","Num":5,)"
         R"("Obj":{"Inner":"xy"}})";
-    ASSERT_EQ(Document(PALVEX_DOCUMENT_DEVICE)
-                  ->Parse(reinterpret_cast<const uint8_t*>(text.data()),
-                          static_cast<uint32_t>(text.size())),
-              PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, Document(PALVEX_DOCUMENT_DEVICE)
+                                  ->Parse(reinterpret_cast<const uint8_t*>(text.data()),
+                                          static_cast<uint32_t>(text.size())));
     const std::string withZero("ab\0cd", 5);
-    ASSERT_EQ(SetValue("Zero", withZero, PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, SetValue("Zero", withZero, PALVEX_DOCUMENT_DEVICE));
     ASSERT_TRUE(engine.IsLoad());
   }
 
@@ -71,17 +70,17 @@ TEST_F(ValuesTest, LengthOfValuesByPath) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key);
     uint32_t length = kUntouched;
-    EXPECT_EQ(Length(row.key, &length), row.expected);
-    EXPECT_EQ(length, row.length);
+    EXPECT_EQ(row.expected, Length(row.key, &length));
+    EXPECT_EQ(row.length, length);
   }
 }
 
 TEST_F(ValuesTest, LengthArgumentTestsTouchNothing) {
   uint32_t length = kUntouched;
-  EXPECT_EQ(engine.GetValueLength(nullptr, 5, &length), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(engine.GetValueLength("Model", 0, &length), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(length, kUntouched);
-  EXPECT_EQ(engine.GetValueLength("Model", 5, nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength(nullptr, 5, &length));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength("Model", 0, &length));
+  EXPECT_EQ(kUntouched, length);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength("Model", 5, nullptr));
 }
 
 TEST_F(ValuesTest, ValueIntoBuffersOfEverySize) {
@@ -108,66 +107,66 @@ TEST_F(ValuesTest, ValueIntoBuffersOfEverySize) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.key) + " " + std::to_string(row.size));
     std::string buffer;
-    EXPECT_EQ(Value(row.key, row.size, buffer), row.expected);
-    EXPECT_EQ(buffer.substr(0, row.size), row.content);
-    EXPECT_EQ(buffer.substr(row.size), std::string(4, kGuard));  // nothing past the size
+    EXPECT_EQ(row.expected, Value(row.key, row.size, buffer));
+    EXPECT_EQ(row.content, buffer.substr(0, row.size));
+    EXPECT_EQ(std::string(4, kGuard), buffer.substr(row.size));  // nothing past the size
   }
 }
 
 TEST_F(ValuesTest, ValueArgumentTests) {
   std::string buffer(8, kGuard);
-  EXPECT_EQ(engine.GetValue(nullptr, 5, &buffer[0], 8), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(buffer, std::string(8, kGuard));
-  EXPECT_EQ(engine.GetValue("Model", 5, nullptr, 8), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue(nullptr, 5, &buffer[0], 8));
+  EXPECT_EQ(std::string(8, kGuard), buffer);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue("Model", 5, nullptr, 8));
   // A key length of 0 is refused by the lookup, after the buffer was cleared.
-  EXPECT_EQ(engine.GetValue("Model", 0, &buffer[0], 8), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(buffer, std::string(8, '\0'));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue("Model", 0, &buffer[0], 8));
+  EXPECT_EQ(std::string(8, '\0'), buffer);
 }
 
 // Exactly keyLength bytes are the key; what follows in memory is not read.
 TEST_F(ValuesTest, KeyIsReadExactlyKeyLengthBytes) {
   const char key[] = {'M', 'o', 'd', 'e', 'l', 'X', 'Y', 'Z'};
   uint32_t length = 0;
-  EXPECT_EQ(engine.GetValueLength(key, 5, &length), PALVEX_SUCCESS);
-  EXPECT_EQ(length, 6u);
+  EXPECT_EQ(PALVEX_SUCCESS, engine.GetValueLength(key, 5, &length));
+  EXPECT_EQ(6u, length);
   char buffer[8];
-  EXPECT_EQ(engine.GetValue(key, 5, buffer, sizeof buffer), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, engine.GetValue(key, 5, buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "ABCDE");
-  EXPECT_EQ(engine.GetValueLength(key, 6, &length), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, engine.GetValueLength(key, 6, &length));
 }
 
 TEST_F(ValuesTest, ReadsNeedLoadedDeviceInformation) {
   engine.Unload();
   uint32_t length = kUntouched;
-  EXPECT_EQ(Length("Model", &length), PALVEX_ERROR_NO_DATA);
-  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, Length("Model", &length));
+  EXPECT_EQ(0u, length);
   std::string buffer;
-  EXPECT_EQ(Value("Model", 6, buffer), PALVEX_ERROR_NO_DATA);
-  EXPECT_EQ(buffer.substr(0, 6), std::string(6, '\0'));
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, Value("Model", 6, buffer));
+  EXPECT_EQ(std::string(6, '\0'), buffer.substr(0, 6));
   // The default document holds only two members: still not loaded.
   Document(PALVEX_DOCUMENT_DEVICE);
-  EXPECT_EQ(Length("Rev", &length), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, Length("Rev", &length));
 }
 
 TEST_F(ValuesTest, SetValueWritesTheDocumentOfItsKind) {
-  ASSERT_EQ(SetValue("Model", "NEW", PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
-  EXPECT_EQ(DeviceValue("Model"), "ABCDE");
-  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_CHANGE)),
-            R"({"FormatName":"QK-Form","Model":"NEW","Rev":"1"})");
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Model", "NEW", PALVEX_DOCUMENT_CHANGE));
+  EXPECT_EQ("ABCDE", DeviceValue("Model"));
+  EXPECT_EQ(R"({"FormatName":"QK-Form","Model":"NEW","Rev":"1"})",
+            DocumentText(Document(PALVEX_DOCUMENT_CHANGE)));
 
-  ASSERT_EQ(SetValue("Model", "NEW", PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);  // replaced
-  EXPECT_EQ(DeviceValue("Model"), "NEW");
-  ASSERT_EQ(SetValue("Obj/Deep/Er", "z", PALVEX_DOCUMENT_DEVICE), PALVEX_SUCCESS);  // created
-  EXPECT_EQ(DeviceValue("Obj/Deep/Er"), "z");
-  EXPECT_EQ(DeviceValue("Obj/Inner"), "xy");
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Model", "NEW", PALVEX_DOCUMENT_DEVICE));  // replaced
+  EXPECT_EQ("NEW", DeviceValue("Model"));
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Obj/Deep/Er", "z", PALVEX_DOCUMENT_DEVICE));  // created
+  EXPECT_EQ("z", DeviceValue("Obj/Deep/Er"));
+  EXPECT_EQ("xy", DeviceValue("Obj/Inner"));
 }
 
 TEST_F(ValuesTest, ScratchHoldsOnlyTheLastValue) {
   IJSONParser* scratch = nullptr;
-  ASSERT_EQ(engine.GetJOSNParser(PALVEX_DOCUMENT_SCRATCH, &scratch), PALVEX_SUCCESS);
-  ASSERT_EQ(SetValue("First", "1", PALVEX_DOCUMENT_SCRATCH), PALVEX_SUCCESS);
-  ASSERT_EQ(SetValue("Second", "2", PALVEX_DOCUMENT_SCRATCH), PALVEX_SUCCESS);
-  EXPECT_EQ(DocumentText(scratch), R"({"Second":"2"})");
+  ASSERT_EQ(PALVEX_SUCCESS, engine.GetJOSNParser(PALVEX_DOCUMENT_SCRATCH, &scratch));
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("First", "1", PALVEX_DOCUMENT_SCRATCH));
+  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Second", "2", PALVEX_DOCUMENT_SCRATCH));
+  EXPECT_EQ(R"({"Second":"2"})", DocumentText(scratch));
 }
 
 TEST_F(ValuesTest, SetValueOutcomes) {
@@ -188,26 +187,25 @@ TEST_F(ValuesTest, SetValueOutcomes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(SetValue(row.key, row.value, PALVEX_DOCUMENT_DEVICE), row.expected);
-    EXPECT_EQ(DeviceValue(row.key), row.after);
+    EXPECT_EQ(row.expected, SetValue(row.key, row.value, PALVEX_DOCUMENT_DEVICE));
+    EXPECT_EQ(row.after, DeviceValue(row.key));
   }
   uint32_t length = 0;
-  ASSERT_EQ(Length("Bin", &length), PALVEX_SUCCESS);
-  EXPECT_EQ(length, 4u);
+  ASSERT_EQ(PALVEX_SUCCESS, Length("Bin", &length));
+  EXPECT_EQ(4u, length);
 }
 
 TEST_F(ValuesTest, SetValueRefusalsChangeNoDocument) {
   const std::string before = DocumentText(Document(PALVEX_DOCUMENT_DEVICE));
-  EXPECT_EQ(engine.SetValue(nullptr, 1, "v", 1, PALVEX_DOCUMENT_DEVICE),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(engine.SetValue("k", 1, nullptr, 1, PALVEX_DOCUMENT_DEVICE),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(engine.SetValue("k", 0, "v", 1, PALVEX_DOCUMENT_DEVICE),
-            PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            engine.SetValue(nullptr, 1, "v", 1, PALVEX_DOCUMENT_DEVICE));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            engine.SetValue("k", 1, nullptr, 1, PALVEX_DOCUMENT_DEVICE));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetValue("k", 0, "v", 1, PALVEX_DOCUMENT_DEVICE));
   for (uint32_t kind : {3u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(engine.SetValue("k", 1, "v", 1, kind), PALVEX_ERROR_INVALID_ARGUMENT) << kind;
+    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetValue("k", 1, "v", 1, kind)) << kind;
   }
-  EXPECT_EQ(DocumentText(Document(PALVEX_DOCUMENT_DEVICE)), before);
+  EXPECT_EQ(before, DocumentText(Document(PALVEX_DOCUMENT_DEVICE)));
 }
 
 TEST_F(ValuesTest, NoValueOperationTalksToThePrinter) {

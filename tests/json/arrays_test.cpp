@@ -34,22 +34,22 @@ TEST_F(ArraysTest, GetArraySizeCountsElements) {
   };
   for (const Case& c : cases) {
     int32_t count = 99;
-    EXPECT_EQ(document.GetArraySize(c.path, &count), c.expected) << '"' << c.path << '"';
-    EXPECT_EQ(count, c.count) << '"' << c.path << '"';  // 0 after every failure
+    EXPECT_EQ(c.expected, document.GetArraySize(c.path, &count)) << '"' << c.path << '"';
+    EXPECT_EQ(c.count, count) << '"' << c.path << '"';  // 0 after every failure
     // The host form with a zero-terminated key and any non-zero length agrees.
     count = 99;
-    EXPECT_EQ(document.GetArraySize((c.path + "\0tail").c_str(), 1, &count), c.expected);
-    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(c.expected, document.GetArraySize((c.path + "\0tail").c_str(), 1, &count));
+    EXPECT_EQ(c.count, count);
   }
 }
 
 TEST_F(ArraysTest, HostGetArraySizeChecksItsArguments) {
   int32_t count = 99;
-  EXPECT_EQ(document.GetArraySize(nullptr, 4, &count), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetArraySize("List", 0, &count), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(count, 99);  // untouched by a failed argument test
-  EXPECT_EQ(document.GetArraySize("List", 4, nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetArraySize(std::string("List"), nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize(nullptr, 4, &count));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize("List", 0, &count));
+  EXPECT_EQ(99, count);  // untouched by a failed argument test
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize("List", 4, nullptr));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize(std::string("List"), nullptr));
 }
 
 TEST_F(ArraysTest, GetArrayStringReadsInsideObjectElements) {
@@ -81,37 +81,37 @@ TEST_F(ArraysTest, GetArrayStringReadsInsideObjectElements) {
   };
   for (const Case& c : cases) {
     std::string text = "old";
-    EXPECT_EQ(document.GetArrayString(c.path, c.index, c.subPath, text), c.expected)
+    EXPECT_EQ(c.expected, document.GetArrayString(c.path, c.index, c.subPath, text))
         << c.path << '[' << c.index << "]/" << c.subPath;
-    EXPECT_EQ(text, c.text) << c.path << '[' << c.index << "]/" << c.subPath;
+    EXPECT_EQ(c.text, text) << c.path << '[' << c.index << "]/" << c.subPath;
   }
-  EXPECT_EQ(Text(document), kFixture);
+  EXPECT_EQ(kFixture, Text(document));
 }
 
 TEST_F(ArraysTest, HostGetArrayStringChecksArgumentsAndHasNoEmptyDocumentTest) {
   char buffer[8] = "#######";
   uint32_t needed = 77;
-  EXPECT_EQ(document.GetArrayString(nullptr, 4, 0, "name", 4, buffer, 8, &needed),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetArrayString("List", 0, 0, "name", 4, buffer, 8, &needed),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetArrayString("List", 4, 0, nullptr, 4, buffer, 8, &needed),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetArrayString("List", 4, 0, "name", 0, buffer, 8, &needed),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetArrayString("List", 4, 0, "name", 4, buffer, 8, nullptr),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetArrayString("List", 4, 2, "name", 4, buffer, 8, &needed),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(needed, 77u);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            document.GetArrayString(nullptr, 4, 0, "name", 4, buffer, 8, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            document.GetArrayString("List", 0, 0, "name", 4, buffer, 8, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            document.GetArrayString("List", 4, 0, nullptr, 4, buffer, 8, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            document.GetArrayString("List", 4, 0, "name", 0, buffer, 8, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            document.GetArrayString("List", 4, 0, "name", 4, buffer, 8, nullptr));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            document.GetArrayString("List", 4, 2, "name", 4, buffer, 8, &needed));
+  EXPECT_EQ(77u, needed);
   EXPECT_STREQ(buffer, "#######");
   // Keys are read to their zero bytes; the lengths are only tested for being non-zero.
-  EXPECT_EQ(document.GetArrayString("List", 1, 1, "name", 1, buffer, 8, &needed), PALVEX_SUCCESS);
-  EXPECT_EQ(needed, 3u);
+  EXPECT_EQ(PALVEX_SUCCESS, document.GetArrayString("List", 1, 1, "name", 1, buffer, 8, &needed));
+  EXPECT_EQ(3u, needed);
 
   CJSONParser empty;
-  EXPECT_EQ(empty.GetArrayString("List", 4, 0, "name", 4, buffer, 8, &needed),
-            PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND,
+            empty.GetArrayString("List", 4, 0, "name", 4, buffer, 8, &needed));
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST(DepthTest, LimitCountsObjectsAndArraysTogether) {
   };
   for (const Case& c : cases) {
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(ParseOver(document, c.text), c.expected) << c.name;
-    EXPECT_EQ(document.MemberCount() != 0, c.expected == PALVEX_SUCCESS) << c.name;
+    EXPECT_EQ(c.expected, ParseOver(document, c.text)) << c.name;
+    EXPECT_EQ(c.expected == PALVEX_SUCCESS, document.MemberCount() != 0) << c.name;
   }
 }
 
@@ -85,54 +85,54 @@ TEST(DepthTest, MegabyteOfNestingIsRefusedWithoutOverflowingTheStack) {
   for (const Case& c : cases) {
     ASSERT_GE(c.text.size(), kMegabyte / 2) << c.name;
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(ParseOver(document, c.text), PALVEX_ERROR_MALFORMED) << c.name;
-    EXPECT_EQ(document.MemberCount(), 0u) << c.name;
+    EXPECT_EQ(PALVEX_ERROR_MALFORMED, ParseOver(document, c.text)) << c.name;
+    EXPECT_EQ(0u, document.MemberCount()) << c.name;
   }
 }
 
 TEST(DepthTest, DeepBytesBehindTheFirstObjectAreIgnored) {
   CJSONParser document;
-  EXPECT_EQ(ParseOver(document, R"({"a":"b"})" + Repeat("{", kMegabyte)), PALVEX_SUCCESS);
-  EXPECT_EQ(Text(document), R"({"a":"b"})");
+  EXPECT_EQ(PALVEX_SUCCESS, ParseOver(document, R"({"a":"b"})" + Repeat("{", kMegabyte)));
+  EXPECT_EQ(R"({"a":"b"})", Text(document));
 }
 
 TEST(DepthTest, DocumentAtTheLimitCopiesSerializesAndParsesBack) {
   const std::string text = Mixed(100);
   CJSONParser document = Document(text);
   CJSONParser copy = document;
-  EXPECT_EQ(Text(copy), text);
+  EXPECT_EQ(text, Text(copy));
   CJSONParser again = Document(Text(copy));
-  EXPECT_EQ(Text(again), text);
-  EXPECT_EQ(again.Remove("a"), PALVEX_SUCCESS);
-  EXPECT_EQ(again.MemberCount(), 0u);
+  EXPECT_EQ(text, Text(again));
+  EXPECT_EQ(PALVEX_SUCCESS, again.Remove("a"));
+  EXPECT_EQ(0u, again.MemberCount());
 }
 
 TEST(DepthTest, SetStringRefusesPathsDeeperThanTheLimit) {
   const std::string atLimit = Repeat("a/", 99) + "leaf";   // 100 elements
   const std::string pastLimit = Repeat("a/", 100) + "leaf";  // 101 elements
   CJSONParser document = Document(kHeld);
-  EXPECT_EQ(document.SetString(pastLimit, "v"), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.SetString(Repeat("a/", kMegabyte / 2), "v"), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(Text(document), kHeld);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(pastLimit, "v"));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(Repeat("a/", kMegabyte / 2), "v"));
+  EXPECT_EQ(kHeld, Text(document));
 
-  ASSERT_EQ(document.SetString(atLimit, "v"), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, document.SetString(atLimit, "v"));
   // A trailing "/" adds no element.
-  EXPECT_EQ(document.SetString(Repeat("a/", 99) + "other/", "w"), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, document.SetString(Repeat("a/", 99) + "other/", "w"));
   std::string read;
-  EXPECT_EQ(document.GetString(atLimit, read), PALVEX_SUCCESS);
-  EXPECT_EQ(read, "v");
+  EXPECT_EQ(PALVEX_SUCCESS, document.GetString(atLimit, read));
+  EXPECT_EQ("v", read);
   // What SetString builds, Parse takes back.
   CJSONParser parsed = Document(Text(document));
-  EXPECT_EQ(Text(parsed), Text(document));
+  EXPECT_EQ(Text(document), Text(parsed));
 }
 
 TEST(DepthTest, WalksOfHugePathsAreIterative) {
   CJSONParser document = Document(R"({"a":{"a":"v"}})");
   std::string text;
-  EXPECT_EQ(document.GetString(Repeat("a/", kMegabyte / 2), text), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.Remove(Repeat("/", kMegabyte)), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString(Repeat("a/", kMegabyte / 2), text));
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, document.Remove(Repeat("/", kMegabyte)));
   int32_t count = 0;
-  EXPECT_EQ(document.GetArraySize(Repeat("b/", kMegabyte / 2), &count), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, document.GetArraySize(Repeat("b/", kMegabyte / 2), &count));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ inline std::string Text(CJSONParser& document) {
 /// A document parsed from `text` through slot 10; the parse must succeed.
 inline CJSONParser Document(const std::string& text) {
   CJSONParser document;
-  EXPECT_EQ(document.Parse(ByteBuffer(text)), PALVEX_SUCCESS) << text;
+  EXPECT_EQ(PALVEX_SUCCESS, document.Parse(ByteBuffer(text))) << text;
   return document;
 }
 

@@ -37,7 +37,7 @@ TEST(KeyPathTest, SplitsIntoElements) {
       {std::string("a\0b/c", 5), {std::string("a\0b", 3), "c"}},  // zero bytes are name bytes
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Elements(c.path), c.expected) << '"' << c.path << '"';
+    EXPECT_EQ(c.expected, Elements(c.path)) << '"' << c.path << '"';
   }
 }
 

@@ -51,41 +51,40 @@ TEST_F(PathsTest, GetStringWalksThePath) {
   };
   for (const Case& c : cases) {
     std::string text = "old";
-    EXPECT_EQ(document.GetString(c.path, text), c.expected) << '"' << c.path << '"';
-    EXPECT_EQ(text, c.text) << '"' << c.path << '"';  // emptied on every failure
+    EXPECT_EQ(c.expected, document.GetString(c.path, text)) << '"' << c.path << '"';
+    EXPECT_EQ(c.text, text) << '"' << c.path << '"';  // emptied on every failure
   }
-  EXPECT_EQ(Text(document), kFixture);
+  EXPECT_EQ(kFixture, Text(document));
 }
 
 TEST_F(PathsTest, HostGetStringReadsTheKeyToItsZeroByte) {
-  ASSERT_EQ(HostSet(document, "SupportPrinterInfo", "yes"), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, HostSet(document, "SupportPrinterInfo", "yes"));
   char buffer[16];
   uint32_t needed = 0;
   // The key length is only tested for being non-zero.
-  EXPECT_EQ(document.GetString("SupportPrinterInfo", 1, buffer, sizeof buffer, &needed),
-            PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS,
+            document.GetString("SupportPrinterInfo", 1, buffer, sizeof buffer, &needed));
   EXPECT_STREQ(buffer, "yes");
-  EXPECT_EQ(document.GetString("Obj/Inner", 1000, buffer, sizeof buffer, &needed),
-            PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, document.GetString("Obj/Inner", 1000, buffer, sizeof buffer, &needed));
   EXPECT_STREQ(buffer, "v");
 }
 
 TEST_F(PathsTest, HostGetStringChecksArgumentsThenTheDocument) {
   char buffer[8] = "#######";
   uint32_t needed = 77;
-  EXPECT_EQ(document.GetString(nullptr, 5, buffer, 8, &needed), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetString("Model", 0, buffer, 8, &needed), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetString("Model", 5, buffer, 8, nullptr), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.GetString("Missing", 7, buffer, 8, &needed), PALVEX_ERROR_NOT_FOUND);
-  EXPECT_EQ(document.GetString("Num", 3, buffer, 8, &needed), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(needed, 77u);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString(nullptr, 5, buffer, 8, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Model", 0, buffer, 8, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Model", 5, buffer, 8, nullptr));
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, document.GetString("Missing", 7, buffer, 8, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Num", 3, buffer, 8, &needed));
+  EXPECT_EQ(77u, needed);
   EXPECT_STREQ(buffer, "#######");
 
   // The host form answers an empty document before the walk; the engine form walks.
   CJSONParser empty;
-  EXPECT_EQ(empty.GetString("Model", 5, buffer, 8, &needed), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, empty.GetString("Model", 5, buffer, 8, &needed));
   std::string text;
-  EXPECT_EQ(empty.GetString("Model", text), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, empty.GetString("Model", text));
 }
 
 TEST_F(PathsTest, ReplaceStringChangesOnlyAnExistingString) {
@@ -109,39 +108,39 @@ TEST_F(PathsTest, ReplaceStringChangesOnlyAnExistingString) {
   };
   for (const Case& c : cases) {
     CJSONParser copy = document;
-    EXPECT_EQ(copy.ReplaceString(c.path, "new"), c.expected) << '"' << c.path << '"';
+    EXPECT_EQ(c.expected, copy.ReplaceString(c.path, "new")) << '"' << c.path << '"';
     if (c.readBack.empty()) {
-      EXPECT_EQ(Text(copy), kFixture) << '"' << c.path << '"';
+      EXPECT_EQ(kFixture, Text(copy)) << '"' << c.path << '"';
     } else {
       std::string text;
-      EXPECT_EQ(copy.GetString(c.readBack, text), PALVEX_SUCCESS);
-      EXPECT_EQ(text, "new") << '"' << c.path << '"';
-      EXPECT_EQ(copy.MemberCount(), document.MemberCount());
+      EXPECT_EQ(PALVEX_SUCCESS, copy.GetString(c.readBack, text));
+      EXPECT_EQ("new", text) << '"' << c.path << '"';
+      EXPECT_EQ(document.MemberCount(), copy.MemberCount());
     }
   }
 }
 
 TEST_F(PathsTest, HostReplaceUsesExactlyTheCountedBytes) {
   // Zero bytes inside the counts belong to the path and the value.
-  EXPECT_EQ(HostReplace(document, std::string("Model\0x", 7), "Y"), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, HostReplace(document, std::string("Model\0x", 7), "Y"));
   const std::string value("Y\0Z", 3);
-  ASSERT_EQ(HostReplace(document, "Model", value), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, HostReplace(document, "Model", value));
   std::string text;
-  ASSERT_EQ(document.GetString("Model", text), PALVEX_SUCCESS);
-  EXPECT_EQ(text, value);
+  ASSERT_EQ(PALVEX_SUCCESS, document.GetString("Model", text));
+  EXPECT_EQ(value, text);
   // A value length of 0 empties the string.
-  ASSERT_EQ(document.ReplaceString("Model", 5, "ignored", 0), PALVEX_SUCCESS);
-  ASSERT_EQ(document.GetString("Model", text), PALVEX_SUCCESS);
-  EXPECT_EQ(text, "");
+  ASSERT_EQ(PALVEX_SUCCESS, document.ReplaceString("Model", 5, "ignored", 0));
+  ASSERT_EQ(PALVEX_SUCCESS, document.GetString("Model", text));
+  EXPECT_EQ("", text);
 
   const std::string before = Text(document);
-  EXPECT_EQ(document.ReplaceString(nullptr, 5, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.ReplaceString("Model", 0, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.ReplaceString("Model", 5, nullptr, 0), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(Text(document), before);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString(nullptr, 5, "v", 1));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString("Model", 0, "v", 1));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString("Model", 5, nullptr, 0));
+  EXPECT_EQ(before, Text(document));
 
   CJSONParser empty;
-  EXPECT_EQ(HostReplace(empty, "Model", "v"), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, HostReplace(empty, "Model", "v"));
 }
 
 TEST_F(PathsTest, SetStringCreatesButNeverOverwrites) {
@@ -171,13 +170,13 @@ TEST_F(PathsTest, SetStringCreatesButNeverOverwrites) {
   };
   for (const Case& c : cases) {
     CJSONParser copy = document;
-    EXPECT_EQ(copy.SetString(c.path, "new"), c.expected) << '"' << c.path << '"';
+    EXPECT_EQ(c.expected, copy.SetString(c.path, "new")) << '"' << c.path << '"';
     if (c.readBack.empty()) {
-      EXPECT_EQ(Text(copy), kFixture) << '"' << c.path << '"';
+      EXPECT_EQ(kFixture, Text(copy)) << '"' << c.path << '"';
     } else {
       std::string text;
-      EXPECT_EQ(copy.GetString(c.readBack, text), PALVEX_SUCCESS) << '"' << c.path << '"';
-      EXPECT_EQ(text, "new") << '"' << c.path << '"';
+      EXPECT_EQ(PALVEX_SUCCESS, copy.GetString(c.readBack, text)) << '"' << c.path << '"';
+      EXPECT_EQ("new", text) << '"' << c.path << '"';
     }
   }
 }
@@ -197,26 +196,26 @@ TEST(SetStringTest, EmptyElementsBecomeMembersWithTheEmptyName) {
   };
   for (const Case& c : cases) {
     CJSONParser empty;
-    EXPECT_EQ(empty.SetString(c.path, "v"), PALVEX_SUCCESS) << '"' << c.path << '"';
-    EXPECT_EQ(Text(empty), c.serialized) << '"' << c.path << '"';
+    EXPECT_EQ(PALVEX_SUCCESS, empty.SetString(c.path, "v")) << '"' << c.path << '"';
+    EXPECT_EQ(c.serialized, Text(empty)) << '"' << c.path << '"';
   }
 }
 
 TEST(SetStringTest, HostFormTakesCountedBytesAndAllowsAnEmptyValue) {
   CJSONParser document;
-  EXPECT_EQ(document.SetString("Rev", 3, "", 0), PALVEX_SUCCESS);
-  EXPECT_EQ(HostSet(document, std::string("K\0ey", 4), std::string("v\0w", 3)), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, document.SetString("Rev", 3, "", 0));
+  EXPECT_EQ(PALVEX_SUCCESS, HostSet(document, std::string("K\0ey", 4), std::string("v\0w", 3)));
   std::string text;
-  ASSERT_EQ(document.GetString(std::string("K\0ey", 4), text), PALVEX_SUCCESS);
-  EXPECT_EQ(text, std::string("v\0w", 3));
-  ASSERT_EQ(document.GetString("Rev", text), PALVEX_SUCCESS);
-  EXPECT_EQ(text, "");
+  ASSERT_EQ(PALVEX_SUCCESS, document.GetString(std::string("K\0ey", 4), text));
+  EXPECT_EQ(std::string("v\0w", 3), text);
+  ASSERT_EQ(PALVEX_SUCCESS, document.GetString("Rev", text));
+  EXPECT_EQ("", text);
 
   const std::string before = Text(document);
-  EXPECT_EQ(document.SetString(nullptr, 1, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.SetString("a", 0, "v", 1), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.SetString("a", 1, nullptr, 0), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(Text(document), before);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(nullptr, 1, "v", 1));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString("a", 0, "v", 1));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString("a", 1, nullptr, 0));
+  EXPECT_EQ(before, Text(document));
 }
 
 TEST_F(PathsTest, RemoveTakesTheWholeSubtree) {
@@ -239,28 +238,28 @@ TEST_F(PathsTest, RemoveTakesTheWholeSubtree) {
   };
   for (const Case& c : cases) {
     CJSONParser copy = document;
-    EXPECT_EQ(copy.Remove(c.path), c.expected) << '"' << c.path << '"';
+    EXPECT_EQ(c.expected, copy.Remove(c.path)) << '"' << c.path << '"';
     if (c.gone.empty()) {
-      EXPECT_EQ(Text(copy), kFixture) << '"' << c.path << '"';
+      EXPECT_EQ(kFixture, Text(copy)) << '"' << c.path << '"';
     } else {
       std::string text;
-      EXPECT_EQ(copy.GetString(c.gone, text), PALVEX_ERROR_NOT_FOUND) << '"' << c.path << '"';
+      EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, copy.GetString(c.gone, text)) << '"' << c.path << '"';
       // The walk finds the rest as before.
-      EXPECT_EQ(copy.GetString("Model", text), PALVEX_SUCCESS) << '"' << c.path << '"';
+      EXPECT_EQ(PALVEX_SUCCESS, copy.GetString("Model", text)) << '"' << c.path << '"';
     }
   }
 }
 
 TEST(RemoveTest, RemovingTheLastMemberEmptiesTheDocument) {
   CJSONParser document = Document(R"({"Rev":"1"})");
-  EXPECT_EQ(document.Remove(nullptr, 3), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.Remove("Rev", 0), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(HostRemove(document, std::string("Rev\0", 4)), PALVEX_ERROR_NOT_FOUND);
-  EXPECT_EQ(HostRemove(document, "Rev"), PALVEX_SUCCESS);
-  EXPECT_EQ(document.MemberCount(), 0u);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Remove(nullptr, 3));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Remove("Rev", 0));
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, HostRemove(document, std::string("Rev\0", 4)));
+  EXPECT_EQ(PALVEX_SUCCESS, HostRemove(document, "Rev"));
+  EXPECT_EQ(0u, document.MemberCount());
   uint32_t needed = 0;
-  EXPECT_EQ(document.Serialize(nullptr, 0, &needed), PALVEX_ERROR_NO_DATA);
-  EXPECT_EQ(HostRemove(document, "Rev"), PALVEX_ERROR_NOT_FOUND);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Serialize(nullptr, 0, &needed));
+  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, HostRemove(document, "Rev"));
 }
 
 }  // namespace

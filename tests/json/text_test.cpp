@@ -32,8 +32,8 @@ TEST(ParseTest, WellFormedObjectsAndWhatFollowsThem) {
   };
   for (const Case& c : cases) {
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(document.Parse(ByteBuffer(c.text)), PALVEX_SUCCESS) << c.name;
-    EXPECT_EQ(Text(document), c.serialized) << c.name;
+    EXPECT_EQ(PALVEX_SUCCESS, document.Parse(ByteBuffer(c.text))) << c.name;
+    EXPECT_EQ(c.serialized, Text(document)) << c.name;
   }
 }
 
@@ -66,24 +66,24 @@ TEST(ParseTest, RefusedTextsLeaveTheDocumentEmpty) {
   };
   for (const Case& c : cases) {
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(document.Parse(ByteBuffer(c.text)), c.expected) << c.name;
-    EXPECT_EQ(document.MemberCount(), 0u) << c.name;
-    EXPECT_EQ(Text(document), "") << c.name;
+    EXPECT_EQ(c.expected, document.Parse(ByteBuffer(c.text))) << c.name;
+    EXPECT_EQ(0u, document.MemberCount()) << c.name;
+    EXPECT_EQ("", Text(document)) << c.name;
   }
 }
 
 TEST(ParseTest, EmptyBufferEmptiesTheDocument) {
   CJSONParser document = Document(kHeld);
-  EXPECT_EQ(document.Parse(ByteBuffer()), PALVEX_ERROR_NO_DATA);
-  EXPECT_EQ(document.MemberCount(), 0u);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Parse(ByteBuffer()));
+  EXPECT_EQ(0u, document.MemberCount());
 }
 
 TEST(ParseTest, HostFormRefusesMissingDataAndKeepsTheDocument) {
   CJSONParser document = Document(kHeld);
   const uint8_t text[] = {'{', '}'};
-  EXPECT_EQ(document.Parse(nullptr, 2), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.Parse(text, 0), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(Text(document), kHeld);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Parse(nullptr, 2));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Parse(text, 0));
+  EXPECT_EQ(kHeld, Text(document));
 }
 
 TEST(ParseTest, HostFormReadsExactlyTheCountedBytes) {
@@ -91,44 +91,44 @@ TEST(ParseTest, HostFormReadsExactlyTheCountedBytes) {
   // No terminating zero: a read past the counted bytes shows under the address sanitizer.
   const std::string source = R"({"a":"b"})";
   std::vector<uint8_t> exact(source.begin(), source.end());
-  EXPECT_EQ(document.Parse(exact.data(), Length(source)), PALVEX_SUCCESS);
-  EXPECT_EQ(Text(document), source);
+  EXPECT_EQ(PALVEX_SUCCESS, document.Parse(exact.data(), Length(source)));
+  EXPECT_EQ(source, Text(document));
   // A counted terminating zero is a trailing byte.
-  EXPECT_EQ(document.Parse(reinterpret_cast<const uint8_t*>(source.c_str()), Length(source) + 1),
-            PALVEX_SUCCESS);
-  EXPECT_EQ(Text(document), source);
+  EXPECT_EQ(PALVEX_SUCCESS,
+            document.Parse(reinterpret_cast<const uint8_t*>(source.c_str()), Length(source) + 1));
+  EXPECT_EQ(source, Text(document));
   // A count that cuts the object short is a malformed text.
-  EXPECT_EQ(document.Parse(exact.data(), Length(source) - 1), PALVEX_ERROR_MALFORMED);
-  EXPECT_EQ(document.MemberCount(), 0u);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, document.Parse(exact.data(), Length(source) - 1));
+  EXPECT_EQ(0u, document.MemberCount());
 }
 
 TEST(SerializeTest, EmptyDocumentGivesNoDataAndAnEmptyBuffer) {
   CJSONParser document;
   ByteBuffer text{'x', 'y'};
-  EXPECT_EQ(document.Serialize(text), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Serialize(text));
   EXPECT_TRUE(text.Empty());
   // Parsing "{}" also leaves it empty.
   document = Document("{}");
-  EXPECT_EQ(document.Serialize(text), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Serialize(text));
 }
 
 TEST(SerializeTest, WritesCompactlyInNameOrderWithoutTerminator) {
   CJSONParser document;
-  ASSERT_EQ(document.SetString("Rev", "1"), PALVEX_SUCCESS);
-  ASSERT_EQ(document.SetString("FormatName", "QK-Form"), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, document.SetString("Rev", "1"));
+  ASSERT_EQ(PALVEX_SUCCESS, document.SetString("FormatName", "QK-Form"));
   ByteBuffer text{'x'};
-  ASSERT_EQ(document.Serialize(text), PALVEX_SUCCESS);
-  EXPECT_EQ(text.ToString(), R"({"FormatName":"QK-Form","Rev":"1"})");  // old byte gone
+  ASSERT_EQ(PALVEX_SUCCESS, document.Serialize(text));
+  EXPECT_EQ(R"({"FormatName":"QK-Form","Rev":"1"})", text.ToString());  // old byte gone
 }
 
 TEST(SerializeTest, ByteStringsSurviveARoundTrip) {
   CJSONParser document;
   const std::string value("a\0\x01\x7F\xFF\"\\/z", 9);
-  ASSERT_EQ(HostSet(document, "k", value), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, HostSet(document, "k", value));
   CJSONParser copy = Document(Text(document));
   std::string read;
-  ASSERT_EQ(copy.GetString("k", read), PALVEX_SUCCESS);
-  EXPECT_EQ(read, value);
+  ASSERT_EQ(PALVEX_SUCCESS, copy.GetString("k", read));
+  EXPECT_EQ(value, read);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(ClockTest, ElapsedTimeIsCorrectAcrossTheWrap) {
       {0xFFFFFFFFu, 0u, 1u},
       {1u, 0u, 0xFFFFFFFFu},
   };
-  for (const auto& c : cases) EXPECT_EQ(ElapsedMs(c.start, c.now), c.elapsed) << c.start;
+  for (const auto& c : cases) EXPECT_EQ(c.elapsed, ElapsedMs(c.start, c.now)) << c.start;
 }
 
 TEST(ClockTest, VirtualClockAdvancesOnSleepAndWraps) {
@@ -29,9 +29,9 @@ TEST(ClockTest, VirtualClockAdvancesOnSleepAndWraps) {
   EXPECT_GT(start, 0xFFFF0000u);  // just below 2^32
   clock.SleepMs(5000);
   EXPECT_LT(clock.NowMs(), start);  // wrapped
-  EXPECT_EQ(ElapsedMs(start, clock.NowMs()), 5000u);
-  EXPECT_EQ(clock.Elapsed(), 5000u);
-  ASSERT_EQ(clock.Sleeps().size(), 1u);
+  EXPECT_EQ(5000u, ElapsedMs(start, clock.NowMs()));
+  EXPECT_EQ(5000u, clock.Elapsed());
+  ASSERT_EQ(1u, clock.Sleeps().size());
 }
 
 TEST(ClockTest, SystemClockDoesNotRunBackwards) {

@@ -47,34 +47,34 @@ class SimBlocks : public SimLinkTest {
 
 TEST_F(SimBlocks, StoreReadListDelete) {
   const Bytes a = Text("Group"), b = Text("Logo"), block{0x00, 0x0A, 0xFF, 0x7E};
-  EXPECT_EQ(Store(a, b, block).data, Bytes{0x30});
-  EXPECT_EQ(printer.Block(a, b), block);
+  EXPECT_EQ(Bytes{0x30}, Store(a, b, block).data);
+  EXPECT_EQ(block, printer.Block(a, b));
 
   const Outcome hex = Get(a, b, false);
-  EXPECT_EQ(hex.result, 1);
-  EXPECT_EQ(hex.data, Text("000AFF7E"));
+  EXPECT_EQ(1, hex.result);
+  EXPECT_EQ(Text("000AFF7E"), hex.data);
   const Outcome raw = Get(a, b, true);
-  EXPECT_EQ(raw.result, 1);
-  EXPECT_EQ(raw.data, block);
-  EXPECT_EQ(raw.function, 152);
+  EXPECT_EQ(1, raw.result);
+  EXPECT_EQ(block, raw.data);
+  EXPECT_EQ(152, raw.function);
 
   const Outcome list = List();
-  EXPECT_EQ(list.result, 1);
-  EXPECT_EQ(std::string(list.data.begin(), list.data.end()),
-            R"({"Blocks":[{"Name1":"Group","Name2":"Logo","Size":4}]})");
+  EXPECT_EQ(1, list.result);
+  EXPECT_EQ(R"({"Blocks":[{"Name1":"Group","Name2":"Logo","Size":4}]})",
+            std::string(list.data.begin(), list.data.end()));
 
-  EXPECT_EQ(Delete(a, b).data, Bytes{0x30});
-  EXPECT_EQ(Delete(a, b).data, Bytes{0x31});  // no such block any more
-  EXPECT_EQ(printer.BlockCount(), 0u);
+  EXPECT_EQ(Bytes{0x30}, Delete(a, b).data);
+  EXPECT_EQ(Bytes{0x31}, Delete(a, b).data);  // no such block any more
+  EXPECT_EQ(0u, printer.BlockCount());
 }
 
 TEST_F(SimBlocks, MissingBlockIsAnAnswerWithoutData) {
   // In either form: the raw parser falls back to the hexadecimal form.
   for (bool raw : {false, true}) {
     const Outcome out = Get(Text("A"), Text("B"), raw);
-    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(1, out.result);
     EXPECT_TRUE(out.data.empty());
-    EXPECT_EQ(out.function, 52);
+    EXPECT_EQ(52, out.function);
   }
 }
 
@@ -82,54 +82,54 @@ TEST_F(SimBlocks, LargeBlocksTravelInSeveralAckedFrames) {
   const Bytes block = Pattern(70000);  // more than one 65535-byte raw frame
   printer.SetBlock(Text("A"), Text("B"), block);
   const Outcome raw = Get(Text("A"), Text("B"), true);
-  EXPECT_EQ(raw.result, 1);
-  EXPECT_EQ(raw.data, block);
-  EXPECT_EQ(printer.CommandsOf(CommandKind::Ack).size(), 1u);
+  EXPECT_EQ(1, raw.result);
+  EXPECT_EQ(block, raw.data);
+  EXPECT_EQ(1u, printer.CommandsOf(CommandKind::Ack).size());
 
   printer.SetBlockSize(4096);
   printer.ClearRecord();
   const Outcome hex = Get(Text("A"), Text("B"), false);
-  EXPECT_EQ(hex.result, 1);
-  ASSERT_EQ(hex.data.size(), 140000u);
-  EXPECT_EQ(Bytes(hex.data.begin(), hex.data.begin() + 4), Text("0007"));
-  EXPECT_EQ(printer.CommandsOf(CommandKind::Ack).size(), 140000u / 4096);
+  EXPECT_EQ(1, hex.result);
+  ASSERT_EQ(140000u, hex.data.size());
+  EXPECT_EQ(Text("0007"), Bytes(hex.data.begin(), hex.data.begin() + 4));
+  EXPECT_EQ(140000u / 4096, printer.CommandsOf(CommandKind::Ack).size());
 }
 
 TEST_F(SimBlocks, PlainOnlyPrinterAnswersRawRequestsInHex) {
   printer.SetBlock(Text("A"), Text("B"), {0xAB, 0xCD});
   printer.SetPlainFormOnly(true);
   const Outcome out = Get(Text("A"), Text("B"), true);
-  EXPECT_EQ(out.result, 1);
-  EXPECT_EQ(out.data, Text("ABCD"));
-  EXPECT_EQ(out.function, 52);
+  EXPECT_EQ(1, out.result);
+  EXPECT_EQ(Text("ABCD"), out.data);
+  EXPECT_EQ(52, out.function);
 }
 
 TEST_F(SimBlocks, NamesMayCountTheirOwnTerminator) {
   const Bytes beacon = Text(std::string("BeaconCtl\0", 10));
   printer.SetBlock(Text("Sys"), Text("BeaconCtl"), {0x01});
-  EXPECT_EQ(Get(Text("Sys"), beacon, true).data, Bytes{0x01});
-  EXPECT_EQ(Delete(Text("Sys"), beacon).data, Bytes{0x30});
+  EXPECT_EQ(Bytes{0x01}, Get(Text("Sys"), beacon, true).data);
+  EXPECT_EQ(Bytes{0x30}, Delete(Text("Sys"), beacon).data);
 }
 
 TEST_F(SimBlocks, MalformedOrRefusedStoresChangeNothing) {
   Bytes shortData = StoreData(Text("A"), Text("B"), {0x01, 0x02});
   shortData.pop_back();  // one byte fewer than the count announces
-  EXPECT_EQ(Transact(51, 0x00, shortData, 51).data, Bytes{0x31});
-  EXPECT_EQ(Transact(51, 0x00, Text("no names"), 51).data, Bytes{0x31});
-  EXPECT_EQ(printer.BlockCount(), 0u);
+  EXPECT_EQ(Bytes{0x31}, Transact(51, 0x00, shortData, 51).data);
+  EXPECT_EQ(Bytes{0x31}, Transact(51, 0x00, Text("no names"), 51).data);
+  EXPECT_EQ(0u, printer.BlockCount());
 
   printer.SetBlock(Text("A"), Text("B"), {0x01});
   printer.SetRefuseWrites(true);
-  EXPECT_EQ(Store(Text("A"), Text("C"), {0x02}).data, Bytes{0x31});
-  EXPECT_EQ(Delete(Text("A"), Text("B")).data, Bytes{0x31});
-  EXPECT_EQ(printer.BlockCount(), 1u);
+  EXPECT_EQ(Bytes{0x31}, Store(Text("A"), Text("C"), {0x02}).data);
+  EXPECT_EQ(Bytes{0x31}, Delete(Text("A"), Text("B")).data);
+  EXPECT_EQ(1u, printer.BlockCount());
 }
 
 TEST_F(SimBlocks, BlockListComesInBlocksToo) {
   for (char c = 'A'; c <= 'J'; ++c) printer.SetBlock(Text("G"), Text(std::string(1, c)), {0x00});
   printer.SetBlockSize(32);
   const Outcome list = List();
-  EXPECT_EQ(list.result, 1);
+  EXPECT_EQ(1, list.result);
   EXPECT_EQ(std::string(list.data.begin(), list.data.end()), printer.BlockListDocument());
   EXPECT_GT(printer.CommandsOf(CommandKind::Ack).size(), 5u);
 }
@@ -142,23 +142,23 @@ TEST_F(SimTest, RepeatedReadRequestIsAnsweredOnce) {
   const Bytes answer{0x3F, 0x70, 0x40, '1', '2', 0x00};
   Send(get);
   Send(get);
-  EXPECT_EQ(ReadBlock(), answer);
-  EXPECT_EQ(ReadOnce().bytes, Bytes{});
+  EXPECT_EQ(answer, ReadBlock());
+  EXPECT_EQ(Bytes{}, ReadOnce().bytes);
 
   // Reading has begun: the repeat is answered after the rest of the first answer.
   Send(get);
-  EXPECT_EQ(ReadOnce(2).bytes, Bytes(answer.begin(), answer.begin() + 2));
+  EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 2), ReadOnce(2).bytes);
   Send(get);
-  EXPECT_EQ(ReadBlock(), Bytes(answer.begin() + 2, answer.end()));
-  EXPECT_EQ(ReadBlock(), answer);
+  EXPECT_EQ(Bytes(answer.begin() + 2, answer.end()), ReadBlock());
+  EXPECT_EQ(answer, ReadBlock());
 
   Send(get);
   Send(kModeOut);
   Send(get);
-  EXPECT_EQ(ReadBlock(), answer);
-  EXPECT_EQ(ReadBlock(), kModeAnswerBytes);
-  EXPECT_EQ(ReadBlock(), answer);
-  EXPECT_EQ(printer.PendingAnswerBytes(), 0u);
+  EXPECT_EQ(answer, ReadBlock());
+  EXPECT_EQ(kModeAnswerBytes, ReadBlock());
+  EXPECT_EQ(answer, ReadBlock());
+  EXPECT_EQ(0u, printer.PendingAnswerBytes());
 }
 
 }  // namespace

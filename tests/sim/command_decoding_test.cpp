@@ -24,11 +24,11 @@ class Decoding : public SimTest, public ::testing::WithParamInterface<DecodeCase
 TEST_P(Decoding, GivesKindAndAnswer) {
   printer.SetDeviceDocument(R"({"A":"1"})");
   const DecodeCase& c = GetParam();
-  EXPECT_EQ(Exchange(c.command), c.answer);
-  ASSERT_EQ(printer.Commands().size(), 1u);
-  EXPECT_EQ(printer.Commands()[0].kind, c.kind);
-  EXPECT_EQ(printer.Commands()[0].bytes, c.command);
-  EXPECT_EQ(printer.PendingAnswerBytes(), 0u);
+  EXPECT_EQ(c.answer, Exchange(c.command));
+  ASSERT_EQ(1u, printer.Commands().size());
+  EXPECT_EQ(c.kind, printer.Commands()[0].kind);
+  EXPECT_EQ(c.command, printer.Commands()[0].bytes);
+  EXPECT_EQ(0u, printer.PendingAnswerBytes());
 }
 
 const Bytes kDoc = Text(R"({"A":"1"})");
@@ -79,12 +79,12 @@ TEST_F(SimTest, DecodesCommandsSplitOverWritesAndJoinedInOne) {
     }
     std::vector<CommandKind> seen;
     for (const ReceivedCommand& command : printer.Commands()) seen.push_back(command.kind);
-    EXPECT_EQ(seen, kinds);
-    EXPECT_EQ(printer.Received(), stream);
+    EXPECT_EQ(kinds, seen);
+    EXPECT_EQ(stream, printer.Received());
     // Three answers, each its own block, in order.
-    EXPECT_EQ(ReadBlock(), (Bytes{0x37, 0x5C, 0x30, 0x00}));
-    EXPECT_EQ(ReadBlock()[1], 0x7E);
-    EXPECT_EQ(ReadBlock(), (Bytes{0x37, 0x5C, 0x30, 0x00}));
+    EXPECT_EQ((Bytes{0x37, 0x5C, 0x30, 0x00}), ReadBlock());
+    EXPECT_EQ(0x7E, ReadBlock()[1]);
+    EXPECT_EQ((Bytes{0x37, 0x5C, 0x30, 0x00}), ReadBlock());
     EXPECT_TRUE(ReadBlock().empty());
   }
 }
@@ -94,22 +94,22 @@ TEST_F(SimTest, NoiseDoesNotSwallowTheNextCommand) {
   // start of a frame that would eat every later byte.
   const Bytes stray{0x1D, 0x38, 0x49, 0xFF, 0xFF, 0xFF, 0xFF, 0x32};
   Send(Cat(Cat({0x00, 0x7F}, stray), kModeIn));
-  ASSERT_EQ(printer.Commands().size(), 2u);
-  EXPECT_EQ(printer.Commands()[0].kind, CommandKind::Unknown);
-  EXPECT_EQ(printer.Commands()[0].bytes, Cat({0x00, 0x7F}, stray));
-  EXPECT_EQ(printer.Commands()[1].kind, CommandKind::ModeIn);
-  EXPECT_EQ(ReadBlock(), (Bytes{0x37, 0x5C, 0x30, 0x00}));
+  ASSERT_EQ(2u, printer.Commands().size());
+  EXPECT_EQ(CommandKind::Unknown, printer.Commands()[0].kind);
+  EXPECT_EQ(Cat({0x00, 0x7F}, stray), printer.Commands()[0].bytes);
+  EXPECT_EQ(CommandKind::ModeIn, printer.Commands()[1].kind);
+  EXPECT_EQ((Bytes{0x37, 0x5C, 0x30, 0x00}), ReadBlock());
 }
 
 TEST_F(SimTest, UnfinishedFrameWaitsForTheRest) {
   const Bytes frame = Frame(50, Cat({0x00}, Text(R"({"B":"2"})")), true);
   Send(Bytes(frame.begin(), frame.begin() + 6));
   EXPECT_TRUE(printer.Commands().empty());
-  EXPECT_EQ(ReadOnce().status, PALVEX_PORT_TIMEOUT);
+  EXPECT_EQ(PALVEX_PORT_TIMEOUT, ReadOnce().status);
   Send(Bytes(frame.begin() + 6, frame.end()));
-  ASSERT_EQ(printer.Commands().size(), 1u);
-  EXPECT_EQ(printer.Commands()[0].bytes, frame);
-  EXPECT_EQ(ReadBlock(), (Bytes{0x3F, 0x20, 0x30, 0x00}));
+  ASSERT_EQ(1u, printer.Commands().size());
+  EXPECT_EQ(frame, printer.Commands()[0].bytes);
+  EXPECT_EQ((Bytes{0x3F, 0x20, 0x30, 0x00}), ReadBlock());
 }
 
 TEST_F(SimTest, SettingModeFollowsEntryExitAndReset) {
@@ -125,18 +125,18 @@ TEST_F(SimTest, SettingModeFollowsEntryExitAndReset) {
 
 TEST_F(SimTest, TransmitStatusIsConfigurable) {
   printer.SetTransmitStatus(0x0C, "OK");
-  EXPECT_EQ(Exchange({0x1D, 0x72, 0x01}), (Bytes{0x0C}));
-  EXPECT_EQ(Exchange({0x1D, 0x72, 0x51}), (Bytes{0x37, 0x42, 'O', 'K', 0x00}));
+  EXPECT_EQ((Bytes{0x0C}), Exchange({0x1D, 0x72, 0x01}));
+  EXPECT_EQ((Bytes{0x37, 0x42, 'O', 'K', 0x00}), Exchange({0x1D, 0x72, 0x51}));
 }
 
 TEST_F(SimTest, PortArgumentsAreChecked) {
   uint32_t count = 0;
   uint8_t byte = 0;
-  EXPECT_EQ(printer.Read(nullptr, 4, &count, 100), PALVEX_PORT_INVALID_ARGUMENT);
-  EXPECT_EQ(printer.Read(&byte, 1, nullptr, 100), PALVEX_PORT_INVALID_ARGUMENT);
-  EXPECT_EQ(printer.Write(nullptr, 4, &count, 100), PALVEX_PORT_INVALID_ARGUMENT);
-  EXPECT_EQ(printer.Write(&byte, 1, nullptr, 100), PALVEX_PORT_INVALID_ARGUMENT);
-  EXPECT_EQ(printer.DeletingDestructor(1), nullptr);
+  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Read(nullptr, 4, &count, 100));
+  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Read(&byte, 1, nullptr, 100));
+  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Write(nullptr, 4, &count, 100));
+  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Write(&byte, 1, nullptr, 100));
+  EXPECT_EQ(nullptr, printer.DeletingDestructor(1));
   EXPECT_TRUE(printer.Commands().empty());
 }
 

@@ -21,24 +21,24 @@ TEST_F(SimTest, MultiBlockAnswerWaitsForEachAck) {
   for (size_t at = 0; at < doc.size(); at += 20) {
     const bool last = at + 20 >= doc.size();
     const Bytes chunk(doc.begin() + at, doc.begin() + std::min(at + 20, doc.size()));
-    EXPECT_EQ(ReadBlock(), Cat(Cat({0x37, 0x7E, static_cast<uint8_t>(last ? 0x40 : 0x41)}, chunk),
-                               {0x00}));
+    EXPECT_EQ(Cat(Cat({0x37, 0x7E, static_cast<uint8_t>(last ? 0x40 : 0x41)}, chunk), {0x00}),
+              ReadBlock());
     // Nothing more comes, however long the engine waits, until it acknowledges.
     clock->Advance(60000);
-    EXPECT_EQ(ReadOnce().bytes, Bytes{});
+    EXPECT_EQ(Bytes{}, ReadOnce().bytes);
     Send(kAckByte);
   }
-  EXPECT_EQ(printer.CommandsOf(CommandKind::Ack).size(), 3u);
-  EXPECT_EQ(printer.PendingAnswerBytes(), 0u);  // the ACK after the last block is ignored
+  EXPECT_EQ(3u, printer.CommandsOf(CommandKind::Ack).size());
+  EXPECT_EQ(0u, printer.PendingAnswerBytes());  // the ACK after the last block is ignored
 }
 
 TEST_F(SimTest, AnotherCommandAbandonsTheBlocksNotYetSent) {
   printer.SetBlockSize(10);
   Send(Frame(49, {0x00}));
-  EXPECT_EQ(ReadBlock()[2], 0x41);
-  EXPECT_EQ(Exchange(kModeOut), (Bytes{0x37, 0x5C, 0x30, 0x00}));
+  EXPECT_EQ(0x41, ReadBlock()[2]);
+  EXPECT_EQ((Bytes{0x37, 0x5C, 0x30, 0x00}), Exchange(kModeOut));
   Send(kAckByte);
-  EXPECT_EQ(ReadOnce().bytes, Bytes{});
+  EXPECT_EQ(Bytes{}, ReadOnce().bytes);
 }
 
 struct FormCase {
@@ -61,10 +61,10 @@ TEST_P(AnswerForms, ParserCollectsTheDocument) {
   printer.SetBlockSize(c.blockSize);
   printer.SetPlainFormOnly(c.plainOnly);
   const Outcome out = Transact(49, c.m, {}, c.parserFunction, 60000);
-  EXPECT_EQ(out.result, 1);
-  EXPECT_EQ(std::string(out.data.begin(), out.data.end()), kDoc);
-  EXPECT_EQ(out.function, c.functionAfter);
-  EXPECT_EQ(printer.CommandsOf(CommandKind::Ack).size(), c.acks);
+  EXPECT_EQ(1, out.result);
+  EXPECT_EQ(kDoc, std::string(out.data.begin(), out.data.end()));
+  EXPECT_EQ(c.functionAfter, out.function);
+  EXPECT_EQ(c.acks, printer.CommandsOf(CommandKind::Ack).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,11 +81,11 @@ TEST_F(SimLinkTest, WritesMergeIntoTheDocument) {
   printer.SetDeviceDocument(kDoc);
   const Outcome out =
       Transact(50, 0x00, Text(R"({"Beta":{"Epsilon":"new"},"Delta":"changed","Zeta":"z"})"), 50);
-  EXPECT_EQ(out.result, 1);
-  EXPECT_EQ(out.data, Bytes{0x30});
-  EXPECT_EQ(printer.DeviceDocument(),
-            R"({"Alpha":"one","Beta":{"Epsilon":"new","Gamma":"two"},"Delta":"changed",)"
-            R"("Zeta":"z"})");
+  EXPECT_EQ(1, out.result);
+  EXPECT_EQ(Bytes{0x30}, out.data);
+  EXPECT_EQ(R"({"Alpha":"one","Beta":{"Epsilon":"new","Gamma":"two"},"Delta":"changed",)"
+            R"("Zeta":"z"})",
+            printer.DeviceDocument());
 }
 
 TEST_F(SimLinkTest, WritesThatCannotBeMergedAreRefused) {
@@ -93,13 +93,12 @@ TEST_F(SimLinkTest, WritesThatCannotBeMergedAreRefused) {
   for (const std::string bad : {"[1,2]", "{\"A\":", "{} x", "\"text\""}) {
     SCOPED_TRACE(bad);
     const Outcome out = Transact(50, 0x00, Text(bad), 50);
-    EXPECT_EQ(out.result, 1);
-    EXPECT_EQ(out.data, Bytes{0x31});
+    EXPECT_EQ(1, out.result);
+    EXPECT_EQ(Bytes{0x31}, out.data);
   }
   printer.SetRefuseWrites(true);
-  EXPECT_EQ(Transact(50, 0x00, Text(R"({"Alpha":"x"})"), 50).data, Bytes{0x31});
-  EXPECT_EQ(printer.DeviceDocument(),
-            R"({"Alpha":"one","Beta":{"Gamma":"two"},"Delta":"three"})");
+  EXPECT_EQ(Bytes{0x31}, Transact(50, 0x00, Text(R"({"Alpha":"x"})"), 50).data);
+  EXPECT_EQ(R"({"Alpha":"one","Beta":{"Gamma":"two"},"Delta":"three"})", printer.DeviceDocument());
 }
 
 // The status transaction sends a command and GS r 1 in one write: the printer answers
@@ -110,24 +109,24 @@ TEST_F(SimLinkTest, StatusTransactionGetsBothAnswers) {
   command.Build(50, 0x00, &json);
   CDeviceInfoParser parser;
   parser.SetFunction(50);
-  EXPECT_EQ(link.TransactWithStatus(&command, &parser), 1);
+  EXPECT_EQ(1, link.TransactWithStatus(&command, &parser));
   ByteBuffer data;
   parser.GetData(&data);
-  EXPECT_EQ(data.Bytes(), Bytes{0x30});
-  ASSERT_EQ(printer.Commands().size(), 2u);
-  EXPECT_EQ(printer.Commands()[1].kind, CommandKind::TransmitStatus);
-  EXPECT_EQ(printer.PortCallsOf(PortCall::Write).size(), 1u);
+  EXPECT_EQ(Bytes{0x30}, data.Bytes());
+  ASSERT_EQ(2u, printer.Commands().size());
+  EXPECT_EQ(CommandKind::TransmitStatus, printer.Commands()[1].kind);
+  EXPECT_EQ(1u, printer.PortCallsOf(PortCall::Write).size());
 }
 
 TEST(SimDocument, OnlyJsonObjectsReplaceTheDocument) {
   SimPrinter printer([] { return 0u; });
-  EXPECT_EQ(printer.DeviceDocument(), SimPrinter::DefaultDocument());
+  EXPECT_EQ(SimPrinter::DefaultDocument(), printer.DeviceDocument());
   for (const char* bad : {"", "[]", "{", "1", "{}{}"}) {
     EXPECT_FALSE(printer.SetDeviceDocument(bad)) << bad;
   }
-  EXPECT_EQ(printer.DeviceDocument(), SimPrinter::DefaultDocument());
+  EXPECT_EQ(SimPrinter::DefaultDocument(), printer.DeviceDocument());
   EXPECT_TRUE(printer.SetDeviceDocument(" {\"K\": \"v\"} \n"));
-  EXPECT_EQ(printer.DeviceDocument(), R"({"K":"v"})");
+  EXPECT_EQ(R"({"K":"v"})", printer.DeviceDocument());
 }
 
 TEST(SimDocument, DefaultDocumentIsAPrinterDocument) {
@@ -135,9 +134,9 @@ TEST(SimDocument, DefaultDocumentIsAPrinterDocument) {
   const std::string doc = SimPrinter::DefaultDocument();
   SimPrinter printer([] { return 0u; });
   EXPECT_TRUE(printer.SetDeviceDocument(doc));
-  EXPECT_NE(doc.find(R"("FormatName":"QK-Form")"), std::string::npos);
-  EXPECT_NE(doc.find(R"("Rev":"1")"), std::string::npos);
-  EXPECT_NE(doc.find(R"("Setting":{)"), std::string::npos);
+  EXPECT_NE(std::string::npos, doc.find(R"("FormatName":"QK-Form")"));
+  EXPECT_NE(std::string::npos, doc.find(R"("Rev":"1")"));
+  EXPECT_NE(std::string::npos, doc.find(R"("Setting":{)"));
 }
 
 }  // namespace

@@ -39,11 +39,11 @@ TEST_P(Faults, ShapeTheAnswer) {
     SCOPED_TRACE("read " + std::to_string(i));
     clock->Advance(c.reads[i].advanceMs);
     const ReadResult r = ReadOnce();
-    EXPECT_EQ(r.status, c.reads[i].status);
-    EXPECT_EQ(r.bytes, c.reads[i].bytes);
+    EXPECT_EQ(c.reads[i].status, r.status);
+    EXPECT_EQ(c.reads[i].bytes, r.bytes);
   }
-  EXPECT_EQ(printer.PendingAnswerBytes(), 0u);
-  EXPECT_EQ(printer.InSettingMode(), c.settingModeAfter);
+  EXPECT_EQ(0u, printer.PendingAnswerBytes());
+  EXPECT_EQ(c.settingModeAfter, printer.InSettingMode());
 }
 
 constexpr uint32_t kT = PALVEX_PORT_TIMEOUT;
@@ -69,12 +69,12 @@ TEST_F(SimTest, ResponseDelayAppliesToEveryAnswerUnlessLateSaysOtherwise) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeOut), Fault::Late(5));
   Send(kModeIn);
   clock->Advance(39);
-  EXPECT_EQ(ReadOnce().bytes, Bytes{});
+  EXPECT_EQ(Bytes{}, ReadOnce().bytes);
   clock->Advance(1);
-  EXPECT_EQ(ReadOnce().bytes, kModeAnswer);
+  EXPECT_EQ(kModeAnswer, ReadOnce().bytes);
   Send(kModeOut);
   clock->Advance(5);
-  EXPECT_EQ(ReadOnce().bytes, kModeAnswer);
+  EXPECT_EQ(kModeAnswer, ReadOnce().bytes);
 }
 
 TEST_F(SimTest, LateAnswersSurviveTheClockWrap) {
@@ -82,9 +82,9 @@ TEST_F(SimTest, LateAnswersSurviveTheClockWrap) {
   printer.AddFault(ExchangeSelector::Command(1), Fault::Late(3000));
   Send(kModeIn);
   clock->Advance(2999);
-  EXPECT_EQ(ReadOnce().bytes, Bytes{});
+  EXPECT_EQ(Bytes{}, ReadOnce().bytes);
   clock->Advance(1);
-  EXPECT_EQ(ReadOnce().bytes, kModeAnswer);
+  EXPECT_EQ(kModeAnswer, ReadOnce().bytes);
 }
 
 struct SelectorCase {
@@ -107,7 +107,7 @@ TEST_P(Selectors, PickTheirExchanges) {
     SCOPED_TRACE("exchange " + std::to_string(i + 1));
     Send(kAckByte);
     Send({0x7F});
-    EXPECT_EQ(Exchange(i % 2 == 0 ? kModeIn : kModeOut).empty(), c.silenced[i]);
+    EXPECT_EQ(c.silenced[i], Exchange(i % 2 == 0 ? kModeIn : kModeOut).empty());
   }
 }
 
@@ -129,10 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimTest, FirstAddedFaultWinsAndClearEndsThemAll) {
   printer.AddFault(ExchangeSelector::Command(1), Fault::Refuse());
   printer.AddFault(ExchangeSelector::Command(1), Fault::Silent());
-  EXPECT_EQ(Exchange(kModeIn), (Bytes{0x37, 0x5C, 0x31, 0x00}));
+  EXPECT_EQ((Bytes{0x37, 0x5C, 0x31, 0x00}), Exchange(kModeIn));
   printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeIn), Fault::Silent());
   printer.ClearFaults();
-  EXPECT_EQ(Exchange(kModeIn), kModeAnswer);
+  EXPECT_EQ(kModeAnswer, Exchange(kModeIn));
 }
 
 TEST_F(SimTest, FaultsOnAnAckActOnTheBlockItReleases) {
@@ -141,46 +141,46 @@ TEST_F(SimTest, FaultsOnAnAckActOnTheBlockItReleases) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::Ack, 1), Fault::Late(200));
   printer.AddFault(ExchangeSelector::Of(CommandKind::Ack, 2), Fault::Silent());
   Send(Frame(49, {0x00}));
-  EXPECT_EQ(ReadBlock()[2], 0x41);
+  EXPECT_EQ(0x41, ReadBlock()[2]);
   Send(kAckByte);
   clock->Advance(199);
-  EXPECT_EQ(ReadOnce().bytes, Bytes{});
+  EXPECT_EQ(Bytes{}, ReadOnce().bytes);
   clock->Advance(1);
-  EXPECT_EQ(ReadBlock()[2], 0x41);
+  EXPECT_EQ(0x41, ReadBlock()[2]);
   Send(kAckByte);  // silenced: the answer ends here
   Send(kAckByte);
   clock->Advance(60000);
-  EXPECT_EQ(ReadOnce().bytes, Bytes{});
-  EXPECT_EQ(printer.PendingAnswerBytes(), 0u);
+  EXPECT_EQ(Bytes{}, ReadOnce().bytes);
+  EXPECT_EQ(0u, printer.PendingAnswerBytes());
 }
 
 TEST_F(SimTest, ForcedPortStatuses) {
   printer.AddPortStatus({PortCall::BeginTransfer, 2, PALVEX_PORT_STATE});
   printer.AddPortStatus({PortCall::Write, 1, PALVEX_PORT_BUSY, 1, 4});
   printer.AddPortStatus({PortCall::Read, 1, PALVEX_PORT_NO_DATA, 2});
-  EXPECT_EQ(printer.BeginTransfer(), PALVEX_PORT_OK);
-  EXPECT_EQ(printer.BeginTransfer(), PALVEX_PORT_STATE);
-  EXPECT_EQ(printer.BeginTransfer(), PALVEX_PORT_OK);
+  EXPECT_EQ(PALVEX_PORT_OK, printer.BeginTransfer());
+  EXPECT_EQ(PALVEX_PORT_STATE, printer.BeginTransfer());
+  EXPECT_EQ(PALVEX_PORT_OK, printer.BeginTransfer());
 
   // The busy Write takes only 4 of the 12 bytes; the printer waits for the rest.
   uint32_t written = 99;
-  EXPECT_EQ(printer.Write(kModeIn.data(), 12, &written, 100), PALVEX_PORT_BUSY);
-  EXPECT_EQ(written, 4u);
+  EXPECT_EQ(PALVEX_PORT_BUSY, printer.Write(kModeIn.data(), 12, &written, 100));
+  EXPECT_EQ(4u, written);
   EXPECT_TRUE(printer.Commands().empty());
   Send(Bytes(kModeIn.begin() + 4, kModeIn.end()));
-  ASSERT_EQ(printer.Commands().size(), 1u);
+  ASSERT_EQ(1u, printer.Commands().size());
 
   // Two forced Reads deliver nothing and keep the answer for the third.
-  EXPECT_EQ(ReadOnce().status, PALVEX_PORT_NO_DATA);
-  EXPECT_EQ(ReadOnce().status, PALVEX_PORT_NO_DATA);
-  EXPECT_EQ(ReadOnce().bytes, kModeAnswer);
+  EXPECT_EQ(PALVEX_PORT_NO_DATA, ReadOnce().status);
+  EXPECT_EQ(PALVEX_PORT_NO_DATA, ReadOnce().status);
+  EXPECT_EQ(kModeAnswer, ReadOnce().bytes);
 
   const auto reads = printer.PortCallsOf(PortCall::Read);
-  ASSERT_EQ(reads.size(), 3u);
-  EXPECT_EQ(reads[0].status, PALVEX_PORT_NO_DATA);
-  EXPECT_EQ(reads[0].given, 65791u);
-  EXPECT_EQ(reads[2].reported, 4u);
-  EXPECT_EQ(printer.PortCallsOf(PortCall::Write)[0].reported, 4u);
+  ASSERT_EQ(3u, reads.size());
+  EXPECT_EQ(PALVEX_PORT_NO_DATA, reads[0].status);
+  EXPECT_EQ(65791u, reads[0].given);
+  EXPECT_EQ(4u, reads[2].reported);
+  EXPECT_EQ(4u, printer.PortCallsOf(PortCall::Write)[0].reported);
 }
 
 TEST_F(SimTest, RecordsEachCallWithItsTime) {
@@ -191,15 +191,15 @@ TEST_F(SimTest, RecordsEachCallWithItsTime) {
   ReadOnce();
   printer.EndTransfer();
   const auto& calls = printer.PortCalls();
-  ASSERT_EQ(calls.size(), 4u);
+  ASSERT_EQ(4u, calls.size());
   const PortCall order[] = {PortCall::PrepareSend, PortCall::Write, PortCall::Read,
                             PortCall::EndTransfer};
   const uint32_t at[] = {0, 25, 75, 75};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(calls[i].call, order[i]);
-    EXPECT_EQ(calls[i].atMs - clock->Start(), at[i]);
+    EXPECT_EQ(order[i], calls[i].call);
+    EXPECT_EQ(at[i], calls[i].atMs - clock->Start());
   }
-  EXPECT_EQ(printer.Commands()[0].atMs - clock->Start(), 25u);
+  EXPECT_EQ(25u, printer.Commands()[0].atMs - clock->Start());
 }
 
 // Through the link: pieces are joined into one accepted answer; an answer later than the
@@ -212,16 +212,16 @@ TEST_F(SimLinkTest, LinkJoinsPiecesAndTimesOutOnLateAnswers) {
   printer.AddFault(ExchangeSelector::Command(1), Fault::Pieces(1, 100));
   CRealTimeParser joined;
   joined.SetFunction(6);
-  EXPECT_EQ(link.Transact(&command, &joined, 5000), 1);
+  EXPECT_EQ(1, link.Transact(&command, &joined, 5000));
   ByteBuffer out;
   joined.GetData(&out);
-  EXPECT_EQ(out.Bytes(), Bytes{0x30});
+  EXPECT_EQ(Bytes{0x30}, out.Bytes());
 
   printer.AddFault(ExchangeSelector::Command(1), Fault::Late(5200));
   CRealTimeParser late;
   late.SetFunction(6);
-  EXPECT_EQ(link.Transact(&command, &late, 5000), PALVEX_ERROR_TIMEOUT);
-  EXPECT_EQ(printer.PendingAnswerBytes(), 4u);  // it comes after all
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, link.Transact(&command, &late, 5000));
+  EXPECT_EQ(4u, printer.PendingAnswerBytes());  // it comes after all
 }
 
 }  // namespace

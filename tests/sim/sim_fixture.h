@@ -51,9 +51,9 @@ class SimTest : public ::testing::Test {
   /// Writes `bytes` in one Write; expects them all taken with status 0.
   void Send(const Bytes& bytes) {
     uint32_t written = 0;
-    ASSERT_EQ(printer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100),
-              PALVEX_PORT_OK);
-    ASSERT_EQ(written, bytes.size());
+    ASSERT_EQ(PALVEX_PORT_OK,
+              printer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
+    ASSERT_EQ(bytes.size(), written);
   }
 
   ReadResult ReadOnce(uint32_t size = 65791) {
