@@ -49,8 +49,8 @@ TEST_P(AnswerFormTest, FirstAnswerEndsAtItsFrameAndTheRestBeginsTheNext) {
   ASSERT_TRUE(reader.Ready(1000)) << "a whole frame is complete without any gap";
   const Answer first = TakeAt(reader, 1000);
   EXPECT_TRUE(first.complete);
-  EXPECT_EQ(first.bytes, Bytes(c.stream.begin(), c.stream.begin() + c.firstLength));
-  EXPECT_EQ(reader.Held(), c.stream.size() - c.firstLength);
+  EXPECT_EQ(Bytes(c.stream.begin(), c.stream.begin() + c.firstLength), first.bytes);
+  EXPECT_EQ(c.stream.size() - c.firstLength, reader.Held());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,16 +78,16 @@ TEST(AnswerCompletionTest, CompletedAnswersAreWhatTheParsersAccept) {
   const Answer first = TakeAt(reader, 5);
   CDeviceInfoParser block;
   block.SetFunction(152);
-  EXPECT_EQ(block.Parse(ByteBuffer(first.bytes.data(), first.bytes.size())), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, block.Parse(ByteBuffer(first.bytes.data(), first.bytes.size())));
   ByteBuffer data;
-  ASSERT_EQ(block.GetData(&data), PALVEX_SUCCESS);
-  EXPECT_EQ(data.Size(), 4u);
+  ASSERT_EQ(PALVEX_SUCCESS, block.GetData(&data));
+  EXPECT_EQ(4u, data.Size());
 
   const Answer second = TakeAt(reader, 5);
   CDeviceInfoParser write;
   write.SetFunction(50);
   EXPECT_TRUE(second.complete);
-  EXPECT_EQ(write.Parse(ByteBuffer(second.bytes.data(), second.bytes.size())), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, write.Parse(ByteBuffer(second.bytes.data(), second.bytes.size())));
 }
 
 TEST(AnswerCompletionTest, PiecesWithLongPausesAreJoinedUntilTheTerminator) {
@@ -99,13 +99,13 @@ TEST(AnswerCompletionTest, PiecesWithLongPausesAreJoinedUntilTheTerminator) {
     Add(reader, {answer[i]}, now);
     now += 1000;  // far longer than the gap
     const bool last = i + 1 == answer.size();
-    EXPECT_EQ(reader.Ready(now), last) << "after byte " << i;
-    EXPECT_EQ(reader.MsUntilQuiet(now), std::nullopt) << "a frame never ends on the gap";
+    EXPECT_EQ(last, reader.Ready(now)) << "after byte " << i;
+    EXPECT_EQ(std::nullopt, reader.MsUntilQuiet(now)) << "a frame never ends on the gap";
     const Answer piece = TakeAt(reader, now);
-    EXPECT_EQ(piece.complete, last);
+    EXPECT_EQ(last, piece.complete);
     joined.insert(joined.end(), piece.bytes.begin(), piece.bytes.end());
   }
-  EXPECT_EQ(joined, answer);
+  EXPECT_EQ(answer, joined);
 }
 
 TEST(AnswerCompletionTest, LengthFieldSplitAcrossPiecesStillCounts) {
@@ -117,8 +117,8 @@ TEST(AnswerCompletionTest, LengthFieldSplitAcrossPiecesStillCounts) {
   Add(reader, {0x00, 0x3F}, 1900);  // last data byte; 0x3F begins the next answer
   const Answer rest = TakeAt(reader, 1900);
   EXPECT_TRUE(rest.complete);
-  EXPECT_EQ(rest.bytes, (Bytes{0x00, 0x00, 0x00}));
-  EXPECT_EQ(reader.Held(), 1u);
+  EXPECT_EQ((Bytes{0x00, 0x00, 0x00}), rest.bytes);
+  EXPECT_EQ(1u, reader.Held());
 }
 
 TEST(AnswerCompletionTest, BytesOfNoFormEndAfterTheQuietGap) {
@@ -126,12 +126,12 @@ TEST(AnswerCompletionTest, BytesOfNoFormEndAfterTheQuietGap) {
   CAnswerCompletion reader(50);
   Add(reader, {0x0C}, t0);  // a one-byte status answer
   EXPECT_FALSE(reader.Ready(t0 + 9));
-  EXPECT_EQ(reader.MsUntilQuiet(t0 + 9), 41u);
+  EXPECT_EQ(41u, reader.MsUntilQuiet(t0 + 9));
   Add(reader, {0x1C}, t0 + 10);  // another byte starts the gap again
   EXPECT_FALSE(reader.Ready(t0 + 55));
   const Answer early = TakeAt(reader, t0 + 40);
   EXPECT_FALSE(early.complete);
-  EXPECT_EQ(early.bytes, (Bytes{0x0C, 0x1C}));
+  EXPECT_EQ((Bytes{0x0C, 0x1C}), early.bytes);
   // Everything is handed over already: the gap still ends the answer, with no more bytes.
   EXPECT_FALSE(reader.Ready(t0 + 59));
   EXPECT_TRUE(reader.Ready(t0 + 60));
@@ -144,7 +144,7 @@ TEST(AnswerCompletionTest, BytesOfNoFormEndAfterTheQuietGap) {
 TEST(AnswerCompletionTest, NothingReceivedIsNeverReady) {
   CAnswerCompletion reader;
   EXPECT_FALSE(reader.Ready(123456));
-  EXPECT_EQ(reader.MsUntilQuiet(123456), std::nullopt);
+  EXPECT_EQ(std::nullopt, reader.MsUntilQuiet(123456));
   const Answer none = TakeAt(reader, 123456);
   EXPECT_FALSE(none.complete);
   EXPECT_TRUE(none.bytes.empty());
@@ -155,10 +155,10 @@ TEST(AnswerCompletionTest, SmallBufferGetsTheFrameInPartsNeverPastItsEnd) {
   Add(reader, {0x3F, 0x71, 0x40, 0x7B, 0x7D, 0x00, 0x37, 0x5C, 0x30, 0x00}, 0);
   const Answer part = TakeAt(reader, 0, 4);
   EXPECT_FALSE(part.complete);
-  EXPECT_EQ(part.bytes.size(), 4u);
+  EXPECT_EQ(4u, part.bytes.size());
   const Answer rest = TakeAt(reader, 0, 4);
   EXPECT_TRUE(rest.complete);
-  EXPECT_EQ(rest.bytes, (Bytes{0x7D, 0x00}));
+  EXPECT_EQ((Bytes{0x7D, 0x00}), rest.bytes);
   EXPECT_TRUE(TakeAt(reader, 0, 4).complete);
 }
 
@@ -170,14 +170,14 @@ TEST(AnswerCompletionTest, RestartForgetsAnUnfinishedAnswerAlreadyHandedOver) {
   Add(reader, {0x3F, 0x20, 0x30, 0x00}, 200);
   const Answer next = TakeAt(reader, 200);
   EXPECT_TRUE(next.complete) << "the next answer must not count as the old frame's data";
-  EXPECT_EQ(next.bytes.size(), 4u);
+  EXPECT_EQ(4u, next.bytes.size());
 }
 
 TEST(AnswerCompletionTest, RestartKeepsBytesHeldAndLooksAtThemAfresh) {
   CAnswerCompletion reader;
   Add(reader, {0x41, 0x42}, 0);  // noise, not handed over
   reader.Restart();
-  EXPECT_EQ(reader.Held(), 2u);
+  EXPECT_EQ(2u, reader.Held());
   EXPECT_TRUE(reader.Ready(50));
 }
 

@@ -59,16 +59,16 @@ TEST(RequestTest, EachRequestBuildsItsBytesAndTellsItsParserTheAnswer) {
     EXPECT_TRUE(c.request.Fits());
     CDeviceInfoCommand command;
     CDeviceInfoParser parser;
-    ASSERT_EQ(c.request.Build(command, parser), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, c.request.Build(command, parser));
     ByteBuffer out;
-    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.bytes);
-    EXPECT_EQ(parser.GetFunction(), c.answerFunction);
+    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_EQ(c.bytes, out);
+    EXPECT_EQ(c.answerFunction, parser.GetFunction());
   }
 }
 
 TEST(RequestTest, ResetAndSettingModeCommands) {
-  EXPECT_EQ(ResetCommandBytes(), (ByteBuffer{0x1B, 0x40}));
+  EXPECT_EQ((ByteBuffer{0x1B, 0x40}), ResetCommandBytes());
   struct Case {
     SettingMode mode;
     ByteBuffer bytes;
@@ -83,9 +83,9 @@ TEST(RequestTest, ResetAndSettingModeCommands) {
     CRealTimeParser parser;
     BuildSettingModeRequest(c.mode, command, parser);
     ByteBuffer out;
-    ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-    EXPECT_EQ(out, c.bytes);
-    EXPECT_EQ(parser.GetFunction(), kFunctionSettingMode);
+    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_EQ(c.bytes, out);
+    EXPECT_EQ(kFunctionSettingMode, parser.GetFunction());
   }
 }
 
@@ -100,15 +100,15 @@ TEST(RequestTest, ShortFormStopsWhereItsFieldEnds) {
   EXPECT_FALSE(over.Fits());
 
   CDeviceInfoCommand command;
-  ASSERT_EQ(largest.BuildCommand(command), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, largest.BuildCommand(command));
   ByteBuffer out;
-  ASSERT_EQ(command.GetBytes(&out), PALVEX_SUCCESS);
-  EXPECT_EQ(out.Size(), 0xFFFFu + 5);  // header and field, then the 0xFFFF counted bytes
-  EXPECT_EQ(out[3], 0xFF);
-  EXPECT_EQ(out[4], 0xFF);
+  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  EXPECT_EQ(0xFFFFu + 5, out.Size());  // header and field, then the 0xFFFF counted bytes
+  EXPECT_EQ(0xFF, out[3]);
+  EXPECT_EQ(0xFF, out[4]);
 
-  EXPECT_EQ(over.BuildCommand(command), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(command.GetBytes(&out), PALVEX_ERROR_NO_DATA);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, over.BuildCommand(command));
+  EXPECT_EQ(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
 }
 
 // The 4-byte field of a block store holds A + B + C + 9. Only sizes are compared, so the
@@ -144,10 +144,10 @@ TEST(RequestTest, TakeBlockReadsTheFormThatArrived) {
     SCOPED_TRACE(c.name);
     CDeviceInfoParser parser;
     parser.SetFunction(c.function);
-    ASSERT_EQ(parser.Parse(c.reply), PALVEX_SUCCESS);
+    ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(c.reply));
     ByteBuffer block = {0xEE};
-    EXPECT_EQ(TakeBlock(parser, &block), c.result);
-    EXPECT_EQ(block, c.block);
+    EXPECT_EQ(c.result, TakeBlock(parser, &block));
+    EXPECT_EQ(c.block, block);
   }
 }
 

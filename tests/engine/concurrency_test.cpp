@@ -53,17 +53,17 @@ class Failures {
  public:
   void Check(bool ok, const std::string& what) {
     if (ok) return;
-    std::lock_guard<std::mutex> hold(mutex_);
-    list_.push_back(what);
+    std::lock_guard<std::mutex> hold(mutex);
+    list.push_back(what);
   }
   std::vector<std::string> List() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return list_;
+    std::lock_guard<std::mutex> hold(mutex);
+    return list;
   }
 
  private:
-  std::mutex mutex_;
-  std::vector<std::string> list_;
+  std::mutex mutex;
+  std::vector<std::string> list;
 };
 
 std::string Named(const std::string& what, int thread, int round, int32_t code) {
@@ -197,11 +197,11 @@ TEST(ConcurrencyTest, ThreadsSharingAnEngineGetWholeOperations) {
   EXPECT_TRUE(seen.empty()) << seen.size() << " failures, the first: " << seen.front();
   // Every exchange was whole: the printer saw each request once with nothing between a
   // request and its answer, so nothing is left waiting at its port.
-  EXPECT_EQ(shared.printer.PendingAnswerBytes(), 0u);
+  EXPECT_EQ(0u, shared.printer.PendingAnswerBytes());
   EXPECT_FALSE(shared.printer.InSettingMode());
-  EXPECT_EQ(shared.printer.BlockCount(), 0u);
+  EXPECT_EQ(0u, shared.printer.BlockCount());
   for (const auto& other : beside) {
-    EXPECT_EQ(other->printer.BlockCount(), 1u);
+    EXPECT_EQ(1u, other->printer.BlockCount());
     EXPECT_FALSE(other->printer.InSettingMode());
   }
 }
@@ -263,7 +263,7 @@ const HeldCase kHeld[] = {
 };
 
 const WaitingCase kWaiting[] = {
-    {"Load", [](IPalvex* e) { EXPECT_EQ(Load(e, 0), PALVEX_SUCCESS); },
+    {"Load", [](IPalvex* e) { EXPECT_EQ(PALVEX_SUCCESS, Load(e, 0)); },
      [](IPalvex* e) { return IsLoad(e); }},
     {"Unload", [](IPalvex* e) { Unload(e); }, [](IPalvex* e) { return !IsLoad(e); }},
     // Run during a Load, the fetch would leave a default document in front of the loaded
@@ -271,7 +271,7 @@ const WaitingCase kWaiting[] = {
     {"GetJOSNParser",
      [](IPalvex* e) {
        IJSONParser* document = nullptr;
-       EXPECT_EQ(GetJOSNParser(e, PALVEX_DOCUMENT_DEVICE, &document), PALVEX_SUCCESS);
+       EXPECT_EQ(PALVEX_SUCCESS, GetJOSNParser(e, PALVEX_DOCUMENT_DEVICE, &document));
      },
      [](IPalvex*) { return true; }},
 };
@@ -289,7 +289,7 @@ TEST(ConcurrencyTest, CallHeldInsideThePortKeepsOtherCallersWaiting) {
       // The device document loaded before, so that a Load run later shows in IsLoad and
       // an Unload run later in its absence.
       if (std::string(waiting.name) != "Load") {
-        ASSERT_EQ(Load(&engine, 0), PALVEX_SUCCESS);
+        ASSERT_EQ(PALVEX_SUCCESS, Load(&engine, 0));
       }
 
       std::mutex mutex;
@@ -337,7 +337,7 @@ TEST(ConcurrencyTest, CallHeldInsideThePortKeepsOtherCallersWaiting) {
         std::this_thread::yield();
       }
       EXPECT_FALSE(waitingDone.load()) << "finished while the other call held the lock";
-      EXPECT_EQ(callsFromOthers.load(), 0) << "reached the port while the other call held it";
+      EXPECT_EQ(0, callsFromOthers.load()) << "reached the port while the other call held it";
 
       {
         std::lock_guard<std::mutex> hold(mutex);
@@ -346,7 +346,7 @@ TEST(ConcurrencyTest, CallHeldInsideThePortKeepsOtherCallersWaiting) {
       changed.notify_all();
       heldThread.join();
       waitingThread.join();
-      EXPECT_EQ(heldResult, PALVEX_SUCCESS);
+      EXPECT_EQ(PALVEX_SUCCESS, heldResult);
       EXPECT_TRUE(waiting.ranAfter(&engine));
       if (std::string(held.name) == "Load" && std::string(waiting.name) == "GetJOSNParser") {
         EXPECT_TRUE(IsLoad(&engine)) << "a default document stands in front of the loaded one";

@@ -149,8 +149,7 @@ int32_t ReadBlock(Rig& rig, uint8_t raw) {
 }
 
 const OperationCase kOperations[] = {
-    {"Load",
-     [](Rig& rig) { rig.printer.SetBlockSize(120); },  // a multi-block answer, with ACKs
+    {"Load", [](Rig& rig) { rig.printer.SetBlockSize(120); },  // a multi-block answer, with ACKs
      [](Rig& rig) { return Load(rig.Handle(), 0); },
      [](const std::string& exchange, PortSlot slot, int32_t code) {
        // The reset and the exit are not examined, the entry is tried again, EndTransfer's
@@ -161,7 +160,8 @@ const OperationCase kOperations[] = {
        return int32_t{PALVEX_SUCCESS};
      },
      [](Rig& rig, int32_t result) -> std::string {
-       if (IsLoad(rig.Handle()) != (result == PALVEX_SUCCESS)) return "IsLoad disagrees with the result";
+       if (IsLoad(rig.Handle()) != (result == PALVEX_SUCCESS))
+         return "IsLoad disagrees with the result";
        return "";
      }},
     {"Load extended", [](Rig&) {}, [](Rig& rig) { return Load(rig.Handle(), 1); },
@@ -171,15 +171,16 @@ const OperationCase kOperations[] = {
        return exchange == "request 49" ? code : int32_t{PALVEX_SUCCESS};
      },
      [](Rig& rig, int32_t result) -> std::string {
-       if (IsLoad(rig.Handle()) != (result == PALVEX_SUCCESS)) return "IsLoad disagrees with the result";
+       if (IsLoad(rig.Handle()) != (result == PALVEX_SUCCESS))
+         return "IsLoad disagrees with the result";
        return "";
      }},
     {"ModeIn", [](Rig&) {}, [](Rig& rig) { return ModeIn(rig.Handle()); }, Retried, Nothing},
     {"ModeOut", [](Rig&) {}, [](Rig& rig) { return ModeOut(rig.Handle()); }, Reported, Nothing},
     {"SetDeviceInfo",
      [](Rig& rig) {
-       ASSERT_EQ(Load(rig.Handle(), 0), PALVEX_SUCCESS);
-       ASSERT_EQ(SetValue(rig.Handle(), "Note", 4, "x", 1, PALVEX_DOCUMENT_CHANGE), PALVEX_SUCCESS);
+       ASSERT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0));
+       ASSERT_EQ(PALVEX_SUCCESS, SetValue(rig.Handle(), "Note", 4, "x", 1, PALVEX_DOCUMENT_CHANGE));
      },
      [](Rig& rig) { return SetDeviceInfo(rig.Handle(), PALVEX_DOCUMENT_CHANGE); }, Reported,
      ChangeDocumentGone},
@@ -241,8 +242,8 @@ std::vector<RecordedCall> RecordRun(const OperationCase& operation) {
     calls.push_back({call.slot, exchange});
     return std::nullopt;
   });
-  EXPECT_EQ(operation.run(rig), PALVEX_SUCCESS) << operation.name << " without a fault";
-  EXPECT_EQ(operation.documents(rig, PALVEX_SUCCESS), "") << operation.name;
+  EXPECT_EQ(PALVEX_SUCCESS, operation.run(rig)) << operation.name << " without a fault";
+  EXPECT_EQ("", operation.documents(rig, PALVEX_SUCCESS)) << operation.name;
   return calls;
 }
 
@@ -286,12 +287,12 @@ TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
         const int32_t code = LinkOutcome(call.slot, status);
         const int32_t expected =
             code == PALVEX_SUCCESS ? code : operation.expected(call.exchange, call.slot, code);
-        EXPECT_EQ(result, expected);
+        EXPECT_EQ(expected, result);
         ExpectLockFree(rig.Handle());
-        EXPECT_EQ(operation.documents(rig, result), "");
+        EXPECT_EQ("", operation.documents(rig, result));
         // Nothing of the failed exchange stands in the way of the next one.
         rig.port.SetHook({});
-        EXPECT_EQ(Load(rig.Handle(), 0), PALVEX_SUCCESS) << "the next Load";
+        EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the next Load";
         if (::testing::Test::HasFailure()) return;  // one broken row tells enough
       }
     }

@@ -41,60 +41,60 @@ class RelayPort final : public IPort {
   /// Runs after each call that reached the inner port, with the status it gave.
   using After = std::function<void(const RelayCall&, uint32_t status)>;
 
-  explicit RelayPort(IPort& inner) : inner_(inner) {}
+  explicit RelayPort(IPort& inner) : innerPort(inner) {}
 
   /// Answers a Read in the inner port's place: fills the buffer and the count and gives
   /// the status, or nothing to let the Read through.
   using ReadOverride =
       std::function<std::optional<uint32_t>(uint8_t* buffer, uint32_t size, uint32_t* count)>;
 
-  void SetHook(Hook hook) { hook_ = std::move(hook); }
-  void SetReadOverride(ReadOverride read) { read_ = std::move(read); }
-  void SetAfter(After after) { after_ = std::move(after); }
-  uint32_t CallCount() const { return calls_; }
+  void SetHook(Hook callHook) { hook = std::move(callHook); }
+  void SetReadOverride(ReadOverride read) { readOverride = std::move(read); }
+  void SetAfter(After callback) { after = std::move(callback); }
+  uint32_t CallCount() const { return callCount; }
 
   void* DeletingDestructor(uint32_t) override { return nullptr; }
   uint32_t Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) override {
     return Relay({PortSlot::Read, 0, nullptr, 0}, [&] {
-      if (read_) {
-        if (std::optional<uint32_t> status = read_(buffer, size, count)) return *status;
+      if (readOverride) {
+        if (std::optional<uint32_t> status = readOverride(buffer, size, count)) return *status;
       }
-      return inner_.Read(buffer, size, count, timeoutMs);
+      return innerPort.Read(buffer, size, count, timeoutMs);
     });
   }
   uint32_t Write(const uint8_t* bytes, uint32_t count, uint32_t* written,
                  uint32_t timeoutMs) override {
     return Relay({PortSlot::Write, 0, bytes, count},
-                 [&] { return inner_.Write(bytes, count, written, timeoutMs); });
+                 [&] { return innerPort.Write(bytes, count, written, timeoutMs); });
   }
   uint32_t PrepareSend() override {
-    return Relay({PortSlot::PrepareSend, 0, nullptr, 0}, [&] { return inner_.PrepareSend(); });
+    return Relay({PortSlot::PrepareSend, 0, nullptr, 0}, [&] { return innerPort.PrepareSend(); });
   }
   uint32_t BeginTransfer() override {
     return Relay({PortSlot::BeginTransfer, 0, nullptr, 0},
-                 [&] { return inner_.BeginTransfer(); });
+                 [&] { return innerPort.BeginTransfer(); });
   }
   uint32_t EndTransfer() override {
-    return Relay({PortSlot::EndTransfer, 0, nullptr, 0}, [&] { return inner_.EndTransfer(); });
+    return Relay({PortSlot::EndTransfer, 0, nullptr, 0}, [&] { return innerPort.EndTransfer(); });
   }
 
  private:
   template <typename Call>
   uint32_t Relay(RelayCall call, Call&& forward) {
-    call.index = calls_++;
-    if (hook_) {
-      if (std::optional<uint32_t> status = hook_(call)) return *status;
+    call.index = callCount++;
+    if (hook) {
+      if (std::optional<uint32_t> status = hook(call)) return *status;
     }
     const uint32_t status = forward();
-    if (after_) after_(call, status);
+    if (after) after(call, status);
     return status;
   }
 
-  IPort& inner_;
-  Hook hook_;
-  After after_;
-  ReadOverride read_;
-  uint32_t calls_ = 0;
+  IPort& innerPort;
+  Hook hook;
+  After after;
+  ReadOverride readOverride;
+  uint32_t callCount = 0;
 };
 
 #endif  // PALVEX_TESTS_ENGINE_RELAY_PORT_H

@@ -34,9 +34,9 @@ struct Rig {
 TEST(LateAnswerTest, LoadAfterALateAnswerSucceeds) {
   Rig rig;
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Late(61000));
-  EXPECT_EQ(Load(&rig.engine, 0), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, Load(&rig.engine, 0));
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(Load(&rig.engine, 0), PALVEX_SUCCESS) << "Load " << i + 2;
+    EXPECT_EQ(PALVEX_SUCCESS, Load(&rig.engine, 0)) << "Load " << i + 2;
     EXPECT_TRUE(IsLoad(&rig.engine));
   }
   EXPECT_FALSE(rig.printer.InSettingMode());
@@ -48,10 +48,10 @@ TEST(LateAnswerTest, ModeInAfterAStaleModeAnswerReportsTheNewAnswer) {
   Rig rig;
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeOut), Fault::Late(16000));
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Refuse());
-  EXPECT_EQ(ModeOut(&rig.engine), PALVEX_ERROR_TIMEOUT);
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, ModeOut(&rig.engine));
   rig.clock->Advance(2000);  // the late answer is there now
-  EXPECT_EQ(ModeIn(&rig.engine), PALVEX_ERROR_MODE_REFUSED);
-  EXPECT_EQ(ModeIn(&rig.engine), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, ModeIn(&rig.engine));
+  EXPECT_EQ(PALVEX_SUCCESS, ModeIn(&rig.engine));
 }
 
 // From the request of `function` to the next command, every Read answers one more block
@@ -59,38 +59,38 @@ TEST(LateAnswerTest, ModeInAfterAStaleModeAnswerReportsTheNewAnswer) {
 class EndlessAnswer {
  public:
   EndlessAnswer(RelayPort& port, uint8_t function, std::vector<uint8_t> header, size_t blockBytes)
-      : function_(function) {
-    block_ = header;
-    block_.insert(block_.end(), blockBytes, '4');
-    block_.push_back(0x00);
+      : functionCode(function) {
+    block = header;
+    block.insert(block.end(), blockBytes, '4');
+    block.push_back(0x00);
     port.SetHook([this](const RelayCall& call) -> std::optional<uint32_t> {
       // The request starts the endless answer; any later command but an ACK ends it.
       if (call.slot == PortSlot::Write && !(call.count == 1 && call.bytes[0] == 0x06)) {
         const bool shortForm = call.count >= 6 && call.bytes[1] == 0x28;
         const bool longForm = call.count >= 8 && call.bytes[1] == 0x38;
-        active_ = call.bytes[0] == 0x1D &&
-                  ((shortForm && call.bytes[5] == function_) || (longForm && call.bytes[7] == function_));
+        answering = call.bytes[0] == 0x1D &&
+                  ((shortForm && call.bytes[5] == functionCode) || (longForm && call.bytes[7] == functionCode));
       }
       return std::nullopt;
     });
     port.SetReadOverride([this](uint8_t* buffer, uint32_t size, uint32_t* count) -> std::optional<uint32_t> {
-      if (!active_ || !on_) return std::nullopt;
-      const uint32_t n = static_cast<uint32_t>(block_.size()) < size ? static_cast<uint32_t>(block_.size()) : size;
-      std::memcpy(buffer, block_.data(), n);
+      if (!answering || !running) return std::nullopt;
+      const uint32_t n = static_cast<uint32_t>(block.size()) < size ? static_cast<uint32_t>(block.size()) : size;
+      std::memcpy(buffer, block.data(), n);
       *count = n;
-      taken_ += n;
+      taken += n;
       return PALVEX_PORT_OK;
     });
   }
-  void Stop() { on_ = false; }
-  uint64_t Taken() const { return taken_; }
+  void Stop() { running = false; }
+  uint64_t Taken() const { return taken; }
 
  private:
-  uint8_t function_;
-  std::vector<uint8_t> block_;
-  bool active_ = false;
-  bool on_ = true;
-  uint64_t taken_ = 0;
+  uint8_t functionCode;
+  std::vector<uint8_t> block;
+  bool answering = false;
+  bool running = true;
+  uint64_t taken = 0;
 };
 
 TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
@@ -98,7 +98,7 @@ TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
   RelayPort port(rig.printer);
   CPalvex engine(&port, rig.clock);
   EndlessAnswer endless(port, 49, {0x37, 0x7E, 0x41}, 60000);
-  EXPECT_EQ(Load(&engine, 0), PALVEX_ERROR_MALFORMED);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, Load(&engine, 0));
   EXPECT_GT(endless.Taken(), uint64_t{32} << 20);
   // One block past the limit, then the 64 Reads with which the exit command's send
   // drops what the printer still sends.
@@ -106,7 +106,7 @@ TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
   EXPECT_FALSE(IsLoad(&engine));
   EXPECT_FALSE(rig.printer.InSettingMode());
   endless.Stop();
-  EXPECT_EQ(Load(&engine, 0), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, Load(&engine, 0));
 }
 
 // GetBlockData's limit follows the caller's buffer: four times its size and a MiB.
@@ -119,13 +119,13 @@ TEST(EndlessAnswerTest, GetBlockDataStopsAtALimitFromTheBufferSize) {
     EndlessAnswer endless(port, 52, {0x3F, 0x70, 0x41}, 60000);
     std::vector<uint8_t> buffer(bufferSize, 0xEE);
     uint32_t length = 77;
-    EXPECT_EQ(GetBlockData(&engine, "A", 1, "B", 1, buffer.data(), bufferSize, &length, 0),
-              PALVEX_ERROR_MALFORMED);
+    EXPECT_EQ(PALVEX_ERROR_MALFORMED,
+              GetBlockData(&engine, "A", 1, "B", 1, buffer.data(), bufferSize, &length, 0));
     const uint64_t limit = uint64_t{4} * bufferSize + (uint64_t{1} << 20);
     EXPECT_GT(endless.Taken(), limit);
     EXPECT_LE(endless.Taken(), limit + 60004);
-    EXPECT_EQ(length, 77u);
-    EXPECT_EQ(buffer, std::vector<uint8_t>(bufferSize, 0));
+    EXPECT_EQ(77u, length);
+    EXPECT_EQ(std::vector<uint8_t>(bufferSize, 0), buffer);
   }
 }
 
@@ -138,10 +138,9 @@ TEST(EndlessAnswerTest, LargeBlockWithinTheBufferLimitIsRead) {
   rig.printer.SetBlock({'A'}, {'B'}, data);
   std::vector<uint8_t> buffer(data.size());
   uint32_t length = 0;
-  EXPECT_EQ(GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(),
-                         static_cast<uint32_t>(buffer.size()), &length, 0),
-            PALVEX_SUCCESS);
-  EXPECT_EQ(buffer, data);
+  EXPECT_EQ(PALVEX_SUCCESS, GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(),
+                                         static_cast<uint32_t>(buffer.size()), &length, 0));
+  EXPECT_EQ(data, buffer);
 }
 
 }  // namespace

@@ -73,16 +73,16 @@ TEST(SerializeSizeQuery, ChangeBetweenQueryAndFillGivesTheNewText) {
   for (const Change& change : Changes()) {
     CJSONParser document = Document(kStart);
     uint32_t needed = 0;
-    ASSERT_EQ(document.Serialize(nullptr, 0, &needed), PALVEX_ERROR_BUFFER_TOO_SMALL);
+    ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
     change.apply(document);
 
     const HostText after = SerializeAsHost(document);
     if (change.expected.empty()) {
-      EXPECT_EQ(after.query, PALVEX_ERROR_NO_DATA) << change.name;
+      EXPECT_EQ(PALVEX_ERROR_NO_DATA, after.query) << change.name;
       continue;
     }
-    EXPECT_EQ(after.fill, PALVEX_SUCCESS) << change.name;
-    EXPECT_EQ(after.text, change.expected) << change.name;
+    EXPECT_EQ(PALVEX_SUCCESS, after.fill) << change.name;
+    EXPECT_EQ(change.expected, after.text) << change.name;
     EXPECT_EQ(after.text, Text(document)) << change.name;
   }
 }
@@ -90,36 +90,36 @@ TEST(SerializeSizeQuery, ChangeBetweenQueryAndFillGivesTheNewText) {
 TEST(SerializeSizeQuery, FillAfterRefusedCallsAndRepeatedPairsAgree) {
   CJSONParser document = Document(kStart);
   uint32_t needed = 0;
-  ASSERT_EQ(document.Serialize(nullptr, 0, &needed), PALVEX_ERROR_BUFFER_TOO_SMALL);
+  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
   ASSERT_EQ(needed, kStart.size());
   std::vector<uint8_t> buffer(needed);
   // Too small, then missing: both refused, the needed size stored each time.
-  EXPECT_EQ(document.Serialize(buffer.data(), needed - 1, &needed), PALVEX_ERROR_BUFFER_TOO_SMALL);
-  EXPECT_EQ(document.Serialize(nullptr, needed, &needed), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(document.Serialize(buffer.data(), needed, &needed), PALVEX_SUCCESS);
-  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), kStart);
+  EXPECT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(buffer.data(), needed - 1, &needed));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Serialize(nullptr, needed, &needed));
+  EXPECT_EQ(PALVEX_SUCCESS, document.Serialize(buffer.data(), needed, &needed));
+  EXPECT_EQ(kStart, std::string(buffer.begin(), buffer.end()));
 
   // After a fill, a change without a new size query still shows in the next fill.
   HostReplace(document, "Rev", "9");
   std::vector<uint8_t> again(needed);
-  EXPECT_EQ(document.Serialize(again.data(), needed, &needed), PALVEX_SUCCESS);
-  EXPECT_EQ(std::string(again.begin(), again.end()),
-            R"({"Model":"X1-20","Net":{"Ip":"10.0.0.1"},"Rev":"9"})");
+  EXPECT_EQ(PALVEX_SUCCESS, document.Serialize(again.data(), needed, &needed));
+  EXPECT_EQ(R"({"Model":"X1-20","Net":{"Ip":"10.0.0.1"},"Rev":"9"})",
+            std::string(again.begin(), again.end()));
 }
 
 TEST(SerializeSizeQuery, CopyTakenBetweenQueryAndFillSerializesItsOwnText) {
   CJSONParser original = Document(kStart);
   uint32_t needed = 0;
-  ASSERT_EQ(original.Serialize(nullptr, 0, &needed), PALVEX_ERROR_BUFFER_TOO_SMALL);
+  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, original.Serialize(nullptr, 0, &needed));
   CJSONParser copy(original);
   HostReplace(copy, "Model", "Copy");
-  EXPECT_EQ(SerializeAsHost(copy).text, R"({"Model":"Copy","Net":{"Ip":"10.0.0.1"},"Rev":"1"})");
-  EXPECT_EQ(SerializeAsHost(original).text, kStart);
+  EXPECT_EQ(R"({"Model":"Copy","Net":{"Ip":"10.0.0.1"},"Rev":"1"})", SerializeAsHost(copy).text);
+  EXPECT_EQ(kStart, SerializeAsHost(original).text);
 
   CJSONParser target = Document(R"({"Old":"o"})");
-  ASSERT_EQ(target.Serialize(nullptr, 0, &needed), PALVEX_ERROR_BUFFER_TOO_SMALL);
+  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, target.Serialize(nullptr, 0, &needed));
   target = std::move(original);
-  EXPECT_EQ(SerializeAsHost(target).text, kStart);
+  EXPECT_EQ(kStart, SerializeAsHost(target).text);
 }
 
 }  // namespace

@@ -30,11 +30,11 @@ TEST_F(StaleAnswerTest, AfterACompleteAnswerTheNextSendReadsNothingFirst) {
   StubCommand command({0xAA});
   port.QueueRead({PALVEX_PORT_OK, {1}}).QueueRead({PALVEX_PORT_OK, {2}});
   ScriptedParser first({kParseComplete});
-  ASSERT_EQ(link.Transact(&command, &first, 1000), PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &first, 1000));
   ScriptedParser second({kParseComplete});
-  ASSERT_EQ(link.Transact(&command, &second, 1000), PALVEX_SUCCESS);
-  EXPECT_EQ(ReadsBetweenWrites(port), 1u);  // the first exchange's own answer only
-  EXPECT_EQ(second.seen.front(), (ByteBuffer{2}));
+  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &second, 1000));
+  EXPECT_EQ(1u, ReadsBetweenWrites(port));  // the first exchange's own answer only
+  EXPECT_EQ((ByteBuffer{2}), second.seen.front());
 }
 
 // Each way of ending without a complete answer: the next send first drops what came
@@ -67,18 +67,18 @@ TEST_F(StaleAnswerTest, AfterAnIncompleteExchangeTheNextSendDropsWhatIsLeft) {
     // The time-out row's answer comes only after the exchange gave up.
     const size_t reads = row.firstReads.size();
     if (reads == 0) {
-      ASSERT_EQ(link.Transact(&command, &first, 1000), row.firstResult);
+      ASSERT_EQ(row.firstResult, link.Transact(&command, &first, 1000));
       port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
     } else {
       port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
-      ASSERT_EQ(link.Transact(&command, &first, 1000), row.firstResult);
+      ASSERT_EQ(row.firstResult, link.Transact(&command, &first, 1000));
     }
     port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));  // nothing more: the drop ends
     port.QueueRead({PALVEX_PORT_OK, {2}});
     ScriptedParser second({kParseComplete});
-    EXPECT_EQ(link.Transact(&command, &second, 1000), PALVEX_SUCCESS);
-    ASSERT_EQ(second.seen.size(), 1u);
-    EXPECT_EQ(second.seen.front(), (ByteBuffer{2}));
+    EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, &second, 1000));
+    ASSERT_EQ(1u, second.seen.size());
+    EXPECT_EQ((ByteBuffer{2}), second.seen.front());
   }
 }
 
@@ -86,10 +86,10 @@ TEST_F(StaleAnswerTest, AfterAnIncompleteExchangeTheNextSendDropsWhatIsLeft) {
 // be the very one the earlier read gave up on.
 TEST_F(StaleAnswerTest, ReadOnlyTransactionDropsNothing) {
   ScriptedParser waiting({kParseComplete});
-  ASSERT_EQ(link.Transact(nullptr, &waiting, 500), PALVEX_ERROR_TIMEOUT);
+  ASSERT_EQ(PALVEX_ERROR_TIMEOUT, link.Transact(nullptr, &waiting, 500));
   port.QueueRead({PALVEX_PORT_TIMEOUT, {0x3F}}).QueueRead({PALVEX_PORT_OK, {0x30}});
-  EXPECT_EQ(link.Transact(nullptr, &waiting, 500), PALVEX_SUCCESS);
-  EXPECT_EQ(waiting.seen.back(), (ByteBuffer{0x3F, 0x30}));
+  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &waiting, 500));
+  EXPECT_EQ((ByteBuffer{0x3F, 0x30}), waiting.seen.back());
 }
 
 // A printer that keeps talking holds the next send back for at most 64 Reads or 1000 ms.
@@ -111,11 +111,11 @@ TEST_F(StaleAnswerTest, DroppingIsBoundedInReadsAndTime) {
     StubCommand command({0xAA});
     port.QueueRead({PALVEX_PORT_OK, {9}});
     ScriptedParser rejecting({PALVEX_ERROR_MALFORMED});
-    ASSERT_EQ(link.Transact(&command, &rejecting, 1000), PALVEX_ERROR_MALFORMED);
+    ASSERT_EQ(PALVEX_ERROR_MALFORMED, link.Transact(&command, &rejecting, 1000));
     for (int i = 0; i < 200; ++i) port.QueueRead({PALVEX_PORT_OK, {0x55}});
     port.SetReadAdvanceMs(row.readAdvanceMs);
-    ASSERT_EQ(link.Transact(&command, nullptr, 1000), PALVEX_SUCCESS);
-    EXPECT_EQ(ReadsBetweenWrites(port), 1u + row.reads);
+    ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, nullptr, 1000));
+    EXPECT_EQ(1u + row.reads, ReadsBetweenWrites(port));
   }
 }
 
@@ -130,7 +130,7 @@ TEST_F(StaleAnswerTest, StatusDrainIsBounded) {
     if (call.slot != Slot::Read) break;
     ++readsBeforeSend;
   }
-  EXPECT_EQ(readsBeforeSend, 64u);
+  EXPECT_EQ(64u, readsBeforeSend);
 }
 
 // The answer bytes of one transaction, all blocks together, stop at the answer limit:
@@ -152,10 +152,10 @@ TEST_F(StaleAnswerTest, AnswerLimitEndsAnEndlessAnswer) {
     }
     StubCommand command({0xAA});
     ScriptedParser endless({kParseMoreBlocks});
-    EXPECT_EQ(link.Transact(&command, &endless, 60000), PALVEX_ERROR_MALFORMED);
+    EXPECT_EQ(PALVEX_ERROR_MALFORMED, link.Transact(&command, &endless, 60000));
     // Ten blocks fit; the eleventh passes the limit.
-    EXPECT_EQ(port.CountOf(Slot::Read), 11u);
-    EXPECT_EQ(port.PendingReads(), 29u);
+    EXPECT_EQ(11u, port.CountOf(Slot::Read));
+    EXPECT_EQ(29u, port.PendingReads());
   }
 }
 
@@ -166,8 +166,8 @@ TEST_F(StaleAnswerTest, AnswerAtTheLimitIsTaken) {
   port.QueueRead({PALVEX_PORT_OK, piece});
   StubCommand command({0xAA});
   ScriptedParser parser({kParseMoreBlocks, kParseMoreBlocks, kParseComplete});
-  EXPECT_EQ(link.Transact(&command, &parser, 1000), PALVEX_SUCCESS);
-  EXPECT_EQ(parser.data.Size(), 3000u);
+  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  EXPECT_EQ(3000u, parser.data.Size());
 }
 
 }  // namespace

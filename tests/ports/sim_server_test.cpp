@@ -34,14 +34,14 @@ TEST(SimServerTest, EachPrinterOfARangeHasItsOwnPortAndState) {
                         R"("})");
   }, &error);
   ASSERT_TRUE(server) << error;
-  ASSERT_EQ(server->Ports().size(), 3u);
+  ASSERT_EQ(3u, server->Ports().size());
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_NE(server->Ports()[i], 0) << "a free port is reported";
+    EXPECT_NE(0, server->Ports()[i]) << "a free port is reported";
     auto port = palvex::ports::OpenPort(UriOf(*server, i), &error);
     ASSERT_TRUE(port) << error;
     Engine engine(port.get());
-    ASSERT_EQ(Load(*engine, 0), PALVEX_SUCCESS);
-    EXPECT_EQ(engine.Value("Id"), std::to_string(i));
+    ASSERT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+    EXPECT_EQ(std::to_string(i), engine.Value("Id"));
   }
 }
 
@@ -51,8 +51,8 @@ TEST(SimServerTest, ChosenPortInUseIsRefusedInWords) {
   ASSERT_TRUE(first) << error;
   SimServerOptions taken;
   taken.port = first->Ports()[0];
-  EXPECT_EQ(SimServer::Start(taken, {}, &error), nullptr);
-  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  EXPECT_EQ(nullptr, SimServer::Start(taken, {}, &error));
+  EXPECT_NE(std::string::npos, error.find("in use")) << error;
 }
 
 TEST(SimServerTest, ClientLeavingHalfwayThroughACommandLeavesNothingForTheNext) {
@@ -67,18 +67,18 @@ TEST(SimServerTest, ClientLeavingHalfwayThroughACommandLeavesNothingForTheNext) 
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(server->Ports()[0]);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
     const uint8_t partial[] = {0x1D, 0x38, 0x49, 0xE8, 0x03, 0x00, 0x00, 0x33, 0x00, 0x01, 0x02};
-    ASSERT_EQ(send(fd, partial, sizeof partial, 0), static_cast<ssize_t>(sizeof partial));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof partial), send(fd, partial, sizeof partial, 0));
     close(fd);
   }
   auto port = palvex::ports::OpenPort(UriOf(*server, 0), &error);
   ASSERT_TRUE(port) << error;
   Engine engine(port.get());
-  EXPECT_EQ(Load(*engine, 0), PALVEX_SUCCESS);
-  EXPECT_EQ(server->ClientsServed(0), 2u);
+  EXPECT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+  EXPECT_EQ(2u, server->ClientsServed(0));
   server->WithPrinter(0, [](SimPrinter& p) {
-    EXPECT_EQ(p.CommandsOf(CommandKind::DeviceInfoRequest).size(), 1u);
+    EXPECT_EQ(1u, p.CommandsOf(CommandKind::DeviceInfoRequest).size());
   });
 }
 
@@ -92,13 +92,13 @@ TEST(SimServerTest, SecondClientIsServedOnceTheFirstLeaves) {
   ASSERT_TRUE(second) << error;
   {
     Engine engine(first.get());
-    EXPECT_EQ(Load(*engine, 0), PALVEX_SUCCESS);
+    EXPECT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
   }
-  EXPECT_EQ(server->ClientsServed(0), 1u);
+  EXPECT_EQ(1u, server->ClientsServed(0));
   first.reset();
   Engine engine(second.get());
-  EXPECT_EQ(Load(*engine, 0), PALVEX_SUCCESS);
-  EXPECT_EQ(server->ClientsServed(0), 2u);
+  EXPECT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+  EXPECT_EQ(2u, server->ClientsServed(0));
 }
 
 TEST(SimServerTest, StopEndsServingAndNewClientsAreRefused) {
@@ -111,7 +111,7 @@ TEST(SimServerTest, StopEndsServingAndNewClientsAreRefused) {
   server.reset();
   int32_t result = 0;
   EXPECT_FALSE(palvex::ports::OpenPort(uri, &error, &result));
-  EXPECT_EQ(result, PALVEX_ERROR_PORT_UNAVAILABLE) << error;
+  EXPECT_EQ(PALVEX_ERROR_PORT_UNAVAILABLE, result) << error;
 }
 
 }  // namespace

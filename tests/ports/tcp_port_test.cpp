@@ -62,8 +62,8 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
   auto port = Open(peer.Uri());
   ASSERT_TRUE(port);
   const std::vector<ReadResult> reads = ReadUntilDone(*port);
-  ASSERT_EQ(reads.back().status, PALVEX_PORT_OK);
-  EXPECT_EQ(Joined(reads), (Bytes{0x37, 0x5C, 0x30, 0x00}))
+  ASSERT_EQ(PALVEX_PORT_OK, reads.back().status);
+  EXPECT_EQ((Bytes{0x37, 0x5C, 0x30, 0x00}), Joined(reads))
       << "the whole frame and nothing past its end";
   size_t piecesBefore = 0;
   for (size_t i = 0; i + 1 < reads.size(); ++i) {
@@ -72,7 +72,7 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
   EXPECT_GE(piecesBefore, 1u) << "what came first is handed over with the time-out status";
   // The byte after the frame waits for the next receive.
   const std::vector<ReadResult> next = ReadUntilDone(*port, 3);
-  EXPECT_EQ(Joined(next), (Bytes{0x3F}));
+  EXPECT_EQ((Bytes{0x3F}), Joined(next));
 }
 
 TEST(TcpPortTest, BytesOfNoFrameEndOnTheQuietGap) {
@@ -80,8 +80,8 @@ TEST(TcpPortTest, BytesOfNoFrameEndOnTheQuietGap) {
   auto port = Open(peer.Uri() + "?gap=30");
   ASSERT_TRUE(port);
   const std::vector<ReadResult> reads = ReadUntilDone(*port, 5);
-  EXPECT_EQ(reads.back().status, PALVEX_PORT_OK);
-  EXPECT_EQ(Joined(reads), (Bytes{0x0C}));
+  EXPECT_EQ(PALVEX_PORT_OK, reads.back().status);
+  EXPECT_EQ((Bytes{0x0C}), Joined(reads));
 }
 
 TEST(TcpPortTest, APeerThatLeavesIsReportedOnEveryLaterCall) {
@@ -89,13 +89,13 @@ TEST(TcpPortTest, APeerThatLeavesIsReportedOnEveryLaterCall) {
   auto port = Open(peer.Uri());
   ASSERT_TRUE(port);
   // The answer that came before the peer left is still handed over whole.
-  EXPECT_EQ(ReadUntilDone(*port).back().status, PALVEX_PORT_OK);
-  EXPECT_EQ(ReadUntilDone(*port).back().status, PALVEX_PORT_DISCONNECTED);
+  EXPECT_EQ(PALVEX_PORT_OK, ReadUntilDone(*port).back().status);
+  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, ReadUntilDone(*port).back().status);
   const uint8_t reset[] = {0x1B, 0x40};
   uint32_t written = 0;
-  EXPECT_EQ(port->Write(reset, 2, &written, 100), PALVEX_PORT_DISCONNECTED);
-  EXPECT_EQ(port->PrepareSend(), PALVEX_PORT_DISCONNECTED);
-  EXPECT_EQ(port->BeginTransfer(), PALVEX_PORT_DISCONNECTED);
+  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->Write(reset, 2, &written, 100));
+  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->PrepareSend());
+  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->BeginTransfer());
 }
 
 TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
@@ -103,11 +103,11 @@ TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
   IPort* port = reinterpret_cast<IPort*>(&port);  // must be cleared
   char error[160];
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(palvex_port_open(uri.c_str(), &port, error, sizeof error),
-            PALVEX_ERROR_PORT_UNAVAILABLE);
+  EXPECT_EQ(PALVEX_ERROR_PORT_UNAVAILABLE,
+            palvex_port_open(uri.c_str(), &port, error, sizeof error));
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(port, nullptr);
-  EXPECT_NE(std::string(error).find("refused"), std::string::npos) << error;
+  EXPECT_EQ(nullptr, port);
+  EXPECT_NE(std::string::npos, std::string(error).find("refused")) << error;
   RecordProperty("refusal_ms", static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
@@ -115,11 +115,10 @@ TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
 TEST(TcpPortTest, ErrorTextIsCutToTheCallersBuffer) {
   IPort* port = nullptr;
   char error[8] = "xxxxxxx";
-  EXPECT_EQ(palvex_port_open("bogus:", &port, error, sizeof error),
-            PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(std::string(error).size(), 7u);
-  EXPECT_EQ(palvex_port_open(nullptr, &port, nullptr, 0), PALVEX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(palvex_port_open("sim", nullptr, error, sizeof error), PALVEX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, palvex_port_open("bogus:", &port, error, sizeof error));
+  EXPECT_EQ(7u, std::string(error).size());
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, palvex_port_open(nullptr, &port, nullptr, 0));
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, palvex_port_open("sim", nullptr, error, sizeof error));
   palvex_port_close(nullptr);  // ignored
 }
 
@@ -143,8 +142,8 @@ TEST_P(TcpPiecesTest, LoadJoinsAnAnswerInPiecesWithLongPauses) {
   auto port = Open("tcp://127.0.0.1:" + std::to_string(server->Ports()[0]));
   ASSERT_TRUE(port);
   Engine engine(port.get());
-  ASSERT_EQ(Load(*engine, GetParam().extended), PALVEX_SUCCESS);
-  EXPECT_EQ(engine.Value("Printer/Model"), "NET-1");
+  ASSERT_EQ(PALVEX_SUCCESS, Load(*engine, GetParam().extended));
+  EXPECT_EQ("NET-1", engine.Value("Printer/Model"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, TcpPiecesTest,
@@ -163,17 +162,16 @@ TEST(TcpPortTest, BlockWithEveryByteValueRoundTripsOverTheNetwork) {
   Engine engine(port.get());
   Bytes block(70000);  // more than one length-prefixed frame holds; zeros included
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
-  ASSERT_EQ(SetBlockData(*engine, "Logo", 4, "Main", 4, block.data(),
-                         static_cast<uint32_t>(block.size()), 0),
-            PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, SetBlockData(*engine, "Logo", 4, "Main", 4, block.data(),
+                                         static_cast<uint32_t>(block.size()), 0));
   for (uint8_t raw : {uint8_t{1}, uint8_t{0}}) {
     Bytes back(block.size());
     uint32_t length = 0;
-    ASSERT_EQ(GetBlockData(*engine, "Logo", 4, "Main", 4, back.data(),
-                           static_cast<uint32_t>(back.size()), &length, raw),
-              PALVEX_SUCCESS) << "raw " << int(raw);
-    EXPECT_EQ(length, block.size());
-    EXPECT_EQ(back, block) << "raw " << int(raw);
+    ASSERT_EQ(PALVEX_SUCCESS, GetBlockData(*engine, "Logo", 4, "Main", 4, back.data(),
+                                           static_cast<uint32_t>(back.size()), &length, raw))
+        << "raw " << int(raw);
+    EXPECT_EQ(block.size(), length);
+    EXPECT_EQ(block, back) << "raw " << int(raw);
   }
 }
 
