@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--trace", invocation.global.trace,
                  "write every port call and the bytes both ways to FILE");
-  app.add_flag("!--no-mode-switch", invocation.global.modeSwitch,
+  app.add_flag("--no-mode-switch", invocation.global.noModeSwitch,
                "run set and the block commands without entering and leaving the setting mode");
 
   palvex::cli::AddInfoCommands(app, invocation);

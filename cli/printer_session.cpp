@@ -20,7 +20,7 @@ struct PrinterSession::Port {
 };
 
 PrinterSession::PrinterSession(const GlobalOptions& options)
-    : portName_(options.port), modeSwitch_(options.modeSwitch), port_(std::make_unique<Port>()) {
+    : portName_(options.port), modeSwitch_(!options.noModeSwitch), port_(std::make_unique<Port>()) {
   std::string words;
   int32_t result = PALVEX_SUCCESS;
   port_->opened = ports::OpenPort(options.port, &words, &result);

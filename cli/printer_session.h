@@ -15,7 +15,7 @@ namespace palvex::cli {
 struct GlobalOptions {
   std::string port = "sim";
   std::string trace;  ///< file for the port trace; empty: no trace
-  bool modeSwitch = true;  ///< writes and block commands run inside the setting mode
+  bool noModeSwitch = false;  ///< set and block commands without entering the setting mode
 };
 
 /// Opens the port (throws Failure with ExitCode::PortOpen when it cannot) and creates an
@@ -38,7 +38,7 @@ class PrinterSession {
 
   /// Runs `body` inside the printer's setting mode: enters it first (a refusal throws and
   /// `body` does not run) and leaves it afterwards, also when `body` throws. A failure to
-  /// leave it after `body` succeeded throws too. Without GlobalOptions::modeSwitch only
+  /// leave it after `body` succeeded throws too. With GlobalOptions::noModeSwitch only
   /// `body` runs.
   void InSettingMode(const std::function<void()>& body);
 

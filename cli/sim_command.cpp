@@ -1,15 +1,110 @@
-// sim --listen: the simulated printer served over TCP.
+// sim --listen: the simulated printer served over TCP, so that anything can be tried
+// without hardware. Runs until SIGINT, SIGTERM or SIGHUP.
 #include <CLI/CLI.hpp>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/failure.h"
+#include "cli/sim_setup.h"
+#include "sim/net/sim_server.h"
 
 namespace palvex::cli {
+namespace {
+
+struct SimOptions {
+  std::string listen;
+  size_t printers = 1;
+  SimSetup setup;
+};
+
+// HOST:PORT, HOST an IPv6 address in brackets when it holds colons.
+sim::SimServerOptions ListenAddress(const std::string& text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+    throw Failure(ExitCode::Usage, "error: --listen wants HOST:PORT, got \"" + text + "\"");
+  }
+  std::string host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string portText = text.substr(colon + 1);
+  if (portText.find_first_not_of("0123456789") != std::string::npos || portText.size() > 5 ||
+      std::stoul(portText) > 65535) {
+    throw Failure(ExitCode::Usage, "error: --listen: no port number: \"" + portText + "\"");
+  }
+  sim::SimServerOptions options;
+  options.host = host;
+  options.port = static_cast<uint16_t>(std::stoul(portText));
+  return options;
+}
+
+std::string Address(const std::string& host, uint16_t port) {
+  const bool v6 = host.find(':') != std::string::npos;
+  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+void Serve(const SimOptions& options) {
+  sim::SimServerOptions address = ListenAddress(options.listen);
+  address.printers = options.printers;
+  const SimPlan plan(options.setup);
+
+  // The ending signals are blocked before the server's thread starts (it inherits the
+  // mask), so that they reach only the sigwait below.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGINT);
+  sigaddset(&endSignals, SIGTERM);
+  sigaddset(&endSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
+  std::string error;
+  auto server = sim::SimServer::Start(
+      address, [&plan](sim::SimPrinter& printer, size_t) { plan.ApplyTo(printer); }, &error);
+  if (!server) {
+    throw Failure(ExitCode::PortOpen, "error: cannot listen on " + options.listen + ": " + error);
+  }
+  for (uint16_t port : server->Ports()) {
+    std::printf("simulated printer listening on %s\n", Address(address.host, port).c_str());
+  }
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&endSignals, &signal);
+  server->Stop();
+  server->Wait();
+}
+
+}  // namespace
 
 void AddSimCommand(CLI::App& app, Invocation& invocation) {
-  CLI::App* sim = app.add_subcommand("sim", "Serve the simulated printer over TCP");
-  sim->callback([&invocation] {
-    invocation.run = [] { throw Failure(ExitCode::PortOpen, "error: the network simulator is not available in this build"); };
+  auto options = std::make_shared<SimOptions>();
+  SimSetup& setup = options->setup;
+  CLI::App* sim = app.add_subcommand(
+      "sim", "Serve the simulated printer over TCP, one client at a time, until ended");
+  sim->add_option("--listen", options->listen,
+                  "HOST:PORT to listen on (port 0: a free one; the address is printed)")
+      ->required();
+  sim->add_option("--printers", options->printers,
+                  "printers on PORT, PORT+1, ... (port 0: each on a free port)")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  sim->add_option("--doc", setup.documentFile, "the printer's device information (a JSON object)");
+  sim->add_option("--blocks", setup.blocksDir, "blocks to start with: DIR/NAME1/NAME2 holds a block");
+  sim->add_option("--block-size", setup.blockSize,
+                  "data bytes per answer block (0: every answer in one block)");
+  sim->add_option("--pieces", setup.pieceSize, "send every answer in pieces of this many bytes");
+  sim->add_option("--piece-gap", setup.pieceGapMs, "ms between the pieces");
+  sim->add_option("--delay", setup.delayMs, "ms from each command to its answer");
+  sim->add_flag("--refuse-writes", setup.refuseWrites,
+                "refuse device-information writes, block stores and deletes");
+  sim->add_option("--silent", setup.silentOn, "never answer these commands")
+      ->check(CLI::IsMember(SilentCommandNames()));
+  sim->callback([&invocation, options] {
+    invocation.run = [options] { Serve(*options); };
   });
 }
 

@@ -104,6 +104,104 @@ case "$case_name" in
     expect_out 'NAME1'
     run 10 0 --version
     expect_out '^palvex [0-9]'
+    run 10 0 ports
+    ;;
+  tcp-values)
+    serve
+    run 20 0 --port "$port" info
+    expect_out '"Model": "SIM-80"'
+    run 20 0 --port "$port" --trace "$work/trace.txt" get Setting/Density
+    [ "$(cat "$work/out")" = "2" ] || fail "density before: $(cat "$work/out")"
+    grep -q 'BeginTransfer' "$work/trace.txt" || fail "trace lacks the calls"
+    run 30 0 --port "$port" set Setting/Density=5 Setting/Buzzer=On
+    expect_out 'accepted 2 changes'
+    # The printer keeps its changes from one connection to the next.
+    run 20 0 --port "$port" get Setting/Density Setting/Buzzer
+    [ "$(cat "$work/out")" = $'5\nOn' ] || fail "values after set: $(cat "$work/out")"
+    ;;
+  tcp-blocks)
+    serve
+    head -c 1048576 /dev/urandom >"$work/block.bin"
+    run 60 0 --port "$port" block put Logo Header "$work/block.bin"
+    run 30 0 --port "$port" block list --compact
+    expect_out '"Name1":"Logo","Name2":"Header","Size":1048576'
+    run 60 0 --port "$port" block get Logo Header -o "$work/hex.bin"
+    cmp -s "$work/block.bin" "$work/hex.bin" || fail "block read in hex form differs"
+    run 60 0 --port "$port" block get Logo Header --raw -o "$work/raw.bin"
+    cmp -s "$work/block.bin" "$work/raw.bin" || fail "block read in raw form differs"
+    # The delete runs inside the setting mode: entry before it, exit after it.
+    run 30 0 --port "$port" --trace "$work/trace.txt" block delete Logo Header
+    [ "$(grep -o '10 14 06 01 0[13] 01 03 14 01 06 02 08\|1D 28 49 [0-9A-F][0-9A-F] 00 35' "$work/trace.txt" | cut -c1-14 | tr '\n' ,)" = \
+      "10 14 06 01 03,1D 28 49 0E 00,10 14 06 01 01," ] || fail "delete not inside the setting mode"
+    run 30 1 --port "$port" --no-mode-switch --trace "$work/trace.txt" block delete Logo Header
+    grep -q '10 14 06 01 03' "$work/trace.txt" && fail "--no-mode-switch entered the setting mode"
+    run 30 0 --port "$port" block list --compact
+    grep -q 'Logo' "$work/out" && fail "deleted block still listed"
+    run 30 1 --port "$port" block get Logo Header -o "$work/gone.bin"
+    expect_err 'error -6000'
+    ;;
+  tcp-pieces)
+    # Answers in 64-byte pieces 120 ms apart, device information in 100-byte blocks that
+    # each wait for the host's acknowledgement.
+    serve --pieces 64 --piece-gap 120 --block-size 100
+    run 60 0 --port "$port" get Printer/SerialNumber Interface/IPAddress
+    [ "$(cat "$work/out")" = $'SIM00000001\n192.168.192.168' ] || fail "values: $(cat "$work/out")"
+    printf 'receipt header\x00\xff' >"$work/small.bin"
+    run 60 0 --port "$port" block put A B "$work/small.bin"
+    run 60 0 --port "$port" block get A B -o "$work/back.bin"
+    cmp -s "$work/small.bin" "$work/back.bin" || fail "block read in pieces differs"
+    ;;
+  tcp-refused)
+    serve --refuse-writes
+    run 30 1 --port "$port" set Setting/Density=5
+    expect_err 'error -5003: printer refused the write'
+    expect_err 'SetDeviceInfo'
+    grep -q accepted "$work/out" && fail "a refused write reported as accepted"
+    printf 'x' >"$work/one.bin"
+    run 30 1 --port "$port" block put A B "$work/one.bin"
+    expect_err 'error -5003'
+    run 30 1 --port "$port" block delete A B
+    expect_err 'error -5003'
+    ;;
+  tcp-silent)
+    # The printer never answers the delete: given up after its 10 s, the wait shown on
+    # the terminal meanwhile.
+    serve --silent block-delete
+    start=$(date +%s)
+    timeout 40 script -qefc "'$palvex' --port '$port' block delete A B" /dev/null >"$work/err" 2>&1
+    code=$?
+    elapsed=$(( $(date +%s) - start ))
+    [ "$code" -eq 1 ] || fail "silent printer: exit $code, expected 1"
+    expect_err 'error -64: time-out'
+    expect_err 'DeleteBlockData: waiting for the printer, [0-9]* s'
+    [ "$elapsed" -ge 10 ] && [ "$elapsed" -le 25 ] || fail "gave up after $elapsed s"
+    ;;
+  tcp-setup)
+    # A printer of the user's own: its document and its first blocks from files.
+    printf '{"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"MY-58"}}' >"$work/doc.json"
+    mkdir -p "$work/blocks/Logo"
+    printf 'logo bytes' >"$work/blocks/Logo/Header"
+    serve --doc "$work/doc.json" --blocks "$work/blocks"
+    run 20 0 --port "$port" get Printer/Model
+    [ "$(cat "$work/out")" = "MY-58" ] || fail "model: $(cat "$work/out")"
+    run 20 0 --port "$port" block get Logo Header
+    [ "$(cat "$work/out")" = "logo bytes" ] || fail "block: $(cat "$work/out")"
+    printf '[1,2]' >"$work/array.json"
+    run 10 2 sim --listen 127.0.0.1:0 --doc "$work/array.json"
+    expect_err 'no JSON object'
+    run 10 2 sim --listen 127.0.0.1
+    run 10 2 sim --listen 127.0.0.1:0 --silent nothing
+    ;;
+  tcp-nobody)
+    # A port that was just served and is closed again: nobody listens there.
+    serve
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
+    start=$(date +%s)
+    run 10 3 --port "$port" info
+    [ $(( $(date +%s) - start )) -le 3 ] || fail "nobody listening took more than 3 s"
+    expect_err '^error -'
+    expect_err "opening port $port"
+    expect_no_out
     ;;
   *)
     fail "no such case"

@@ -1,0 +1,107 @@
+#include "cli/sim_setup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <picojson.h>
+
+#include "cli/failure.h"
+#include "cli/file_bytes.h"
+#include "sim/sim_printer.h"
+
+namespace palvex::cli {
+namespace {
+
+using sim::CommandKind;
+
+const std::vector<std::pair<std::string, CommandKind>>& SilentKinds() {
+  static const std::vector<std::pair<std::string, CommandKind>> kinds = {
+      {"mode-in", CommandKind::ModeIn},           {"mode-out", CommandKind::ModeOut},
+      {"devinfo", CommandKind::DeviceInfoRequest}, {"devinfo-write", CommandKind::DeviceInfoWrite},
+      {"block-put", CommandKind::BlockStore},      {"block-get", CommandKind::BlockGet},
+      {"block-delete", CommandKind::BlockDelete},  {"block-list", CommandKind::BlockInfo},
+  };
+  return kinds;
+}
+
+struct FolderCloser {
+  void operator()(DIR* folder) const { closedir(folder); }
+};
+
+// The names of a folder's sub-folders, or of its files.
+std::vector<std::string> Entries(const std::string& dir, bool folders) {
+  std::unique_ptr<DIR, FolderCloser> handle(opendir(dir.c_str()));
+  if (!handle) throw Failure(ExitCode::File, "error: cannot read the folder " + dir);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(handle.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (stat((dir + "/" + name).c_str(), &info) != 0) continue;
+    if (folders ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) names.push_back(name);
+  }
+  return names;
+}
+
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::optional<CommandKind> Kind(const std::string& name) {
+  for (const auto& [kindName, kind] : SilentKinds()) {
+    if (kindName == name) return kind;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> SilentCommandNames() {
+  std::vector<std::string> names;
+  for (const auto& kind : SilentKinds()) names.push_back(kind.first);
+  return names;
+}
+
+SimPlan::SimPlan(const SimSetup& setup) : setup_(setup) {
+  if (!setup.documentFile.empty()) {
+    const Bytes text = ReadFileBytes(setup.documentFile);
+    document_.assign(text.begin(), text.end());
+    picojson::value value;
+    if (!picojson::parse(value, document_).empty() || !value.is<picojson::object>()) {
+      throw Failure(ExitCode::Usage, "error: " + setup.documentFile + " holds no JSON object");
+    }
+  }
+  if (!setup.blocksDir.empty()) {
+    for (const std::string& name1 : Entries(setup.blocksDir, true)) {
+      const std::string folder = setup.blocksDir + "/" + name1;
+      for (const std::string& name2 : Entries(folder, false)) {
+        blocks_.push_back({name1, name2, ReadFileBytes(folder + "/" + name2)});
+      }
+    }
+  }
+  for (const std::string& name : setup.silentOn) {
+    if (!Kind(name)) throw Failure(ExitCode::Usage, "error: --silent: no command called " + name);
+  }
+}
+
+void SimPlan::ApplyTo(sim::SimPrinter& printer) const {
+  if (!document_.empty()) printer.SetDeviceDocument(document_);
+  for (const Block& block : blocks_) {
+    printer.SetBlock(BytesOf(block.name1), BytesOf(block.name2), block.data);
+  }
+  printer.SetBlockSize(setup_.blockSize);
+  printer.SetResponseDelayMs(setup_.delayMs);
+  printer.SetRefuseWrites(setup_.refuseWrites);
+  for (const std::string& name : setup_.silentOn) {
+    printer.AddFault(sim::ExchangeSelector::EveryOf(*Kind(name)), sim::Fault::Silent());
+  }
+  if (setup_.pieceSize > 0) {
+    // Every later command, of whatever kind; added last so that the silences win.
+    printer.AddFault(sim::ExchangeSelector::Command(1).Times(0),
+                     sim::Fault::Pieces(setup_.pieceSize, setup_.pieceGapMs));
+  }
+}
+
+}  // namespace palvex::cli
