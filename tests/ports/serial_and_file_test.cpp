@@ -1,0 +1,192 @@
+// The serial line and device-file ports against the simulated printer through a
+// pseudo-terminal pair (the printer on the master side), a FIFO and a plain file, and
+// their failures: a device that hangs up, one that is not there, bad line settings.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "palvex/ports/port_open.h"
+#include "ports/port_session.h"
+#include "sim/net/sim_server.h"
+
+namespace {
+
+using namespace port_tests;
+using palvex::sim::SimServer;
+
+// A pseudo-terminal pair, raw or in the system's default (cooked: echo, line editing,
+// CR/LF translation) mode. The slave stays open here as well, so that the master does not
+// report a hang-up between the ports' opens and closes.
+class PtyPair {
+ public:
+  explicit PtyPair(bool raw = true) {
+    termios settings{};
+    cfmakeraw(&settings);
+    char name[128];
+    if (openpty(&master, &slave, name, raw ? &settings : nullptr, nullptr) == 0) {
+      slaveName = name;
+    }
+  }
+  ~PtyPair() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  /// Hands the master side to a server, which closes it.
+  int TakeMaster() {
+    const int fd = master;
+    master = -1;
+    return fd;
+  }
+  void CloseMaster() {
+    close(master);
+    master = -1;
+  }
+
+  int master = -1;
+  int slave = -1;
+  std::string slaveName;
+};
+
+palvex::ports::PortPtr Open(const std::string& uri) {
+  std::string error;
+  palvex::ports::PortPtr port = palvex::ports::OpenPort(uri, &error);
+  EXPECT_TRUE(port) << uri << ": " << error;
+  return port;
+}
+
+struct LineCase {
+  std::string name;
+  std::string prefix;   // "serial:" or "file:"
+  std::string options;  // appended to the device name
+  bool rawPty;          // a serial port must make a cooked line raw itself
+};
+
+class PtyLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(PtyLineTest, LoadAndARawBlockThroughThePseudoTerminal) {
+  PtyPair pty(GetParam().rawPty);
+  ASSERT_FALSE(pty.slaveName.empty());
+  std::string error;
+  auto printer = SimServer::ServeStream(pty.TakeMaster(), {}, &error);
+  ASSERT_TRUE(printer) << error;
+  auto port = Open(GetParam().prefix + pty.slaveName + GetParam().options);
+  ASSERT_TRUE(port);
+  Engine engine(port.get());
+  ASSERT_EQ(Load(*engine, 0), PALVEX_SUCCESS);
+  EXPECT_EQ(engine.Value("Printer/Model"), "SIM-80");
+  // Every byte value, 0x00 and the terminal's control characters included: nothing may
+  // be translated on the way.
+  Bytes block(3000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
+  ASSERT_EQ(SetBlockData(*engine, "A", 1, "B", 1, block.data(),
+                         static_cast<uint32_t>(block.size()), 0),
+            PALVEX_SUCCESS);
+  Bytes back(block.size());
+  uint32_t length = 0;
+  ASSERT_EQ(GetBlockData(*engine, "A", 1, "B", 1, back.data(),
+                         static_cast<uint32_t>(back.size()), &length, 1),
+            PALVEX_SUCCESS);
+  EXPECT_EQ(back, block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PtyLineTest,
+    ::testing::Values(
+        LineCase{"Serial", "serial:", "?baud=115200&parity=none&stop=1&flow=none", false},
+        LineCase{"SerialEvenParityTwoStopBits", "serial:",
+                 "?baud=9600&data=8&parity=even&stop=2", false},
+        LineCase{"DeviceFile", "file:", "", true}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST(DeviceFileTest, DeviceThatHangsUpIsReportedGone) {
+  PtyPair pty;
+  ASSERT_FALSE(pty.slaveName.empty());
+  auto port = Open("file:" + pty.slaveName);
+  ASSERT_TRUE(port);
+  pty.CloseMaster();  // the far end of the line goes away
+  uint8_t buffer[16];
+  uint32_t count = 0;
+  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_DISCONNECTED);
+  EXPECT_EQ(port->PrepareSend(), PALVEX_PORT_DISCONNECTED);
+}
+
+TEST(DeviceFileTest, FifoAnswerIsReadAndComplete) {
+  char dir[] = "/tmp/palvex-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto port = Open("file:" + fifo);
+  ASSERT_TRUE(port);
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const uint8_t answer[] = {0x3F, 0x20, 0x30, 0x00};
+  ASSERT_EQ(write(writer, answer, sizeof answer), 4);
+  uint8_t buffer[16];
+  uint32_t count = 0;
+  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_OK);
+  EXPECT_EQ(count, 4u);
+  close(writer);
+  port.reset();
+  unlink(fifo.c_str());
+  rmdir(dir);
+}
+
+TEST(DeviceFileTest, EndOfAPlainFileIsNothingMoreYetNotALoss) {
+  char path[] = "/tmp/palvex-file-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const uint8_t answer[] = {0x37, 0x5C, 0x30, 0x00};
+  ASSERT_EQ(write(fd, answer, sizeof answer), 4);
+  close(fd);
+  auto port = Open(std::string("file:") + path);
+  ASSERT_TRUE(port);
+  uint8_t buffer[16];
+  uint32_t count = 0;
+  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_OK);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_TIMEOUT);
+  EXPECT_EQ(count, 0u);
+  port.reset();
+  unlink(path);
+}
+
+struct OpenFailure {
+  std::string name;
+  std::string uri;
+  int32_t result;
+  std::string words;  // part of the error text
+};
+
+class OpenFailureTest : public ::testing::TestWithParam<OpenFailure> {};
+
+TEST_P(OpenFailureTest, RefusedWithResultAndWords) {
+  const OpenFailure& c = GetParam();
+  IPort* port = nullptr;
+  char error[256];
+  EXPECT_EQ(palvex_port_open(c.uri.c_str(), &port, error, sizeof error), c.result);
+  EXPECT_EQ(port, nullptr);
+  EXPECT_NE(std::string(error).find(c.words), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, OpenFailureTest,
+    ::testing::Values(
+        OpenFailure{"FileMissing", "file:/nonexistent/lp0", PALVEX_ERROR_PORT_UNAVAILABLE,
+                    "No such file"},
+        OpenFailure{"SerialMissing", "serial:/dev/ttyNOSUCH9", PALVEX_ERROR_PORT_UNAVAILABLE,
+                    "No such file"},
+        OpenFailure{"SerialNotATerminal", "serial:/dev/null", PALVEX_ERROR_INVALID_ARGUMENT,
+                    "not a serial line"},
+        OpenFailure{"SerialOddSpeed", "serial:/dev/null?baud=12345",
+                    PALVEX_ERROR_INVALID_ARGUMENT, "speed"}),
+    [](const ::testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+}  // namespace
