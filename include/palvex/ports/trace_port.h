@@ -9,7 +9,10 @@
 //   [    50.310] Read 65791 bytes -> 0x00000000 got 4
 //                  0000  37 5C 30 00
 //
-// Time stamps are milliseconds since the wrapper was made. Bytes come 32 to a line,
+// Each line: when the call began (milliseconds since the wrapper was made, to the
+// microsecond), the call with the size or count it was given, the status it returned
+// and the count it reported; then the bytes (for Write every byte offered, for Read the
+// bytes handed over). Bytes come 32 to a line,
 // each line with its offset. The stream is flushed after every call, so that a trace
 // cut short by a crash still holds the last call.
 #ifndef PALVEX_PORTS_TRACE_PORT_H

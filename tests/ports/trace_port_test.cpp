@@ -1,0 +1,64 @@
+// The trace wrapper: every call with its time stamp, status and bytes both ways, and
+// nothing changed of what passes through. Runs on a scripted port and a given clock.
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "palvex/ports/trace_port.h"
+#include "support/fake_port.h"
+
+namespace {
+
+class TraceTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
+  FakePort inner{clock};
+  std::ostringstream out;
+  uint64_t nowUs = 5000000;  // the wrapper's clock, in microseconds
+  palvex::ports::TracePort trace{inner, out, [this] { return nowUs; }};
+};
+
+TEST_F(TraceTest, EveryCallWithTimeStatusAndBytes) {
+  inner.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT, {0x37, 0x5C}));
+  inner.QueueStatus(FakePort::Slot::EndTransfer, PALVEX_PORT_STATE);
+  uint8_t buffer[8] = {};
+  uint32_t count = 0;
+  EXPECT_EQ(trace.BeginTransfer(), PALVEX_PORT_OK);
+  nowUs += 51250;
+  EXPECT_EQ(trace.PrepareSend(), PALVEX_PORT_OK);
+  const uint8_t reset[] = {0x1B, 0x40};
+  uint32_t written = 0;
+  EXPECT_EQ(trace.Write(reset, 2, &written, 100), PALVEX_PORT_OK);
+  EXPECT_EQ(written, 2u);
+  nowUs += 1000000;
+  EXPECT_EQ(trace.Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_TIMEOUT);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(buffer[0], 0x37);
+  EXPECT_EQ(trace.EndTransfer(), PALVEX_PORT_STATE);
+  EXPECT_EQ(out.str(),
+            "[     0.000] BeginTransfer -> 0x00000000\n"
+            "[    51.250] PrepareSend -> 0x00000000\n"
+            "[    51.250] Write 2 bytes -> 0x00000000 taken 2\n"
+            "               0000  1B 40\n"
+            "[  1051.250] Read 8 bytes -> 0x80000003 got 2\n"
+            "               0000  37 5C\n"
+            "[  1051.250] EndTransfer -> 0x80000004\n");
+}
+
+TEST_F(TraceTest, LongRunsComeThirtyTwoBytesToALineWithOffsets) {
+  uint8_t bytes[40];
+  for (int i = 0; i < 40; ++i) bytes[i] = static_cast<uint8_t>(i);
+  uint32_t written = 0;
+  inner.QueueWrite(WriteStep(PALVEX_PORT_BUSY, 33));
+  EXPECT_EQ(trace.Write(bytes, 40, &written, 100), PALVEX_PORT_BUSY);
+  EXPECT_EQ(written, 33u);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("Write 40 bytes -> 0x80000007 taken 33\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n               0000  00 01 02"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 1F\n               0020  20 21"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 27\n"), std::string::npos) << "every byte offered is shown";
+  EXPECT_EQ(inner.Written().Size(), 33u);
+}
+
+}  // namespace
