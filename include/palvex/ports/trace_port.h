@@ -12,9 +12,8 @@
 // Each line: when the call began (milliseconds since the wrapper was made, to the
 // microsecond), the call with the size or count it was given, the status it returned
 // and the count it reported; then the bytes (for Write every byte offered, for Read the
-// bytes handed over). Bytes come 32 to a line,
-// each line with its offset. The stream is flushed after every call, so that a trace
-// cut short by a crash still holds the last call.
+// bytes handed over), 32 to a line, each line with its offset. The stream is flushed
+// after every call, so that a trace cut short by a crash still holds the last call.
 #ifndef PALVEX_PORTS_TRACE_PORT_H
 #define PALVEX_PORTS_TRACE_PORT_H
 
