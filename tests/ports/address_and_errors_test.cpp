@@ -1,0 +1,161 @@
+// The port addresses the tool and the C API take, and the one table from system errors
+// to port statuses and result codes.
+#include <cerrno>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ports/os_status.h"
+#include "ports/port_uri.h"
+
+namespace {
+
+using palvex::ports::ParsePortAddress;
+using palvex::ports::PortAddress;
+using Kind = PortAddress::Kind;
+
+TEST(PortAddressTest, TcpHostsPortsAndOptions) {
+  std::string error;
+  auto plain = ParsePortAddress("tcp://printer.local", &error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_EQ(plain->kind, Kind::Tcp);
+  EXPECT_EQ(plain->tcp.host, "printer.local");
+  EXPECT_EQ(plain->tcp.port, 9100);
+  EXPECT_EQ(plain->tcp.quietGapMs, 50u);
+
+  auto v6 = ParsePortAddress("tcp://[::1]:9101?connect=250&gap=20", &error);
+  ASSERT_TRUE(v6) << error;
+  EXPECT_EQ(v6->tcp.host, "::1");
+  EXPECT_EQ(v6->tcp.port, 9101);
+  EXPECT_EQ(v6->tcp.connectTimeoutMs, 250u);
+  EXPECT_EQ(v6->tcp.quietGapMs, 20u);
+}
+
+TEST(PortAddressTest, SerialLineSettings) {
+  std::string error;
+  auto line = ParsePortAddress(
+      "serial:/dev/ttyUSB0?baud=38400&data=7&parity=odd&stop=2&flow=rtscts", &error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(line->kind, Kind::Serial);
+  EXPECT_EQ(line->serial.device, "/dev/ttyUSB0");
+  EXPECT_EQ(line->serial.baud, 38400u);
+  EXPECT_EQ(line->serial.dataBits, 7);
+  EXPECT_EQ(line->serial.parity, palvex::ports::Parity::Odd);
+  EXPECT_EQ(line->serial.stopBits, 2);
+  EXPECT_EQ(line->serial.flow, palvex::ports::FlowControl::RtsCts);
+
+  auto defaults = ParsePortAddress("serial:/dev/ttyS0", &error);
+  ASSERT_TRUE(defaults) << error;
+  EXPECT_EQ(defaults->serial.baud, 9600u);
+  EXPECT_EQ(defaults->serial.dataBits, 8);
+  EXPECT_EQ(defaults->serial.parity, palvex::ports::Parity::None);
+  EXPECT_EQ(defaults->serial.flow, palvex::ports::FlowControl::None);
+}
+
+TEST(PortAddressTest, FileAndSim) {
+  std::string error;
+  auto file = ParsePortAddress("file:/dev/usb/lp0?gap=80", &error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->kind, Kind::File);
+  EXPECT_EQ(file->file.path, "/dev/usb/lp0");
+  EXPECT_EQ(file->file.quietGapMs, 80u);
+  auto sim = ParsePortAddress("sim", &error);
+  ASSERT_TRUE(sim) << error;
+  EXPECT_EQ(sim->kind, Kind::Sim);
+}
+
+struct BadAddress {
+  std::string name;
+  std::string uri;
+  std::string words;
+};
+
+class BadAddressTest : public ::testing::TestWithParam<BadAddress> {};
+
+TEST_P(BadAddressTest, RefusedWithWords) {
+  std::string error;
+  EXPECT_FALSE(ParsePortAddress(GetParam().uri, &error));
+  EXPECT_NE(error.find(GetParam().words), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, BadAddressTest,
+    ::testing::Values(
+        BadAddress{"Empty", "", "unknown port address"},
+        BadAddress{"OtherScheme", "http://printer", "unknown port address"},
+        BadAddress{"TcpNoHost", "tcp://", "no host"},
+        BadAddress{"TcpNoHostBeforePort", "tcp://:9100", "no host"},
+        BadAddress{"TcpPortZero", "tcp://h:0", "bad port"},
+        BadAddress{"TcpPortTooLarge", "tcp://h:65536", "bad port"},
+        BadAddress{"TcpPortNotANumber", "tcp://h:91x0", "bad port"},
+        BadAddress{"TcpUnclosedBracket", "tcp://[::1:9100", "missing ]"},
+        BadAddress{"TcpUnknownOption", "tcp://h?baud=9600", "unknown option baud"},
+        BadAddress{"GapZero", "tcp://h?gap=0", "bad value"},
+        BadAddress{"OptionWithoutValue", "tcp://h?gap", "NAME=VALUE"},
+        BadAddress{"EmptyOption", "tcp://h?gap=5&", "NAME=VALUE"},
+        BadAddress{"SerialNoDevice", "serial:", "unknown port address"},
+        BadAddress{"SerialBaudText", "serial:/dev/x?baud=fast", "bad value"},
+        BadAddress{"SerialParityMark", "serial:/dev/x?parity=mark", "bad value"},
+        BadAddress{"SerialStopThree", "serial:/dev/x?stop=3", "bad value"},
+        BadAddress{"SerialDataNine", "serial:/dev/x?data=9", "bad value"},
+        BadAddress{"SerialFlowUnknown", "serial:/dev/x?flow=dtr", "bad value"},
+        BadAddress{"FileNoPath", "file:", "unknown port address"},
+        BadAddress{"FileUnknownOption", "file:/x?baud=1", "unknown option"},
+        BadAddress{"SimWithOptions", "sim?gap=5", "no options"}),
+    [](const ::testing::TestParamInfo<BadAddress>& info) { return info.param.name; });
+
+struct ErrorRow {
+  std::string name;
+  int err;
+  uint32_t onOpen;
+  uint32_t onRead;
+  int32_t openResult;
+};
+
+class ErrorTableTest : public ::testing::TestWithParam<ErrorRow> {};
+
+TEST_P(ErrorTableTest, SystemErrorBecomesStatusAndResult) {
+  const ErrorRow& r = GetParam();
+  EXPECT_EQ(palvex::ports::StatusOnOpen(r.err), r.onOpen);
+  EXPECT_EQ(palvex::ports::StatusOnTransfer(r.err, true), r.onRead);
+  EXPECT_EQ(palvex::ports::ResultOfPortStatus(r.onOpen), r.openResult);
+  const palvex::ports::PortError words = palvex::ports::OpenError(r.err, "cannot open x");
+  EXPECT_EQ(words.osError, r.err);
+  EXPECT_NE(words.message.find("(errno " + std::to_string(r.err) + ")"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorTableTest,
+    ::testing::Values(
+        ErrorRow{"Refused", ECONNREFUSED, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
+                 PALVEX_ERROR_PORT_UNAVAILABLE},
+        ErrorRow{"HostUnreachable", EHOSTUNREACH, PALVEX_PORT_UNAVAILABLE,
+                 PALVEX_PORT_READ_FAILED, PALVEX_ERROR_PORT_UNAVAILABLE},
+        ErrorRow{"NoSuchFile", ENOENT, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
+                 PALVEX_ERROR_PORT_UNAVAILABLE},
+        ErrorRow{"NoSuchDevice", ENODEV, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_DISCONNECTED,
+                 PALVEX_ERROR_PORT_UNAVAILABLE},
+        ErrorRow{"PermissionDenied", EACCES, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
+                 PALVEX_ERROR_PORT_UNAVAILABLE},
+        ErrorRow{"InUse", EBUSY, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
+                 PALVEX_ERROR_PORT_UNAVAILABLE},
+        ErrorRow{"TimedOut", ETIMEDOUT, PALVEX_PORT_TIMEOUT, PALVEX_PORT_DISCONNECTED,
+                 PALVEX_ERROR_TIMEOUT},
+        ErrorRow{"Reset", ECONNRESET, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
+                 PALVEX_ERROR_PORT_IO},
+        ErrorRow{"BrokenPipe", EPIPE, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
+                 PALVEX_ERROR_PORT_IO},
+        ErrorRow{"DeviceGone", EIO, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
+                 PALVEX_ERROR_PORT_IO},
+        ErrorRow{"Invalid", EINVAL, PALVEX_PORT_INVALID_ARGUMENT, PALVEX_PORT_READ_FAILED,
+                 PALVEX_ERROR_INVALID_ARGUMENT},
+        ErrorRow{"Other", ENOMEM, PALVEX_PORT_IO_ERROR, PALVEX_PORT_READ_FAILED,
+                 PALVEX_ERROR_PORT_IO}),
+    [](const ::testing::TestParamInfo<ErrorRow>& info) { return info.param.name; });
+
+TEST(ErrorTableTest, WritesFailWithTheirOwnStatus) {
+  EXPECT_EQ(palvex::ports::StatusOnTransfer(ENOSPC, false), PALVEX_PORT_WRITE_FAILED);
+  EXPECT_EQ(palvex::ports::StatusOnTransfer(EPIPE, false), PALVEX_PORT_DISCONNECTED);
+}
+
+}  // namespace
