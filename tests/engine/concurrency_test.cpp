@@ -21,11 +21,11 @@
 #endif
 
 #include "engine/palvex_engine.h"
-#include "engine/relay_port.h"
 #include "palvex/json_parser.h"
 #include "palvex/palvex.h"
 #include "sim/sim_printer.h"
-#include "support/virtual_clock.h"
+#include "support/engine_rig.h"
+#include "support/relay_port.h"
 
 namespace {
 
@@ -33,13 +33,8 @@ using palvex::sim::Bytes;
 using palvex::sim::SimPrinter;
 
 /// One simulated printer and an engine on it, on a virtual clock of their own.
-struct SimEngine {
-  SimEngine() : printer([c = clock] { return c->NowMs(); }), engine(&printer, clock) {}
-  IPalvex* Handle() { return &engine; }
-
-  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
-  SimPrinter printer;
-  CPalvex engine;
+struct SimEngine : EngineRig {
+  SimEngine() : EngineRig(On::Sim) {}
 };
 
 int32_t SetText(IPalvex* engine, const std::string& key, const std::string& value,
@@ -282,10 +277,10 @@ TEST(ConcurrencyTest, CallHeldInsideThePortKeepsOtherCallersWaiting) {
   for (const HeldCase& held : kHeld) {
     for (const WaitingCase& waiting : kWaiting) {
       SCOPED_TRACE(std::string(held.name) + " held, " + waiting.name + " waiting");
-      SimEngine sim;
-      sim.printer.SetBlock({'A'}, {'K', 'e', 'p', 't'}, {7, 7});
-      RelayPort port(sim.printer);
-      CPalvex engine(&port, sim.clock);
+      EngineRig rig(EngineRig::On::Relay);
+      rig.printer.SetBlock({'A'}, {'K', 'e', 'p', 't'}, {7, 7});
+      RelayPort& port = rig.relay;
+      CPalvex& engine = rig.engine;
       // The device document loaded before, so that a Load run later shows in IsLoad and
       // an Unload run later in its absence.
       if (std::string(waiting.name) != "Load") {

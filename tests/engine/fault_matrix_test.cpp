@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "engine/palvex_engine.h"
-#include "engine/relay_port.h"
 #include "palvex/json_parser.h"
 #include "palvex/palvex.h"
 #include "sim/sim_printer.h"
-#include "support/virtual_clock.h"
+#include "support/engine_rig.h"
+#include "support/relay_port.h"
 
 namespace {
 
@@ -80,16 +80,8 @@ std::string ExchangeOf(const uint8_t* bytes, uint32_t count) {
   return "other";
 }
 
-struct Rig {
-  Rig() : printer([c = clock] { return c->NowMs(); }), port(printer), engine(&port, clock) {
-    printer.SetBlock({'N'}, {'K', 'e', 'p', 't'}, Bytes(150, 0x5A));
-  }
-  IPalvex* Handle() { return &engine; }
-
-  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
-  SimPrinter printer;
-  RelayPort port;
-  CPalvex engine;
+struct Rig : EngineRig {
+  Rig() : EngineRig(On::Relay) { printer.SetBlock({'N'}, {'K', 'e', 'p', 't'}, Bytes(150, 0x5A)); }
 };
 
 struct OperationCase {
@@ -230,7 +222,7 @@ std::vector<RecordedCall> RecordRun(const OperationCase& operation) {
   operation.setUp(rig);
   std::vector<RecordedCall> calls;
   std::vector<std::string> writes;
-  rig.port.SetHook([&](const RelayCall& call) -> std::optional<uint32_t> {
+  rig.relay.SetHook([&](const RelayCall& call) -> std::optional<uint32_t> {
     std::string exchange = calls.empty() ? "" : calls.back().exchange;
     if (call.slot == PortSlot::Write) {
       const std::string sent = ExchangeOf(call.bytes, call.count);
@@ -278,8 +270,8 @@ TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
         ++rows;
         Rig rig;
         operation.setUp(rig);
-        const uint32_t target = rig.port.CallCount() + static_cast<uint32_t>(at);
-        rig.port.SetHook([&](const RelayCall& c) -> std::optional<uint32_t> {
+        const uint32_t target = rig.relay.CallCount() + static_cast<uint32_t>(at);
+        rig.relay.SetHook([&](const RelayCall& c) -> std::optional<uint32_t> {
           if (c.index == target) return status;
           return std::nullopt;
         });
@@ -291,7 +283,7 @@ TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
         ExpectLockFree(rig.Handle());
         EXPECT_EQ("", operation.documents(rig, result));
         // Nothing of the failed exchange stands in the way of the next one.
-        rig.port.SetHook({});
+        rig.relay.SetHook({});
         EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the next Load";
         if (::testing::Test::HasFailure()) return;  // one broken row tells enough
       }

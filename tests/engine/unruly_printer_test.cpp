@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/palvex_engine.h"
-#include "engine/relay_port.h"
 #include "palvex/palvex.h"
 #include "sim/sim_printer.h"
-#include "support/virtual_clock.h"
+#include "support/engine_rig.h"
+#include "support/relay_port.h"
 
 namespace {
 
@@ -22,17 +22,11 @@ using palvex::sim::ExchangeSelector;
 using palvex::sim::Fault;
 using palvex::sim::SimPrinter;
 
-struct Rig {
-  Rig() : printer([c = clock] { return c->NowMs(); }), engine(&printer, clock) {}
-  std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
-  SimPrinter printer;
-  CPalvex engine;
-};
 
 // The device information comes 61 s after the request, after Load gave up at 60 s: the
 // next Load reads its own answer, and so does every one after it.
 TEST(LateAnswerTest, LoadAfterALateAnswerSucceeds) {
-  Rig rig;
+  EngineRig rig(EngineRig::On::Sim);
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Late(61000));
   EXPECT_EQ(PALVEX_ERROR_TIMEOUT, Load(&rig.engine, 0));
   for (int i = 0; i < 4; ++i) {
@@ -45,7 +39,7 @@ TEST(LateAnswerTest, LoadAfterALateAnswerSucceeds) {
 // ModeOut's answer comes after ModeOut gave up; a refusal of the next ModeIn is reported
 // instead of the stale acceptance.
 TEST(LateAnswerTest, ModeInAfterAStaleModeAnswerReportsTheNewAnswer) {
-  Rig rig;
+  EngineRig rig(EngineRig::On::Sim);
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeOut), Fault::Late(16000));
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Refuse());
   EXPECT_EQ(PALVEX_ERROR_TIMEOUT, ModeOut(&rig.engine));
@@ -94,9 +88,9 @@ class EndlessAnswer {
 };
 
 TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
-  Rig rig;
-  RelayPort port(rig.printer);
-  CPalvex engine(&port, rig.clock);
+  EngineRig rig(EngineRig::On::Relay);
+  RelayPort& port = rig.relay;
+  CPalvex& engine = rig.engine;
   EndlessAnswer endless(port, 49, {0x37, 0x7E, 0x41}, 60000);
   EXPECT_EQ(PALVEX_ERROR_MALFORMED, Load(&engine, 0));
   EXPECT_GT(endless.Taken(), uint64_t{32} << 20);
@@ -113,9 +107,9 @@ TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
 TEST(EndlessAnswerTest, GetBlockDataStopsAtALimitFromTheBufferSize) {
   for (const uint32_t bufferSize : {16u, 300000u}) {
     SCOPED_TRACE(bufferSize);
-    Rig rig;
-    RelayPort port(rig.printer);
-    CPalvex engine(&port, rig.clock);
+    EngineRig rig(EngineRig::On::Relay);
+    RelayPort& port = rig.relay;
+    CPalvex& engine = rig.engine;
     EndlessAnswer endless(port, 52, {0x3F, 0x70, 0x41}, 60000);
     std::vector<uint8_t> buffer(bufferSize, 0xEE);
     uint32_t length = 77;
@@ -132,7 +126,7 @@ TEST(EndlessAnswerTest, GetBlockDataStopsAtALimitFromTheBufferSize) {
 // A block of 600 KB in hexadecimal text is 1.2 MB, above the link's default: the limit
 // taken from the buffer lets it through.
 TEST(EndlessAnswerTest, LargeBlockWithinTheBufferLimitIsRead) {
-  Rig rig;
+  EngineRig rig(EngineRig::On::Sim);
   rig.printer.SetBlockSize(50000);
   const std::vector<uint8_t> data(600000, 0xA5);
   rig.printer.SetBlock({'A'}, {'B'}, data);

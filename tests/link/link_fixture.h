@@ -63,18 +63,23 @@ class ScriptedParser final : public IParser {
   uint8_t functionCode = 0;
 };
 
-/// A link over a fake port, both on one virtual clock.
-class LinkTest : public ::testing::Test {
- protected:
-  explicit LinkTest(uint32_t clockStart = VirtualClock::kDefaultStart)
+/// A link over a fake port, both on one virtual clock: one per test, or one per row of a
+/// table (`LinkRig rig; rig.port.QueueRead(...); rig.link.Transact(...)`).
+struct LinkRig {
+  explicit LinkRig(uint32_t clockStart = VirtualClock::kDefaultStart)
       : clock(MakeVirtualClock(clockStart)), port(clock), link(&port, clock) {}
+  LinkRig(const LinkRig&) = delete;
+  LinkRig& operator=(const LinkRig&) = delete;
 
-  /// Virtual milliseconds since the test began.
+  /// Virtual milliseconds since the rig was made.
   uint32_t Now() const { return clock->Elapsed(); }
 
   std::shared_ptr<VirtualClock> clock;
   FakePort port;
   CEngineBase link;
 };
+
+/// A test fixture holding one rig.
+class LinkTest : public ::testing::Test, public LinkRig {};
 
 #endif  // PALVEX_TESTS_LINK_LINK_FIXTURE_H

@@ -39,18 +39,11 @@ INSTANTIATE_TEST_SUITE_P(AllStatuses, PortStatusTest, ::testing::ValuesIn(kStatu
                          [](const auto& info) { return HexName(info.param.status); });
 
 // Each case on a fresh link and port.
-struct Exchange {
-  Exchange() : clock(MakeVirtualClock()), port(clock), link(&port, clock) {}
-  std::shared_ptr<VirtualClock> clock;
-  FakePort port;
-  CEngineBase link;
-};
-
 TEST(PortStatusThroughTheLink, PrepareSendFailureEndsTheSendMapped) {
   for (const StatusCase& c : kStatuses) {
     if (c.status == PALVEX_PORT_OK) continue;
     SCOPED_TRACE(c.status);
-    Exchange x;
+    LinkRig x;
     x.port.QueueStatus(Slot::PrepareSend, c.status);
     EXPECT_EQ(c.code, x.link.SendBytes(ByteBuffer{1}, 1000));
     EXPECT_EQ(0u, x.port.CountOf(Slot::Write));
@@ -60,7 +53,7 @@ TEST(PortStatusThroughTheLink, PrepareSendFailureEndsTheSendMapped) {
 TEST(PortStatusThroughTheLink, EndTransferStatusIsPassedOnMapped) {
   for (const StatusCase& c : kStatuses) {
     SCOPED_TRACE(c.status);
-    Exchange x;
+    LinkRig x;
     x.port.QueueStatus(Slot::EndTransfer, c.status);
     EXPECT_EQ(c.code, x.link.CloseTransfer());
     EXPECT_EQ(1u, x.port.CountOf(Slot::EndTransfer));
@@ -75,7 +68,7 @@ TEST(PortStatusThroughTheLink, ReadStatusOutsideTheRetriedOnesEndsTheReceiveMapp
       continue;
     }
     SCOPED_TRACE(c.status);
-    Exchange x;
+    LinkRig x;
     x.port.QueueRead({c.status, {1}});
     EXPECT_EQ(c.code, x.link.ReceiveBytes(1000));
     EXPECT_EQ(1u, x.port.CountOf(Slot::Read));
@@ -90,7 +83,7 @@ TEST(PortStatusThroughTheLink, WriteStatusOutsideTheRetriedOnesEndsTheSendMapped
       continue;
     }
     SCOPED_TRACE(c.status);
-    Exchange x;
+    LinkRig x;
     x.port.QueueWrite({c.status, 0});
     EXPECT_EQ(c.code, x.link.SendBytes(ByteBuffer{1, 2}, 1000));
     EXPECT_EQ(1u, x.port.CountOf(Slot::Write));

@@ -56,27 +56,25 @@ TEST_F(StaleAnswerTest, AfterAnIncompleteExchangeTheNextSendDropsWhatIsLeft) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    CEngineBase link(&port, clock);
+    LinkRig rig;
     StubCommand command({0xAA});
-    for (const ReadStep& step : row.firstReads) port.QueueRead(step);
-    port.QueueWrite(WriteStep());
-    for (const WriteStep& step : row.ackWrites) port.QueueWrite(step);
+    for (const ReadStep& step : row.firstReads) rig.port.QueueRead(step);
+    rig.port.QueueWrite(WriteStep());
+    for (const WriteStep& step : row.ackWrites) rig.port.QueueWrite(step);
     ScriptedParser first(row.firstParses);
     // The time-out row's answer comes only after the exchange gave up.
     const size_t reads = row.firstReads.size();
     if (reads == 0) {
-      ASSERT_EQ(row.firstResult, link.Transact(&command, &first, 1000));
-      port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
+      ASSERT_EQ(row.firstResult, rig.link.Transact(&command, &first, 1000));
+      rig.port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
     } else {
-      port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
-      ASSERT_EQ(row.firstResult, link.Transact(&command, &first, 1000));
+      rig.port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
+      ASSERT_EQ(row.firstResult, rig.link.Transact(&command, &first, 1000));
     }
-    port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));  // nothing more: the drop ends
-    port.QueueRead({PALVEX_PORT_OK, {2}});
+    rig.port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));  // nothing more: the drop ends
+    rig.port.QueueRead({PALVEX_PORT_OK, {2}});
     ScriptedParser second({kParseComplete});
-    EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, &second, 1000));
+    EXPECT_EQ(PALVEX_SUCCESS, rig.link.Transact(&command, &second, 1000));
     ASSERT_EQ(1u, second.seen.size());
     EXPECT_EQ((ByteBuffer{2}), second.seen.front());
   }
@@ -105,17 +103,15 @@ TEST_F(StaleAnswerTest, DroppingIsBoundedInReadsAndTime) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    CEngineBase link(&port, clock);
+    LinkRig rig;
     StubCommand command({0xAA});
-    port.QueueRead({PALVEX_PORT_OK, {9}});
+    rig.port.QueueRead({PALVEX_PORT_OK, {9}});
     ScriptedParser rejecting({PALVEX_ERROR_MALFORMED});
-    ASSERT_EQ(PALVEX_ERROR_MALFORMED, link.Transact(&command, &rejecting, 1000));
-    for (int i = 0; i < 200; ++i) port.QueueRead({PALVEX_PORT_OK, {0x55}});
-    port.SetReadAdvanceMs(row.readAdvanceMs);
-    ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, nullptr, 1000));
-    EXPECT_EQ(1u + row.reads, ReadsBetweenWrites(port));
+    ASSERT_EQ(PALVEX_ERROR_MALFORMED, rig.link.Transact(&command, &rejecting, 1000));
+    for (int i = 0; i < 200; ++i) rig.port.QueueRead({PALVEX_PORT_OK, {0x55}});
+    rig.port.SetReadAdvanceMs(row.readAdvanceMs);
+    ASSERT_EQ(PALVEX_SUCCESS, rig.link.Transact(&command, nullptr, 1000));
+    EXPECT_EQ(1u + row.reads, ReadsBetweenWrites(rig.port));
   }
 }
 
@@ -142,20 +138,18 @@ TEST_F(StaleAnswerTest, AnswerLimitEndsAnEndlessAnswer) {
   };
   for (const Row& row : {Row{"blocks", true}, Row{"pieces of one block", false}}) {
     SCOPED_TRACE(row.what);
-    auto clock = MakeVirtualClock();
-    FakePort port(clock);
-    CEngineBase link(&port, clock);
-    link.SetAnswerLimit(10000);
+    LinkRig rig;
+    rig.link.SetAnswerLimit(10000);
     const ByteBuffer piece(std::string(1000, 'A'));
     for (int i = 0; i < 40; ++i) {
-      port.QueueRead({row.blocks ? PALVEX_PORT_OK : PALVEX_PORT_TIMEOUT, piece});
+      rig.port.QueueRead({row.blocks ? PALVEX_PORT_OK : PALVEX_PORT_TIMEOUT, piece});
     }
     StubCommand command({0xAA});
     ScriptedParser endless({kParseMoreBlocks});
-    EXPECT_EQ(PALVEX_ERROR_MALFORMED, link.Transact(&command, &endless, 60000));
+    EXPECT_EQ(PALVEX_ERROR_MALFORMED, rig.link.Transact(&command, &endless, 60000));
     // Ten blocks fit; the eleventh passes the limit.
-    EXPECT_EQ(11u, port.CountOf(Slot::Read));
-    EXPECT_EQ(29u, port.PendingReads());
+    EXPECT_EQ(11u, rig.port.CountOf(Slot::Read));
+    EXPECT_EQ(29u, rig.port.PendingReads());
   }
 }
 

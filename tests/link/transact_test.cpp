@@ -185,13 +185,12 @@ TEST_F(TransactTest, ParsersAreAskedInOrderUntilOneAccepts) {
       {{2, 1}, {-9991}, 1, 0},      // after 2 the next block goes to the first again
   };
   for (const Row& row : rows) {
-    auto c = MakeVirtualClock();
-    FakePort p(c);
-    CEngineBase l(&p, c);
-    p.QueueRead({PALVEX_PORT_OK, {1}}).QueueRead({PALVEX_PORT_OK, {2}});
+    LinkRig rig;
+    rig.port.QueueRead({PALVEX_PORT_OK, {1}}).QueueRead({PALVEX_PORT_OK, {2}});
     ScriptedParser first(row.first), second(row.second);
     StubCommand command({0xAA});
-    EXPECT_EQ(row.expected, l.TransactAll({&command}, {nullptr, &first, nullptr, &second}, 1000));
+    EXPECT_EQ(row.expected,
+              rig.link.TransactAll({&command}, {nullptr, &first, nullptr, &second}, 1000));
     EXPECT_EQ(row.secondAsked, second.seen.size());
   }
 }
@@ -218,12 +217,10 @@ TEST_F(TransactTest, CommandsAreCollectedIntoOneSendUpToTheFirstUnbuiltOne) {
       {{nullptr}, -9998, {}},
   };
   for (const Row& row : rows) {
-    auto c = MakeVirtualClock();
-    FakePort p(c);
-    CEngineBase l(&p, c);
-    EXPECT_EQ(row.expected, l.TransactAll(row.commands, {}, 300));
-    EXPECT_TRUE(p.Written() == row.written);
-    EXPECT_EQ(p.Written().Empty() ? 0u : 1u, p.CountOf(Slot::Write));
+    LinkRig rig;
+    EXPECT_EQ(row.expected, rig.link.TransactAll(row.commands, {}, 300));
+    EXPECT_TRUE(rig.port.Written() == row.written);
+    EXPECT_EQ(rig.port.Written().Empty() ? 0u : 1u, rig.port.CountOf(Slot::Write));
   }
 }
 

@@ -51,13 +51,11 @@ TEST_F(TransactWithStatusTest, CallersParserGetsWhatTheStatusParserRejects) {
       {{0x90}, -9991},                // neither accepts: the caller's code
   };
   for (const Row& row : rows) {
-    auto c = MakeVirtualClock();
-    FakePort p(c);
-    CEngineBase l(&p, c);
-    p.QueueRead(ReadStep(PALVEX_PORT_OK, row.answer).AfterWrite(10));
+    LinkRig rig;
+    rig.port.QueueRead(ReadStep(PALVEX_PORT_OK, row.answer).AfterWrite(10));
     CRealTimeParser parser;
     parser.SetFunction(8);
-    EXPECT_EQ(row.expected, l.TransactWithStatus(&command, &parser));
+    EXPECT_EQ(row.expected, rig.link.TransactWithStatus(&command, &parser));
   }
 }
 

@@ -1,5 +1,6 @@
 // An engine on a virtual clock over a port of the test's choice: the scripted fake port,
-// the simulated printer, or no port object at all. A test builds one rig, or one per row
+// the simulated printer (directly, or behind a relay port through which the test steps
+// into each call), or no port object at all. A test builds one rig, or one per row
 // of a table, instead of wiring clock, port and engine by hand.
 //
 // Usage:
@@ -12,12 +13,15 @@
 //   }
 //   EngineRig sim(EngineRig::On::Sim);                // over the simulated printer
 //   sim.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Silent());
+//   EngineRig relayed(EngineRig::On::Relay);          // the printer behind rig.relay
+//   relayed.relay.SetHook([](const RelayCall& call) -> std::optional<uint32_t> { ... });
 //   EngineRig portless(EngineRig::On::NoPort);        // Initialize without a port
 //   class LoadTest : public EngineTest {};            // fixtures holding one rig:
 //                                                     // EngineTest, SimEngineTest,
 //                                                     // PortlessEngineTest
 //
-// Both ports are always there and read the rig's clock; the engine talks to the one chosen.
+// Every port is always there and the printer reads the rig's clock; the engine talks to
+// the one chosen.
 // The engine never calls a port while it is built or destroyed, so a rig can be set up in
 // any order. Needs the engine (palvex_api) and the simulator (palvex_sim).
 #ifndef PALVEX_TESTS_SUPPORT_ENGINE_RIG_H
@@ -34,11 +38,12 @@
 #include "engine/palvex_engine.h"
 #include "sim/sim_printer.h"
 #include "support/fake_port.h"
+#include "support/relay_port.h"
 #include "support/virtual_clock.h"
 
 class EngineRig {
  public:
-  enum class On { FakePort, Sim, NoPort };
+  enum class On { FakePort, Sim, Relay, NoPort };
   using Bytes = std::vector<uint8_t>;
   using Slot = FakePort::Slot;
 
@@ -46,13 +51,17 @@ class EngineRig {
       : clock(MakeVirtualClock(clockStart)),
         port(clock),
         printer([c = clock.get()] { return c->NowMs(); }),
+        relay(printer),
         engine(on == On::FakePort ? static_cast<IPort*>(&port)
                : on == On::Sim    ? static_cast<IPort*>(&printer)
+               : on == On::Relay  ? static_cast<IPort*>(&relay)
                                   : nullptr,
                clock) {}
   EngineRig(const EngineRig&) = delete;
   EngineRig& operator=(const EngineRig&) = delete;
 
+  /// The engine as the exports take it (the handle Initialize hands out).
+  IPalvex* Handle() { return &engine; }
   /// Virtual milliseconds since the rig was made.
   uint32_t Now() const { return clock->Elapsed(); }
   /// How many of the engine's pauses lasted exactly `ms`.
@@ -105,6 +114,7 @@ class EngineRig {
   std::shared_ptr<VirtualClock> clock;
   FakePort port;
   palvex::sim::SimPrinter printer;
+  RelayPort relay;  ///< in front of the printer
   CPalvex engine;
 };
 

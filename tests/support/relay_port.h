@@ -3,8 +3,8 @@
 // own instead (the call then does not reach the inner port: a Read delivers nothing, a
 // Write takes nothing). Used to record runs, inject port statuses, hold a call until a
 // test releases it, and throw from the host's side.
-#ifndef PALVEX_TESTS_ENGINE_RELAY_PORT_H
-#define PALVEX_TESTS_ENGINE_RELAY_PORT_H
+#ifndef PALVEX_TESTS_SUPPORT_RELAY_PORT_H
+#define PALVEX_TESTS_SUPPORT_RELAY_PORT_H
 
 #include <cstdint>
 #include <functional>
@@ -97,4 +97,4 @@ class RelayPort final : public IPort {
   uint32_t callCount = 0;
 };
 
-#endif  // PALVEX_TESTS_ENGINE_RELAY_PORT_H
+#endif  // PALVEX_TESTS_SUPPORT_RELAY_PORT_H
