@@ -1,5 +1,7 @@
 #include "commands/base_parser.h"
 
+#include <cstring>
+
 #include "palvex/palvex.h"
 
 uint8_t CBaseParser::GetFunction() { return function; }
@@ -18,14 +20,11 @@ int32_t CBaseParser::GetData(ByteBuffer* out) {
 
 int32_t CBaseParser::TakeToTerminator(const ByteBuffer& reply, size_t start) {
   const size_t size = reply.Size();
-  bool terminated = false;
-  for (size_t i = start; i < size; ++i) {
-    if (reply[i] == 0x00) {
-      terminated = true;
-      break;
-    }
+  // An answer normally ends in its 0x00, which settles the question without a scan.
+  if (start >= size || (reply[size - 1] != 0x00 &&
+                        std::memchr(reply.Data() + start, 0x00, size - start) == nullptr)) {
+    return PALVEX_ERROR_MALFORMED;
   }
-  if (!terminated) return PALVEX_ERROR_MALFORMED;
   // The printer ends the answer with the 0x00, so the last byte is the terminator. Bytes
   // that follow an earlier 0x00 are kept: they belong to the same receive.
   data.Append(reply.Data() + start, size - 1 - start);

@@ -17,6 +17,9 @@ class CBaseParser : public IParser {
   /// up to, not including, the last byte of `reply`, and answers 1; else -9991.
   int32_t TakeToTerminator(const ByteBuffer& reply, size_t start);
 
+  /// The accepted data, for a reader that takes it without a copy.
+  const ByteBuffer& Data() const { return data; }
+
  protected:
   uint8_t function = 0;
   ByteBuffer data;

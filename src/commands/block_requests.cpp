@@ -73,3 +73,30 @@ int32_t TakeBlock(CDeviceInfoParser& parser, ByteBuffer* block) {
   if (!DecodeHexText(data, block)) return PALVEX_ERROR_MALFORMED;
   return taken;
 }
+
+int32_t DeliverBlock(const CDeviceInfoParser& parser, uint8_t* buffer, size_t size,
+                     size_t* blockLength) {
+  *blockLength = 0;
+  const ByteBuffer& data = parser.Data();
+  if (data.Empty()) return PALVEX_ERROR_NO_DATA;
+  if (parser.LengthPrefixedFormArrived()) {
+    *blockLength = data.Size();
+    if (data.Size() > size) return PALVEX_ERROR_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, data.Data(), data.Size());
+    return PALVEX_SUCCESS;
+  }
+  if (data.Size() % 2 != 0) return PALVEX_ERROR_MALFORMED;
+  const size_t length = data.Size() / 2;
+  // Malformed text is reported before a buffer that is too small, as TakeBlock does.
+  if (length > size) {
+    if (!IsHexText(data.Data(), data.Size())) return PALVEX_ERROR_MALFORMED;
+    *blockLength = length;
+    return PALVEX_ERROR_BUFFER_TOO_SMALL;
+  }
+  if (!DecodeHexInto(data.Data(), data.Size(), buffer)) {
+    std::memset(buffer, 0, length);  // no invented bytes left behind
+    return PALVEX_ERROR_MALFORMED;
+  }
+  *blockLength = length;
+  return PALVEX_SUCCESS;
+}

@@ -42,4 +42,13 @@ bool IsDoubleRequestName(ByteSpan name);
 /// when the text is not hexadecimal of even length (`block` empty).
 int32_t TakeBlock(CDeviceInfoParser& parser, ByteBuffer* block);
 
+/// The same block put straight into the caller's `buffer` of `size` bytes, which holds
+/// only zero bytes: no copy out of the parser, hexadecimal text decoded in place.
+/// `blockLength` gets the block's length. 1; -6000 for an answer without data (length
+/// 0); -9991 for text that is not hexadecimal of even length (length 0, whatever the
+/// buffer's size); -5001 when the block does not fit. On every result but 1 the buffer is
+/// all zero afterwards.
+int32_t DeliverBlock(const CDeviceInfoParser& parser, uint8_t* buffer, size_t size,
+                     size_t* blockLength);
+
 #endif  // PALVEX_COMMANDS_BLOCK_REQUESTS_H

@@ -44,14 +44,10 @@ int32_t CPalvex::GetBlockData(const char* name1, uint32_t name1Length, const cha
   result = Transact(nullptr, &parser, WaitForSize(bufferSize));
   if (result != PALVEX_SUCCESS) return result;
 
-  ByteBuffer block;
-  result = TakeBlock(parser, &block);  // 1, -6000 (no data) or -9991 (not hexadecimal)
-  if (result == PALVEX_ERROR_MALFORMED) {
-    *dataLength = 0;
-    return result;
-  }
-  *dataLength = static_cast<uint32_t>(block.Size());
-  if (block.Size() > bufferSize) return PALVEX_ERROR_BUFFER_TOO_SMALL;
-  if (!block.Empty()) std::memcpy(buffer, block.Data(), block.Size());
+  // Straight from the parser into the cleared buffer: 1, -6000 (no data), -9991 (not
+  // hexadecimal; length 0) or -5001 (length told, buffer left clear).
+  size_t blockLength = 0;
+  result = DeliverBlock(parser, buffer, bufferSize, &blockLength);
+  *dataLength = static_cast<uint32_t>(blockLength);
   return result;
 }

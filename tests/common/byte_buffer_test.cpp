@@ -30,6 +30,15 @@ TEST(ByteBufferTest, ResizeFillsWithZeroAndClearEmpties) {
   ByteBuffer buffer{7};
   buffer.Resize(3);
   EXPECT_EQ((Bytes{7, 0, 0}), buffer.Bytes());
+  // Growing again over bytes that a cut gave up (still in the storage) gives zeros too.
+  buffer[1] = 8;
+  buffer[2] = 9;
+  buffer.Resize(1);
+  buffer.Resize(3);
+  EXPECT_EQ((Bytes{7, 0, 0}), buffer.Bytes());
+  buffer.Clear();
+  buffer.Resize(2);
+  EXPECT_EQ((Bytes{0, 0}), buffer.Bytes());
   buffer.Clear();
   EXPECT_TRUE(buffer.Empty());
   EXPECT_EQ("", buffer.ToString());

@@ -164,6 +164,14 @@ TEST_F(GetBlockDataTest, DecodesTheFormThatArrived) {
       {"hex with a non-digit", 0, HexAnswer("0G"), PALVEX_ERROR_MALFORMED, 0, {}},
       {"hex with a space", 0, HexAnswer("0a F"), PALVEX_ERROR_MALFORMED, 0, {}},
       {"plain bytes asked, plain hex odd", 1, HexAnswer("abc"), PALVEX_ERROR_MALFORMED, 0, {}},
+      // Found after the bytes before it were decoded: none of them may stay behind.
+      {"hex with a non-digit at its end", 0, HexAnswer("0102030405G0"), PALVEX_ERROR_MALFORMED,
+       0, {}},
+      // Bad text is reported as such even when the block would not fit either.
+      {"hex too long for the buffer and bad", 0, HexAnswer(std::string(40, '1') + "0G"),
+       PALVEX_ERROR_MALFORMED, 0, {}},
+      {"hex too long for the buffer", 0, HexAnswer(std::string(40, '1')),
+       PALVEX_ERROR_BUFFER_TOO_SMALL, 20, {}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,6 +181,20 @@ TEST_F(GetBlockDataTest, DecodesTheFormThatArrived) {
     EXPECT_EQ(c.result, read.result);
     EXPECT_EQ(c.dataLength, read.dataLength);
     EXPECT_EQ(Padded(c.block, 16), read.buffer);
+  }
+}
+
+// The characters on either side of each digit range, and one with the high bit set, are
+// no digits.
+TEST_F(GetBlockDataTest, CharactersBesideTheDigitsAreRefused) {
+  for (const char c : std::string("/:@G`g\xB0", 7) + std::string(1, '\0')) {
+    SCOPED_TRACE(static_cast<int>(static_cast<uint8_t>(c)));
+    EngineRig rig;
+    rig.port.QueueRead({PALVEX_PORT_OK, HexAnswer(std::string("41") + c + "1")});
+    const Read read = Fetch(rig.engine, "A", "B", 4, 0);
+    EXPECT_EQ(PALVEX_ERROR_MALFORMED, read.result);
+    EXPECT_EQ(0u, read.dataLength);
+    EXPECT_EQ(Bytes(4, 0x00), read.buffer);
   }
 }
 
