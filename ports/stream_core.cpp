@@ -122,8 +122,10 @@ uint32_t StreamCore::Write(const uint8_t* bytes, uint32_t count, uint32_t* writt
       lost_ = StatusOnTransfer(errno, false);
       return lost_;
     }
+    // Out of time: progress counts as success, so that the engine goes on with the rest
+    // and its time-out starts again; a line that took nothing is busy.
     const uint32_t elapsed = NowMs() - start;
-    if (elapsed >= timeoutMs) return PALVEX_PORT_BUSY;
+    if (elapsed >= timeoutMs) return *written != 0 ? PALVEX_PORT_OK : PALVEX_PORT_BUSY;
     pollfd p{fd_, POLLOUT, 0};
     poll(&p, 1, static_cast<int>(timeoutMs - elapsed));
   }

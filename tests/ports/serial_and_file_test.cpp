@@ -118,6 +118,25 @@ TEST(DeviceFileTest, DeviceThatHangsUpIsReportedGone) {
   EXPECT_EQ(port->PrepareSend(), PALVEX_PORT_DISCONNECTED);
 }
 
+TEST(DeviceFileTest, WriteToAFullLineReportsProgressThenBusy) {
+  // Nobody reads the master side: the terminal's buffer fills.
+  PtyPair pty;
+  ASSERT_FALSE(pty.slaveName.empty());
+  auto port = Open("file:" + pty.slaveName);
+  ASSERT_TRUE(port);
+  const Bytes bytes(1 << 20, 0x55);
+  uint32_t written = 0;
+  // Part taken: success with its count, so the engine sends the rest and keeps its time.
+  EXPECT_EQ(port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100),
+            PALVEX_PORT_OK);
+  EXPECT_GT(written, 0u);
+  EXPECT_LT(written, bytes.size());
+  // Nothing taken: busy.
+  EXPECT_EQ(port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100),
+            PALVEX_PORT_BUSY);
+  EXPECT_EQ(written, 0u);
+}
+
 TEST(DeviceFileTest, FifoAnswerIsReadAndComplete) {
   char dir[] = "/tmp/palvex-fifo-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -37,6 +37,11 @@
 //   any other error of a read                             PALVEX_PORT_READ_FAILED   -50
 //   any other error of a write                            PALVEX_PORT_WRITE_FAILED  -50
 //
+// Write hands the line what it accepts within its time-out. When that was only part of
+// the bytes, it reports status 0 with the count taken: the engine sends the rest at once
+// and its send time-out starts again, so a long block over a slow line is not cut off
+// while it still moves. Only a Write that could take nothing reports PALVEX_PORT_BUSY.
+//
 // Once the connection or device is lost, every later call returns that same status
 // (Read still hands over a complete answer received before the loss first).
 //
