@@ -71,7 +71,8 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
   }
   EXPECT_GE(piecesBefore, 1u) << "what came first is handed over with the time-out status";
   // The byte after the frame waits for the next receive.
-  const std::vector<ReadResult> next = ReadUntilDone(*port, 3);
+  const std::vector<ReadResult> next = ReadUntilDone(*port, 1);
+  EXPECT_EQ(next.back().status, PALVEX_PORT_TIMEOUT) << "an unfinished frame";
   EXPECT_EQ((Bytes{0x3F}), Joined(next));
 }
 
