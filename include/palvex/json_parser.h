@@ -17,7 +17,7 @@
 #include "palvex/port.h"
 
 /**
- * @defgroup palvex_document Documents
+ * @defgroup palvex_json JSON document object
  * @brief JSON documents owned by the engine and used by the host through their table.
  *
  * A document holds one JSON object: its root is always an object, and members are kept in
@@ -32,18 +32,18 @@
  * palvex/palvex.h says it becomes invalid. A document has no lock: do not call it while
  * another thread calls it or runs an engine operation on the same engine.
  *
- * @section palvex_document_buffers Buffer protocol
+ * @section palvex_json_buffers Buffer protocol
  * Serialize(), GetString() and GetArrayString() write into the caller's buffer. Call first
  * with a null buffer and size 0: the answer is #PALVEX_ERROR_BUFFER_TOO_SMALL with the needed
  * size stored; allocate that much and call again. When the lookup itself fails, the needed
  * size is not touched.
  *
- * @section palvex_document_keys Key arguments
+ * @section palvex_json_keys Key arguments
  * GetString(), GetArraySize() and GetArrayString() read their keys up to a terminating zero
  * byte; their length arguments are only tested for being non-zero. ReplaceString(),
  * SetString() and Remove() take exactly the given number of key bytes, no zero needed.
  *
- * @section palvex_document_results Result codes
+ * @section palvex_json_results Result codes
  * - #PALVEX_SUCCESS: done.
  * - #PALVEX_ERROR_INVALID_ARGUMENT: a caller bug (a null pointer, a length 0, an empty path),
  *   or a value on the path is of the wrong kind (not an object on the way, not a string or
@@ -141,7 +141,7 @@ PALVEX_STATIC_CHECK(sizeof(PalvexJSONParserVtbl) == 10 * sizeof(void *),
 #ifdef __cplusplus
 /**
  * @brief A JSON document of the engine, for C++ hosts.
- * @ingroup palvex_document
+ * @ingroup palvex_json
  */
 class IJSONParser {
  public:

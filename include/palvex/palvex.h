@@ -1,30 +1,16 @@
-/*
- * palvex: read and write the device information of a receipt printer.
+/**
+ * @file palvex/palvex.h
+ * @brief The library's C exports and result codes.
  *
- * A host creates an engine with Initialize, handing it a port object (IPort, see
- * palvex/port.h) that already talks to one printer, drives it through the functions
- * below, and ends it with Finalize. Every function but Initialize and Finalize takes the
- * engine handle first; a null handle is the only invalid handle the library recognises.
+ * palvex reads and writes the device information of a receipt printer. A host creates an
+ * engine with Initialize(), handing it a port object (IPort, see palvex/port.h) that already
+ * talks to one printer, drives it through the functions below, and ends it with Finalize().
+ * Every function but Initialize() and Finalize() takes the engine handle first; a null
+ * handle is the only invalid handle the library recognises.
  *
- * Calling convention: on 32-bit Windows every function is __stdcall (the callee removes
- * its arguments) and is exported undecorated at a fixed ordinal (given with each
- * function). Elsewhere the platform's C convention applies. Arguments declared uint8_t
- * use only the low byte of their slot.
- *
- * Error policy. Every result code but IsLoad's truth value is a signed 32-bit integer:
- * 1 is success, failures are negative (palvex_result_text turns one into words).
- *  - A caller bug: PALVEX_ERROR_INVALID_ARGUMENT, PALVEX_ERROR_NO_ENGINE (null handle),
- *    PALVEX_ERROR_UNSUPPORTED (a kind outside the accepted values).
- *  - The caller's buffer is too small: PALVEX_ERROR_BUFFER_TOO_SMALL; the size output, if
- *    any, already holds the size needed.
- *  - The printer refused: PALVEX_ERROR_WRITE_REFUSED, PALVEX_ERROR_MODE_REFUSED.
- *  - The printer's answer was unusable: PALVEX_ERROR_MALFORMED, PALVEX_ERROR_NO_DATA.
- *  - The port failed: PALVEX_ERROR_PORT_* (see palvex/port.h for the status mapping).
- *  - Time-out: PALVEX_ERROR_TIMEOUT.
- *
- * Threads: the library starts none and calls nothing back. Operations that talk to the
- * printer or touch the documents take the engine's re-entrant lock, so one engine serves
- * one such call at a time; distinct engines share nothing.
+ * Include palvex/port.h to implement a port and palvex/json_parser.h to use the documents
+ * that GetJOSNParser() and GetBlockDataInfo() hand out; palvex/version.h gives the version.
+ * This header compiles as C (C99 and later) and as C++.
  */
 #ifndef PALVEX_PALVEX_H
 #define PALVEX_PALVEX_H
@@ -34,14 +20,30 @@
 #include <stdbool.h>
 #endif
 
-/* Calling convention of the exports. */
+#include "palvex/version.h"
+
+/**
+ * @defgroup palvex_abi Calling convention
+ * @brief How the exports are called and exported.
+ *
+ * On 32-bit Windows every function is `__stdcall` (the callee removes its arguments) and
+ * exported undecorated at a fixed ordinal, given with each function. Elsewhere the
+ * platform's C convention applies. Every argument takes one 32-bit slot on 32-bit Windows;
+ * of an argument declared `uint8_t` only the low byte counts.
+ * @{
+ */
+
+/** @def PALVEX_CALL
+ *  Calling convention of the exports: `__stdcall` on 32-bit Windows, empty elsewhere. */
 #if defined(_WIN32) && !defined(_WIN64)
 #define PALVEX_CALL __stdcall
 #else
 #define PALVEX_CALL
 #endif
 
-/* Visibility of the exports. */
+/** @def PALVEX_API
+ *  Visibility of the exports: imported from the DLL on Windows (define `PALVEX_STATIC` when
+ *  linking the library statically), default visibility elsewhere. */
 #if defined(PALVEX_STATIC)
 #define PALVEX_API
 #elif defined(_WIN32)
@@ -54,65 +56,117 @@
 #define PALVEX_API __attribute__((visibility("default")))
 #endif
 
+/** @} */
+
 #ifdef __cplusplus
 class IPort;
 class IJSONParser;
 class IPalvex;
 extern "C" {
 #else
+/** The host's port object (palvex/port.h). */
 typedef struct IPort IPort;
+/** A JSON document of the engine (palvex/json_parser.h). */
 typedef struct IJSONParser IJSONParser;
+/** An engine; the host holds only its address, the engine handle. */
 typedef struct IPalvex IPalvex;
 #endif
 
+/**
+ * @defgroup palvex_results Result codes
+ * @brief What every function returns, and what the caller should do about it.
+ *
+ * Every result code but IsLoad()'s truth value is a signed 32-bit integer: 1 is success,
+ * failures are negative; 0 comes only from GetCommand() given a null handle.
+ * palvex_result_text() turns a code into words. The codes fall into five kinds:
+ *
+ * - **A bug in the caller**: #PALVEX_ERROR_INVALID_ARGUMENT, #PALVEX_ERROR_NO_ENGINE,
+ *   #PALVEX_NO_ENGINE_COMMAND, #PALVEX_ERROR_UNSUPPORTED (a kind outside the accepted
+ *   values), #PALVEX_ERROR_NO_PORT. Retrying the same call gives the same answer: fix the
+ *   call.
+ * - **The caller's buffer is too small**: #PALVEX_ERROR_BUFFER_TOO_SMALL; the size output,
+ *   if any, already holds the size needed. Allocate it and call again.
+ * - **The printer refused**: #PALVEX_ERROR_WRITE_REFUSED, #PALVEX_ERROR_MODE_REFUSED. The
+ *   printer understood the request and said no; check what was sent and the printer's state.
+ * - **The printer's answer was unusable, or there is nothing to work on**:
+ *   #PALVEX_ERROR_MALFORMED, #PALVEX_ERROR_NO_DATA, #PALVEX_ERROR_NOT_FOUND.
+ * - **The port failed**: #PALVEX_ERROR_PORT_UNAVAILABLE, #PALVEX_ERROR_PORT_STATE,
+ *   #PALVEX_ERROR_PORT_IO, #PALVEX_ERROR_PORT_ABORTED; and the **time-out**
+ *   #PALVEX_ERROR_TIMEOUT. Check the connection, then retry the operation. palvex/port.h
+ *   lists which port status gives which code.
+ *
+ * A failed exchange with the printer returns only when its time-out has passed (see each
+ * function); against a silent printer Load() takes about 30 s and at most about 95 s.
+ * @{
+ */
+
 /** Result codes. */
 enum PalvexResult {
+  /** Success. */
   PALVEX_SUCCESS = 1,
-  /** GetCommand's answer to a null engine handle (and nowhere else). */
+  /** GetCommand()'s answer to a null engine handle (and nowhere else): a caller bug. */
   PALVEX_NO_ENGINE_COMMAND = 0,
-  /** The port reported status 0x80000004. */
+  /** The port is not in a state to carry the exchange (not open, closed). Open or reset
+   *  the port, then retry. */
   PALVEX_ERROR_PORT_STATE = -45,
-  /** The port reported a status from 0x80000005 to 0x8000000A. */
+  /** Sending or receiving failed on the line. Check the cable or connection, then retry. */
   PALVEX_ERROR_PORT_IO = -50,
-  /** The port reported status 0x80000001 or 0x80000002. */
+  /** The printer cannot be reached or has gone (no device, connection refused or lost).
+   *  Check that it is switched on and connected, then retry. */
   PALVEX_ERROR_PORT_UNAVAILABLE = -60,
-  /** No answer within the time allowed (also the port's status 0x80000003). */
+  /** The printer did not answer in time. Check that it is switched on, connected and not
+   *  busy printing, then retry. */
   PALVEX_ERROR_TIMEOUT = -64,
-  /** The port ended a send (status 0x8000000B). */
+  /** The port ended a send. Retry; if it persists, check the port. */
   PALVEX_ERROR_PORT_ABORTED = -71,
-  /** A required pointer is null, a length 0, a key empty, a kind out of range, or a JSON
-   *  member on a key path has the wrong type (also port status 0x8000000C). */
+  /** A caller bug: a required pointer is null, a length 0, a key empty, a document kind out
+   *  of range; or a JSON member on a key path has the wrong type (a string was expected).
+   *  Also a port's complaint about its arguments. */
   PALVEX_ERROR_INVALID_ARGUMENT = -5000,
-  /** The caller's buffer is too small; a size output holds the size needed. */
+  /** The caller's buffer is too small; a size output holds the size needed. Allocate that
+   *  much and call again. */
   PALVEX_ERROR_BUFFER_TOO_SMALL = -5001,
-  /** The engine has no port object. */
+  /** The engine was created without a port object: create it with one. */
   PALVEX_ERROR_NO_PORT = -5002,
-  /** The printer refused a write. */
+  /** The printer refused the write (its answer did not begin with "0"). Check the values
+   *  written; the printer's state is unchanged. */
   PALVEX_ERROR_WRITE_REFUSED = -5003,
-  /** Nothing to work on: an answer without data, nothing loaded, an empty document
-   *  (also port status 0x8000000D). */
+  /** Nothing to work on: the printer's answer carried no data, nothing is loaded (call
+   *  Load() first), or a document is empty. */
   PALVEX_ERROR_NO_DATA = -6000,
-  /** The printer refused to enter or leave its setting mode. */
+  /** The printer refused to enter or leave its setting mode. It may be busy; retry later. */
   PALVEX_ERROR_MODE_REFUSED = -6001,
-  /** A reply frame or a JSON text is malformed. */
+  /** The printer's answer, or a JSON text, is malformed. Retry; if it persists, the printer
+   *  speaks another protocol or the line garbles bytes. */
   PALVEX_ERROR_MALFORMED = -9991,
-  /** A key path names no member, a status answer was empty, or a function code is not
-   *  supported by a command or reply. */
+  /** A key path names no member (check the key against the loaded document), or the
+   *  printer's status answer was empty. */
   PALVEX_ERROR_NOT_FOUND = -9995,
-  /** Null engine handle, null callback or context, or no port object in the link. */
+  /** A caller bug: a null engine handle, or a null callback or context. */
   PALVEX_ERROR_NO_ENGINE = -9998,
-  /** A kind outside the accepted values, or a port status without a mapping. */
+  /** A kind outside the accepted values (a caller bug), or the port reported a failure of
+   *  no known kind. */
   PALVEX_ERROR_UNSUPPORTED = -9999
 };
 
-/** Document kinds for GetJOSNParser, SetDeviceInfo and SetValue. */
+/** @} */
+
+/** @addtogroup palvex_documents
+ *  @{ */
+
+/** Document kinds for GetJOSNParser(), SetDeviceInfo() and SetValue(). */
 enum PalvexDocumentKind {
-  PALVEX_DOCUMENT_DEVICE = 0,  /**< the printer's device information */
-  PALVEX_DOCUMENT_CHANGE = 1,  /**< the changes that SetDeviceInfo sends */
-  PALVEX_DOCUMENT_SCRATCH = 2  /**< emptied each time it is fetched */
+  PALVEX_DOCUMENT_DEVICE = 0,  /**< the printer's device information, filled by Load() */
+  PALVEX_DOCUMENT_CHANGE = 1,  /**< the changes that SetDeviceInfo() sends */
+  PALVEX_DOCUMENT_SCRATCH = 2  /**< the host's own; emptied each time it is fetched */
 };
 
-/** Kinds for GetCommand. */
+/** @} */
+
+/** @addtogroup palvex_commands
+ *  @{ */
+
+/** Kinds for GetCommand(). */
 enum PalvexCommandKind {
   PALVEX_COMMAND_MODE_IN = 0,           /**< enter the setting mode (12 bytes) */
   PALVEX_COMMAND_MODE_OUT = 1,          /**< leave the setting mode (12 bytes) */
@@ -120,155 +174,377 @@ enum PalvexCommandKind {
   PALVEX_COMMAND_BLOCK_DATA = 51        /**< store a block (data: BlockCommandParams) */
 };
 
-/** A host function registered with RegisterCallback. The library stores it and never
+/** The record that GetCommand()'s data points to for #PALVEX_COMMAND_BLOCK_DATA: six
+ *  consecutive fields; on 32-bit Windows each is 32 bits. No field may be null or 0. */
+typedef struct BlockCommandParams {
+  const char *name1;            /**< the block's first name (no terminating zero needed) */
+  uint32_t name1Length;         /**< its length in bytes */
+  const char *name2;            /**< the block's second name */
+  uint32_t name2Length;         /**< its length in bytes */
+  const uint8_t *blockData;     /**< the block's bytes */
+  uint32_t blockDataLength;     /**< their count */
+} BlockCommandParams;
+
+/** @} */
+
+/**
+ * @defgroup palvex_engine Engine life
+ * @brief Creating and destroying an engine.
+ *
+ * Threads: the library starts none and calls nothing back. Operations that talk to the
+ * printer or touch the documents take the engine's re-entrant lock, so one engine serves
+ * one such call at a time, for as long as the call waits on the printer; distinct engines
+ * share nothing and may be used from different threads at once.
+ * @{
+ */
+
+/** A host function registered with RegisterCallback(). The library stores it and never
  *  calls it. */
 typedef void(PALVEX_CALL *PalvexCallback)(void *context);
 
-/** The record that GetCommand's data points to for PALVEX_COMMAND_BLOCK_DATA: six
- *  consecutive fields; on 32-bit Windows each is 32 bits. No field may be null or 0. */
-typedef struct BlockCommandParams {
-  const char *name1;
-  uint32_t name1Length;
-  const char *name2;
-  uint32_t name2Length;
-  const uint8_t *blockData;
-  uint32_t blockDataLength;
-} BlockCommandParams;
-
-/** Ordinal 2. Creates an engine bound to the host's port object, which the host owns and
- *  keeps usable until Finalize has returned. A null port gives an engine without a port:
- *  Load answers PALVEX_ERROR_NO_PORT, GetCommand still works. Never returns null. */
+/** Creates an engine bound to the host's port object. Ordinal 2.
+ *
+ *  The host owns the port and keeps it usable until Finalize() has returned; the engine
+ *  never destroys it.
+ *  @param port the port object, or null for an engine without a port (Load() then answers
+ *         #PALVEX_ERROR_NO_PORT; GetCommand() still works).
+ *  @return the engine handle; never null. */
 PALVEX_API IPalvex *PALVEX_CALL Initialize(IPort *port);
 
-/** Ordinal 3. Destroys the engine whose handle the variable at `handle` holds, then stores
- *  null there. Does nothing for a null address or a variable holding null. Invalidates
- *  every document handed out. Must not run at the same time as another call on the
- *  engine. The port object is not touched. */
+/** Destroys an engine and clears the host's handle variable. Ordinal 3.
+ *
+ *  Invalidates every document handed out. Must not run at the same time as another call on
+ *  the engine. The port object is not touched.
+ *  @param handle address of the variable holding the engine handle; null there afterwards.
+ *         Nothing happens for a null address or a variable holding null. */
 PALVEX_API void PALVEX_CALL Finalize(IPalvex **handle);
 
-/** Ordinal 4. Stores a callback and its context (both required, else
- *  PALVEX_ERROR_NO_ENGINE with the stored pair unchanged). The callback is never called. */
+/** Stores a callback and its context. Ordinal 4. The callback is never called.
+ *  @param engine the engine handle.
+ *  @param callback the host function; required.
+ *  @param context passed to nothing; required.
+ *  @retval PALVEX_SUCCESS stored.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle, callback or context; the stored pair is
+ *          unchanged. */
 PALVEX_API int32_t PALVEX_CALL RegisterCallback(IPalvex *engine, PalvexCallback callback,
                                                 void *context);
 
-/** Ordinal 5. Clears the stored callback; 1 even when none was stored. */
+/** Clears the stored callback. Ordinal 5.
+ *  @param engine the engine handle.
+ *  @retval PALVEX_SUCCESS cleared, also when none was stored.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
 PALVEX_API int32_t PALVEX_CALL UnregisterCallback(IPalvex *engine);
 
-/** Ordinal 19. Stores in *parser the address of an engine document (kind 0 device,
- *  1 change, 2 scratch). A missing device or change document is created with
- *  "FormatName" = "QK-Form" and "Rev" = "1"; every kind 1 fetch adds these two again
- *  where the host removed them; kind 2 is emptied on every fetch. The engine owns the
- *  document: never destroy it. The device document's address is valid until the next
- *  Load or Unload, the change document's until SetDeviceInfo with kind 1, the scratch
- *  document's until Finalize. PALVEX_ERROR_INVALID_ARGUMENT for a null parser,
- *  PALVEX_ERROR_UNSUPPORTED for another kind (*parser unchanged). */
+/** @} */
+
+/**
+ * @defgroup palvex_documents Documents and values
+ * @brief The engine's JSON documents and the values in them, by key path.
+ *
+ * An engine keeps a device document (what Load() read), a change document (what
+ * SetDeviceInfo() sends), a scratch document and a block-information document. Key paths
+ * are member names separated by "/" (see palvex/json_parser.h). None of these functions
+ * talks to the printer.
+ * @{
+ */
+
+/** Hands out one of the engine's documents. Ordinal 19.
+ *
+ *  A missing device or change document is created with "FormatName" = "QK-Form" and
+ *  "Rev" = "1"; every change-document fetch adds these two again where the host removed
+ *  them; the scratch document is emptied on every fetch. The engine owns the document:
+ *  never destroy it. The device document's address is valid until the next Load() or
+ *  Unload(), the change document's until SetDeviceInfo() with kind 1, the scratch
+ *  document's until Finalize(). Takes no lock: do not call it while another call on the
+ *  engine runs.
+ *  @param engine the engine handle.
+ *  @param documentKind a #PalvexDocumentKind.
+ *  @param parser receives the document's address.
+ *  @retval PALVEX_SUCCESS the address is stored.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p parser.
+ *  @retval PALVEX_ERROR_UNSUPPORTED another kind; @p *parser unchanged.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
 PALVEX_API int32_t PALVEX_CALL GetJOSNParser(IPalvex *engine, uint32_t documentKind,
                                              IJSONParser **parser);
 
-/** Ordinal 6. Reads the printer's device information (a JSON text) into the device
- *  document: reset, enter the setting mode, request, leave the setting mode. extended 1
- *  asks for the length-prefixed answer form. Takes up to about 95 s against a silent
- *  printer. Device documents handed out before are invalid afterwards. */
-PALVEX_API int32_t PALVEX_CALL Load(IPalvex *engine, uint8_t extended);
-
-/** Ordinal 20. Discards the device document; its address becomes invalid. */
+/** Discards the device document; its address becomes invalid. Ordinal 20. Does nothing
+ *  for a null handle.
+ *  @param engine the engine handle. */
 PALVEX_API void PALVEX_CALL Unload(IPalvex *engine);
 
-/** Ordinal 7. True when a device document with three or more top-level members is
- *  present. One byte: declare it as a one-byte boolean. */
+/** Tells whether device information is loaded. Ordinal 7.
+ *  @param engine the engine handle.
+ *  @return true when a device document with three or more top-level members is present;
+ *          false otherwise and for a null handle. One byte: declare it as a one-byte
+ *          boolean. */
 PALVEX_API bool PALVEX_CALL IsLoad(IPalvex *engine);
 
-/** Ordinal 18. Builds a command (PalvexCommandKind) into buffer without sending it.
- *  *size is the capacity on entry and the command's length on return; a first call
- *  with a null buffer and capacity 0 answers PALVEX_ERROR_BUFFER_TOO_SMALL with the
- *  length. parameter is the first data byte of a block command; data and dataLength are
- *  the bytes to wrap (kind 50) or a BlockCommandParams record and a non-zero length
- *  (kind 51). Answers 0 to a null engine handle. */
-PALVEX_API int32_t PALVEX_CALL GetCommand(IPalvex *engine, uint8_t kind, uint8_t parameter,
-                                          const void *data, uint32_t dataLength,
-                                          uint8_t *buffer, uint32_t *size);
-
-/** Ordinal 10. Switches the printer into its setting mode; retries for up to 15 s. */
-PALVEX_API int32_t PALVEX_CALL ModeIn(IPalvex *engine);
-
-/** Ordinal 11. Switches the printer out of its setting mode; waits up to 15 s. */
-PALVEX_API int32_t PALVEX_CALL ModeOut(IPalvex *engine);
-
-/** Ordinal 13. Sends a document (kind 0 device, 1 change) to the printer as new device
- *  information; waits up to 50 s for its answer. With kind 1 the change document is
- *  discarded afterwards, whatever the outcome. Kind 1 needs a device document to exist
- *  (else PALVEX_ERROR_INVALID_ARGUMENT); PALVEX_ERROR_NO_PORT without a port. */
-PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentKind);
-
-/** Ordinal 8. Stores in *length the size of the device document's string at the key
- *  path (keyLength bytes, "/"-separated), terminating zero included; 0 for an empty
- *  string. PALVEX_ERROR_NO_DATA when nothing is loaded. */
+/** Gives the size of a string of the device document. Ordinal 8.
+ *  @param engine the engine handle.
+ *  @param key the key path ("/"-separated; exactly @p keyLength bytes).
+ *  @param keyLength number of key bytes; not 0.
+ *  @param length receives the string's length + 1 (the terminating zero); 0 for an empty
+ *         string, and after a failure.
+ *  @retval PALVEX_SUCCESS @p *length holds the size.
+ *  @retval PALVEX_ERROR_NO_DATA nothing is loaded: call Load() first.
+ *  @retval PALVEX_ERROR_NOT_FOUND the key path names no member.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, @p keyLength 0, or the value is
+ *          not a string.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
 PALVEX_API int32_t PALVEX_CALL GetValueLength(IPalvex *engine, const char *key,
                                               uint32_t keyLength, uint32_t *length);
 
-/** Ordinal 9. Copies the device document's string at the key path into buffer, zero
- *  terminated. The buffer is cleared first; PALVEX_ERROR_BUFFER_TOO_SMALL when the
- *  string and its zero do not fit. */
+/** Copies a string of the device document, zero terminated. Ordinal 9.
+ *  @param engine the engine handle.
+ *  @param key the key path (exactly @p keyLength bytes).
+ *  @param keyLength number of key bytes.
+ *  @param buffer receives the string; cleared first (all @p bufferSize bytes).
+ *  @param bufferSize capacity of @p buffer; GetValueLength() tells what is needed.
+ *  @retval PALVEX_SUCCESS copied.
+ *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL the string and its zero do not fit; the buffer
+ *          stays zero.
+ *  @retval PALVEX_ERROR_NO_DATA nothing is loaded: call Load() first.
+ *  @retval PALVEX_ERROR_NOT_FOUND the key path names no member.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, or the value is not a string.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
 PALVEX_API int32_t PALVEX_CALL GetValue(IPalvex *engine, const char *key, uint32_t keyLength,
                                         char *buffer, uint32_t bufferSize);
 
-/** Ordinal 12. Stores a string (valueLength bytes) at the key path of a document (kind
- *  0, 1 or 2), replacing a string there or creating the members on the way. */
+/** Stores a string at a key path of a document, replacing a string there or creating the
+ *  members on the way. Ordinal 12.
+ *  @param engine the engine handle.
+ *  @param key the key path (exactly @p keyLength bytes).
+ *  @param keyLength number of key bytes.
+ *  @param value the string (exactly @p valueLength bytes).
+ *  @param valueLength number of value bytes; 0 for an empty string.
+ *  @param documentKind a #PalvexDocumentKind; usually #PALVEX_DOCUMENT_CHANGE, to be sent
+ *         with SetDeviceInfo().
+ *  @retval PALVEX_SUCCESS stored.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, a kind out of range, or a member
+ *          on the way holds no object, or the member holds something other than a string.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
 PALVEX_API int32_t PALVEX_CALL SetValue(IPalvex *engine, const char *key, uint32_t keyLength,
                                         const char *value, uint32_t valueLength,
                                         uint32_t documentKind);
 
-/** Ordinal 14. Stores a block under two names. timeout: ms to wait for the printer's
- *  answer, 0 for 10 s per whole MiB (at least 10 s). */
+/** @} */
+
+/**
+ * @defgroup palvex_printer Device information and setting mode
+ * @brief Reading and writing the printer's device information.
+ *
+ * These functions talk to the printer and hold the engine lock while they wait.
+ * @{
+ */
+
+/** Reads the printer's device information into the device document. Ordinal 6.
+ *
+ *  Resets the printer, enters the setting mode (ModeIn()), requests the information
+ *  (waiting up to 60 s for it), and leaves the setting mode (ModeOut()) whatever happened.
+ *  Device documents handed out before are invalid afterwards; after a failure there is no
+ *  device document. Against a silent printer it takes about 30 s; at most about 95 s.
+ *  @param engine the engine handle.
+ *  @param extended 1 asks for the length-prefixed answer form; anything else the standard
+ *         form.
+ *  @retval PALVEX_SUCCESS loaded (IsLoad() tells whether it holds device information).
+ *  @retval PALVEX_ERROR_NO_PORT the engine has no port.
+ *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused the setting mode.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer in time.
+ *  @retval PALVEX_ERROR_NO_DATA the answer carried no data.
+ *  @retval PALVEX_ERROR_MALFORMED the answer or its JSON text is malformed.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle.
+ *  @return a port failure code (#PALVEX_ERROR_PORT_IO and the like) when the port failed,
+ *          also when its BeginTransfer() refused (then nothing is sent). */
+PALVEX_API int32_t PALVEX_CALL Load(IPalvex *engine, uint8_t extended);
+
+/** Switches the printer into its setting mode. Ordinal 10. Retries for up to 15 s.
+ *  @param engine the engine handle.
+ *  @retval PALVEX_SUCCESS the printer is in its setting mode.
+ *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused.
+ *  @retval PALVEX_ERROR_TIMEOUT no acceptance within 15 s (also for port failures and an
+ *          engine without a port, since every attempt is retried).
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
+PALVEX_API int32_t PALVEX_CALL ModeIn(IPalvex *engine);
+
+/** Switches the printer out of its setting mode. Ordinal 11. Waits up to 15 s.
+ *  @param engine the engine handle.
+ *  @retval PALVEX_SUCCESS the printer left its setting mode.
+ *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer within 15 s.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
+ *  @return a port failure code when the port failed. */
+PALVEX_API int32_t PALVEX_CALL ModeOut(IPalvex *engine);
+
+/** Sends a document to the printer as new device information. Ordinal 13.
+ *
+ *  Waits up to 50 s for the printer's answer. With kind 1 the change document is discarded
+ *  afterwards, whatever the outcome.
+ *  @param engine the engine handle.
+ *  @param documentKind #PALVEX_DOCUMENT_DEVICE or #PALVEX_DOCUMENT_CHANGE (the latter needs
+ *         a loaded device document).
+ *  @retval PALVEX_SUCCESS the printer accepted the document.
+ *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused it.
+ *  @retval PALVEX_ERROR_NO_PORT the engine has no port.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT another kind, or kind 1 with nothing loaded.
+ *  @retval PALVEX_ERROR_NO_DATA the document is empty, or the answer carried no data.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer within 50 s.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle.
+ *  @return a port failure code or #PALVEX_ERROR_MALFORMED otherwise. */
+PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentKind);
+
+/** @} */
+
+/**
+ * @defgroup palvex_blocks Data blocks
+ * @brief Named blocks of data stored on the printer.
+ *
+ * A block is named by two byte strings (exactly the lengths given, no terminating zero
+ * needed). These functions talk to the printer and hold the engine lock while they wait.
+ * @{
+ */
+
+/** Stores a block under two names. Ordinal 14.
+ *  @param engine the engine handle.
+ *  @param name1 the first name; @p name1Length its length (not 0).
+ *  @param name1Length length of @p name1.
+ *  @param name2 the second name.
+ *  @param name2Length length of @p name2 (not 0).
+ *  @param blockData the block's bytes.
+ *  @param blockDataLength their count (not 0); the block is sent in one command.
+ *  @param timeout ms to wait for the printer's answer after sending; 0 for 10 s per whole
+ *         MiB of the block, at least 10 s.
+ *  @retval PALVEX_SUCCESS the printer stored the block.
+ *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused it.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
+ *  @return a port failure code, #PALVEX_ERROR_NO_DATA or #PALVEX_ERROR_MALFORMED
+ *          otherwise. */
 PALVEX_API int32_t PALVEX_CALL SetBlockData(IPalvex *engine, const char *name1,
                                             uint32_t name1Length, const char *name2,
                                             uint32_t name2Length, const uint8_t *blockData,
                                             uint32_t blockDataLength, uint32_t timeout);
 
-/** Ordinal 15. Reads a block into buffer, which is cleared first; *dataLength receives its
- *  length. raw 1 receives plain bytes, any other value hexadecimal text that the engine
- *  decodes. PALVEX_ERROR_BUFFER_TOO_SMALL when the block does not fit (buffer left zero,
- *  *dataLength the size needed). */
+/** Reads a block. Ordinal 15. Waits 10 s per whole MiB of @p bufferSize (at least 10 s)
+ *  for the block.
+ *  @param engine the engine handle.
+ *  @param name1 the first name.
+ *  @param name1Length length of @p name1 (not 0).
+ *  @param name2 the second name.
+ *  @param name2Length length of @p name2 (not 0).
+ *  @param buffer receives the block; cleared first.
+ *  @param bufferSize capacity of @p buffer (not 0).
+ *  @param dataLength receives the block's length.
+ *  @param raw 1 to have the printer send plain bytes; any other value for hexadecimal text,
+ *         which the engine decodes.
+ *  @retval PALVEX_SUCCESS the block is at the start of @p buffer.
+ *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL it does not fit: @p *dataLength holds the size
+ *          needed and the buffer stays zero.
+ *  @retval PALVEX_ERROR_NO_DATA no such block (the answer carried no data).
+ *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
+ *  @return a port failure code or #PALVEX_ERROR_MALFORMED otherwise. */
 PALVEX_API int32_t PALVEX_CALL GetBlockData(IPalvex *engine, const char *name1,
                                             uint32_t name1Length, const char *name2,
                                             uint32_t name2Length, uint8_t *buffer,
                                             uint32_t bufferSize, uint32_t *dataLength,
                                             uint8_t raw);
 
-/** Ordinal 16. Deletes a block. */
+/** Deletes a block. Ordinal 16. Waits up to 10 s for the answer.
+ *  @param engine the engine handle.
+ *  @param name1 the first name.
+ *  @param name1Length length of @p name1 (not 0).
+ *  @param name2 the second name.
+ *  @param name2Length length of @p name2 (not 0).
+ *  @retval PALVEX_SUCCESS deleted.
+ *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused (for instance, no such block).
+ *  @retval PALVEX_ERROR_TIMEOUT no answer within 10 s.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
+ *  @return a port failure code, #PALVEX_ERROR_NO_DATA or #PALVEX_ERROR_MALFORMED
+ *          otherwise. */
 PALVEX_API int32_t PALVEX_CALL DeleteBlockData(IPalvex *engine, const char *name1,
                                                uint32_t name1Length, const char *name2,
                                                uint32_t name2Length);
 
-/** Ordinal 17. Reads the printer's list of blocks, a JSON object, into the engine's
- *  block-information document and stores its address in *info. The address stays valid
- *  until Finalize; its contents change with the next call. */
+/** Reads the printer's list of blocks, a JSON object, into the engine's block-information
+ *  document. Ordinal 17. Makes up to five attempts; about 57.5 s against a silent printer.
+ *  @param engine the engine handle.
+ *  @param info receives the document's address, valid until Finalize(); its contents
+ *         change with the next call.
+ *  @retval PALVEX_SUCCESS the list is in the document.
+ *  @retval PALVEX_ERROR_MALFORMED the list is not a JSON object; the document is empty.
+ *  @retval PALVEX_ERROR_NO_DATA the answer carried no data; @p *info unchanged.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer in five attempts.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p info.
+ *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
+ *  @return a port failure code otherwise. */
 PALVEX_API int32_t PALVEX_CALL GetBlockDataInfo(IPalvex *engine, IJSONParser **info);
 
-/** Words for a result code (static text; "unknown result code" for others). Not an
- *  export: it is compiled into the caller. */
+/** @} */
+
+/**
+ * @defgroup palvex_commands Command building
+ * @brief The bytes of a command, for a host that sends them by its own means.
+ * @{
+ */
+
+/** Builds a command into a buffer without sending it. Ordinal 18. Takes no lock and may
+ *  run at any time.
+ *
+ *  The buffer is cleared first (as many bytes as @p *size gives). A first call with a
+ *  null buffer and capacity 0 answers #PALVEX_ERROR_BUFFER_TOO_SMALL with the length.
+ *  @param engine the engine handle.
+ *  @param kind a #PalvexCommandKind.
+ *  @param parameter the first data byte of a block command (kind 51).
+ *  @param data kind 50: the bytes to wrap; kind 51: a BlockCommandParams record.
+ *  @param dataLength kind 50: their count; kind 51: any non-zero value.
+ *  @param buffer receives the command's bytes.
+ *  @param size in: the capacity of @p buffer; out: the command's length.
+ *  @retval PALVEX_SUCCESS the command is at the start of @p buffer.
+ *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL it does not fit; @p *size holds its length.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p size, missing data, a record field 0, or
+ *          a null buffer large enough.
+ *  @retval PALVEX_ERROR_UNSUPPORTED another kind.
+ *  @retval PALVEX_NO_ENGINE_COMMAND null handle. */
+PALVEX_API int32_t PALVEX_CALL GetCommand(IPalvex *engine, uint8_t kind, uint8_t parameter,
+                                          const void *data, uint32_t dataLength,
+                                          uint8_t *buffer, uint32_t *size);
+
+/** @} */
+
+/** @addtogroup palvex_results
+ *  @{ */
+
+/** Words for a result code, for a message to the user. Not an export: it is compiled into
+ *  the caller, so it exists in every language binding that includes this header.
+ *  @param code a result code.
+ *  @return static text; "unknown result code" for a value not listed. */
 static inline const char *palvex_result_text(int32_t code) {
   switch (code) {
     case PALVEX_SUCCESS: return "success";
     case PALVEX_NO_ENGINE_COMMAND: return "no engine (null handle)";
-    case PALVEX_ERROR_PORT_STATE: return "port failure (status 0x80000004)";
-    case PALVEX_ERROR_PORT_IO: return "port input/output failure";
-    case PALVEX_ERROR_PORT_UNAVAILABLE: return "port unavailable";
-    case PALVEX_ERROR_TIMEOUT: return "time-out: no answer in time";
-    case PALVEX_ERROR_PORT_ABORTED: return "port ended the send";
-    case PALVEX_ERROR_INVALID_ARGUMENT: return "invalid argument";
-    case PALVEX_ERROR_BUFFER_TOO_SMALL: return "buffer too small";
-    case PALVEX_ERROR_NO_PORT: return "engine has no port object";
-    case PALVEX_ERROR_WRITE_REFUSED: return "printer refused the write";
-    case PALVEX_ERROR_NO_DATA: return "no data";
-    case PALVEX_ERROR_MODE_REFUSED: return "printer refused the setting mode change";
-    case PALVEX_ERROR_MALFORMED: return "malformed reply or JSON text";
-    case PALVEX_ERROR_NOT_FOUND: return "not found";
-    case PALVEX_ERROR_NO_ENGINE: return "no engine or no port object";
-    case PALVEX_ERROR_UNSUPPORTED: return "unsupported kind or port status";
+    case PALVEX_ERROR_PORT_STATE: return "the port is not ready (not open or closed)";
+    case PALVEX_ERROR_PORT_IO: return "sending or receiving failed on the port";
+    case PALVEX_ERROR_PORT_UNAVAILABLE: return "the printer cannot be reached or has gone";
+    case PALVEX_ERROR_TIMEOUT: return "the printer did not answer in time";
+    case PALVEX_ERROR_PORT_ABORTED: return "the port ended the send";
+    case PALVEX_ERROR_INVALID_ARGUMENT: return "invalid argument or a value of the wrong type";
+    case PALVEX_ERROR_BUFFER_TOO_SMALL: return "the buffer is too small";
+    case PALVEX_ERROR_NO_PORT: return "the engine has no port";
+    case PALVEX_ERROR_WRITE_REFUSED: return "the printer refused the write";
+    case PALVEX_ERROR_NO_DATA: return "no data: nothing loaded, an empty document or answer";
+    case PALVEX_ERROR_MODE_REFUSED: return "the printer refused the setting mode change";
+    case PALVEX_ERROR_MALFORMED: return "the printer's answer or a JSON text is malformed";
+    case PALVEX_ERROR_NOT_FOUND: return "not found: no such key";
+    case PALVEX_ERROR_NO_ENGINE: return "no engine, callback or context (null)";
+    case PALVEX_ERROR_UNSUPPORTED: return "unsupported kind, or an unknown port failure";
     default: return "unknown result code";
   }
 }
+
+/** @} */
 
 #ifdef __cplusplus
 }

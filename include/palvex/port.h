@@ -88,8 +88,13 @@
   extern char palvex_layout_check[(condition) ? 1 : -1]
 #endif
 
-/* GCC flags thiscall on function pointer types as meant for class members (-Wattributes),
- * yet applies it; the tables below are declared that way on purpose. */
+/**
+ * @def PALVEX_TABLES_BEGIN
+ * Opens the table declarations: GCC flags thiscall on function pointer types as meant for
+ * class members (-Wattributes), yet applies it; the tables are declared that way on purpose.
+ * @def PALVEX_TABLES_END
+ * Closes the table declarations.
+ */
 #if defined(__GNUC__) && !defined(__clang__) && defined(_WIN32) && !defined(_WIN64)
 #define PALVEX_TABLES_BEGIN \
   _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wattributes\"")

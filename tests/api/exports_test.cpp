@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,12 @@ TEST(ExportsTest, EnginesKeepSeparateDocuments) {
 TEST(ExportsTest, ResultTextNamesEveryCode) {
   const int32_t codes[] = {1,     0,     -45,   -50,   -60,   -64,   -71,   -5000, -5001,
                            -5002, -5003, -6000, -6001, -9991, -9995, -9998, -9999};
+  std::set<std::string> texts;
   for (int32_t code : codes) {
-    EXPECT_STRNE(palvex_result_text(code), "unknown result code") << code;
+    const std::string text = palvex_result_text(code);
+    EXPECT_NE(text, "unknown result code") << code;
+    EXPECT_EQ(text.find("0x"), std::string::npos) << code << ": words, not status numbers";
+    EXPECT_TRUE(texts.insert(text).second) << code << ": shares its text";
   }
   EXPECT_STREQ(palvex_result_text(-1), "unknown result code");
 }
