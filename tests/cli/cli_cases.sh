@@ -154,7 +154,7 @@ case "$case_name" in
   tcp-refused)
     serve --refuse-writes
     run 30 1 --port "$port" set Setting/Density=5
-    expect_err 'error -5003: printer refused the write'
+    expect_err 'error -5003: the printer refused the write'
     expect_err 'SetDeviceInfo'
     grep -q accepted "$work/out" && fail "a refused write reported as accepted"
     printf 'x' >"$work/one.bin"
@@ -172,7 +172,7 @@ case "$case_name" in
     code=$?
     elapsed=$(( $(date +%s) - start ))
     [ "$code" -eq 1 ] || fail "silent printer: exit $code, expected 1"
-    expect_err 'error -64: time-out'
+    expect_err 'error -64: the printer did not answer in time'
     expect_err 'DeleteBlockData: waiting for the printer, [0-9]* s'
     [ "$elapsed" -ge 10 ] && [ "$elapsed" -le 25 ] || fail "gave up after $elapsed s"
     ;;
