@@ -25,6 +25,7 @@ void AddModeCommands(CLI::App& app, Invocation& invocation);   // mode in|out
 void AddBuildCommands(CLI::App& app, Invocation& invocation);  // command ...
 void AddPortsCommand(CLI::App& app, Invocation& invocation);   // ports
 void AddSimCommand(CLI::App& app, Invocation& invocation);     // sim --listen
+void AddServeCommand(CLI::App& app, Invocation& invocation);   // serve (web page)
 
 }  // namespace palvex::cli
 

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   palvex::cli::AddBuildCommands(app, invocation);
   palvex::cli::AddPortsCommand(app, invocation);
   palvex::cli::AddSimCommand(app, invocation);
+  palvex::cli::AddServeCommand(app, invocation);
 
   try {
     app.parse(argc, argv);

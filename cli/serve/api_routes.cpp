@@ -1,0 +1,215 @@
+#include "cli/serve/api_routes.h"
+
+#include <httplib.h>
+#include <picojson.h>
+
+#include <string>
+#include <utility>
+
+#include "cli/serve/json_answers.h"
+
+namespace palvex::serve {
+namespace {
+
+constexpr const char* kJson = "application/json";
+constexpr size_t kMaxNameBytes = 255;
+
+void Answer(httplib::Response& response, int status, const std::string& body) {
+  response.status = status;
+  response.set_content(body, kJson);
+}
+
+void BadRequest(httplib::Response& response, const std::string& words) {
+  Answer(response, 400, ServerErrorBody("bad-request", words));
+}
+
+// The printer that `?printer=N` names (the first without it); null after answering 404.
+ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request, httplib::Response& response) {
+  size_t index = 0;
+  if (request.has_param("printer")) {
+    const std::string text = request.get_param_value("printer");
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(text) >= context.printers.size()) {
+      Answer(response, 404, ServerErrorBody("no-printer", "no printer " + text + " is served"));
+      return nullptr;
+    }
+    index = std::stoul(text);
+  }
+  return context.printers[index].get();
+}
+
+// Block names from the path: one to 255 bytes, no zero byte (the printer ends names with
+// one).
+bool NamesOf(const httplib::Request& request, httplib::Response& response, std::string* name1,
+             std::string* name2) {
+  *name1 = request.matches[1];
+  *name2 = request.matches[2];
+  for (const std::string* name : {name1, name2}) {
+    if (name->empty() || name->size() > kMaxNameBytes || name->find('\0') != std::string::npos) {
+      BadRequest(response, "a block name holds 1 to 255 bytes and no zero byte");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Queues the job on the printer and waits for its outcome; `success` answers a success.
+void RunOn(ServedPrinter& printer, const std::string& operation, ServedPrinter::Job job,
+           httplib::Response& response,
+           const std::function<void(const Outcome&, httplib::Response&)>& success) {
+  auto future = printer.Submit(operation, std::move(job));
+  if (!future) {
+    response.set_header("Retry-After", "5");
+    Answer(response, 503, ServerErrorBody("busy", "too many operations wait for this printer; try again later"));
+    return;
+  }
+  const Outcome outcome = future->get();
+  if (outcome.Ok() && !outcome.notRun) {
+    success(outcome, response);
+  } else {
+    Answer(response, HttpStatusFor(outcome), OutcomeBody(operation, outcome));
+  }
+}
+
+void JsonSuccess(const std::string& operation, const std::string& extra, const Outcome& outcome,
+                 httplib::Response& response) {
+  Answer(response, 200, OutcomeBody(operation, outcome, extra));
+}
+
+// A file name for a download: the block's names with anything but letters, digits, "-",
+// "_" and "." replaced, so that nothing of the names reaches the header unfiltered.
+std::string DownloadName(const std::string& name1, const std::string& name2) {
+  std::string name = name1 + "_" + name2 + ".bin";
+  for (char& c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+    if (!plain) c = '_';
+  }
+  return name;
+}
+
+void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
+  server.Get("/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    if (!printer) return;
+    RunOn(*printer, "Load", ReadDevice, response, [](const Outcome& outcome, httplib::Response& r) {
+      JsonSuccess("Load", "\"device\":" + outcome.json, outcome, r);
+    });
+  });
+
+  server.Post("/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    if (!printer) return;
+    picojson::value body;
+    const std::string error = picojson::parse(body, request.body);
+    if (!error.empty() || !body.is<picojson::object>()) {
+      BadRequest(response, "the body must be a JSON object of key path to string value");
+      return;
+    }
+    Changes changes;
+    for (const auto& [key, value] : body.get<picojson::object>()) {
+      if (key.empty() || !value.is<std::string>()) {
+        BadRequest(response, "every member must be a non-empty key path with a string value (" + key + ")");
+        return;
+      }
+      changes.emplace_back(key, value.get<std::string>());
+    }
+    if (changes.empty()) {
+      BadRequest(response, "no changes given");
+      return;
+    }
+    const OperationSettings settings = context.operations;
+    RunOn(*printer, "SetDeviceInfo",
+          [changes, settings](IPalvex* engine) { return WriteChanges(engine, changes, settings); }, response,
+          [count = changes.size()](const Outcome& outcome, httplib::Response& r) {
+            JsonSuccess("SetDeviceInfo", "\"accepted\":true,\"changes\":" + std::to_string(count), outcome, r);
+          });
+  });
+}
+
+void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
+  server.Get("/api/blocks", [&context](const httplib::Request& request, httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    if (!printer) return;
+    const OperationSettings settings = context.operations;
+    RunOn(*printer, "GetBlockDataInfo", [settings](IPalvex* engine) { return ReadBlockList(engine, settings); },
+          response, [](const Outcome& outcome, httplib::Response& r) {
+            JsonSuccess("GetBlockDataInfo", "\"blocks\":" + outcome.json, outcome, r);
+          });
+  });
+
+  static const char* kBlock = R"(/api/blocks/([^/]+)/([^/]+))";
+  server.Get(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    std::string name1, name2;
+    if (!printer || !NamesOf(request, response, &name1, &name2)) return;
+    const OperationSettings settings = context.operations;
+    RunOn(*printer, "GetBlockData",
+          [=](IPalvex* engine) { return ReadBlock(engine, name1, name2, settings); }, response,
+          [&](const Outcome& outcome, httplib::Response& r) {
+            r.status = 200;
+            r.set_header("Content-Disposition", "attachment; filename=\"" + DownloadName(name1, name2) + "\"");
+            r.set_content(std::string(outcome.bytes.begin(), outcome.bytes.end()), "application/octet-stream");
+          });
+  });
+
+  server.Put(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    std::string name1, name2;
+    if (!printer || !NamesOf(request, response, &name1, &name2)) return;
+    if (request.body.empty()) {
+      BadRequest(response, "a block holds at least one byte");
+      return;
+    }
+    const std::vector<uint8_t> bytes(request.body.begin(), request.body.end());
+    const OperationSettings settings = context.operations;
+    RunOn(*printer, "SetBlockData",
+          [=](IPalvex* engine) { return StoreBlock(engine, name1, name2, bytes, settings); }, response,
+          [size = bytes.size()](const Outcome& outcome, httplib::Response& r) {
+            JsonSuccess("SetBlockData", "\"size\":" + std::to_string(size), outcome, r);
+          });
+  });
+
+  server.Delete(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    std::string name1, name2;
+    if (!printer || !NamesOf(request, response, &name1, &name2)) return;
+    const OperationSettings settings = context.operations;
+    RunOn(*printer, "DeleteBlockData",
+          [=](IPalvex* engine) { return DeleteBlock(engine, name1, name2, settings); }, response,
+          [](const Outcome& outcome, httplib::Response& r) { JsonSuccess("DeleteBlockData", "", outcome, r); });
+  });
+}
+
+void AddModeAndStatusRoutes(httplib::Server& server, ApiContext& context) {
+  for (const bool in : {true, false}) {
+    const std::string operation = in ? "ModeIn" : "ModeOut";
+    server.Post(in ? "/api/mode/in" : "/api/mode/out",
+                [&context, in, operation](const httplib::Request& request, httplib::Response& response) {
+                  ServedPrinter* printer = PrinterOf(context, request, response);
+                  if (!printer) return;
+                  RunOn(*printer, operation, [in](IPalvex* engine) { return SwitchMode(engine, in); }, response,
+                        [operation](const Outcome& outcome, httplib::Response& r) {
+                          JsonSuccess(operation, "", outcome, r);
+                        });
+                });
+  }
+
+  server.Get("/api/status", [&context](const httplib::Request&, httplib::Response& response) {
+    std::string body = "{\"printers\":[";
+    for (size_t i = 0; i < context.printers.size(); ++i) {
+      body += (i ? "," : "") + StatusMember(i, context.printers[i]->Snapshot());
+    }
+    Answer(response, 200, body + "]}");
+  });
+}
+
+}  // namespace
+
+void AddApiRoutes(httplib::Server& server, ApiContext& context) {
+  AddDeviceRoutes(server, context);
+  AddBlockRoutes(server, context);
+  AddModeAndStatusRoutes(server, context);
+}
+
+}  // namespace palvex::serve

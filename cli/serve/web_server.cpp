@@ -1,0 +1,204 @@
+#include "cli/serve/web_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "cli/serve/access_policy.h"
+#include "cli/serve/api_routes.h"
+#include "cli/serve/json_answers.h"
+#include "cli/serve/session_table.h"
+#include "cli/serve/web_assets.h"
+
+namespace palvex::serve {
+namespace {
+
+// The page loads nothing from elsewhere and may not be framed; API answers are not
+// cached and not readable as scripts or images by other origins.
+httplib::Headers SecurityHeaders() {
+  return {
+      {"Content-Security-Policy",
+       "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+       "form-action 'none'; frame-ancestors 'none'; base-uri 'none'"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"X-Frame-Options", "DENY"},
+      {"Referrer-Policy", "no-referrer"},
+      {"Cross-Origin-Resource-Policy", "same-origin"},
+      {"Cache-Control", "no-store"},
+  };
+}
+
+RequestFacts FactsOf(const httplib::Request& request) {
+  RequestFacts facts;
+  facts.method = request.method;
+  facts.path = request.path;
+  facts.host = request.get_header_value("Host");
+  facts.origin = request.get_header_value("Origin");
+  facts.fetchSite = request.get_header_value("Sec-Fetch-Site");
+  facts.authorization = request.get_header_value("Authorization");
+  facts.cookies = request.get_header_value("Cookie");
+  facts.csrf = request.get_header_value("X-Palvex-Csrf");
+  facts.queryToken = request.get_param_value("token");
+  return facts;
+}
+
+std::string CookieHeader(const std::string& name, const std::string& value) {
+  return name + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+}  // namespace
+
+struct WebServer::State {
+  explicit State(ServeSettings given) : settings(std::move(given)), api{printers, {}} {
+    api.operations.modeSwitch = settings.modeSwitch;
+    api.operations.firstBlockBuffer = static_cast<uint32_t>(settings.maxUpload == 0 ? 1 : settings.maxUpload);
+  }
+
+  ServeSettings settings;
+  httplib::Server server;
+  SessionTable sessions;
+  std::unique_ptr<AccessPolicy> policy;  // once bound: the Host check needs the port
+  std::vector<std::unique_ptr<ServedPrinter>> printers;
+  ApiContext api;
+  int port = 0;
+  // Run and Stop may race: a stop asked for before serving began must still end it.
+  std::mutex runMutex;
+  bool stopRequested = false;
+  bool runStarted = false;
+  bool runEnded = false;
+};
+
+WebServer::WebServer(ServeSettings settings) : state_(std::make_unique<State>(std::move(settings))) {
+  State& state = *state_;
+  for (const std::string& uri : state.settings.ports) {
+    std::vector<SimFault> faults;
+    if (uri == "sim") faults = state.settings.simFaults;
+    state.printers.push_back(std::make_unique<ServedPrinter>(uri, faults, state.settings.maxWaiting));
+  }
+
+  httplib::Server& server = state.server;
+  const size_t threads = state.settings.httpThreads;
+  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  server.set_payload_max_length(state.settings.maxUpload);
+  server.set_default_headers(SecurityHeaders());
+
+  server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
+    const Verdict verdict = state.policy->Check(FactsOf(request));
+    if (verdict.Allowed()) return httplib::Server::HandlerResponse::Unhandled;
+    response.status = verdict.status;
+    response.set_header("Connection", "close");
+    response.set_content(ServerErrorBody(verdict.status == 401 ? "unauthorized" : "forbidden", verdict.reason),
+                         "application/json");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    const std::string words = response.status == 413   ? "the request body is larger than the upload limit"
+                              : response.status == 404 ? "no such address"
+                                                       : "the request failed";
+    response.set_content(ServerErrorBody(response.status == 413 ? "too-large" : "http", words),
+                         "application/json");
+  });
+
+  // The page: its first load with ?token= sets the access cookie and drops the token
+  // from the address bar.
+  server.Get(R"(/|/[a-z_]+\.(html|js|css))", [&state](const httplib::Request& request,
+                                                     httplib::Response& response) {
+    if (request.path == "/" && request.has_param("token") && state.policy->NeedsToken()) {
+      response.set_header("Set-Cookie", CookieHeader(state.policy->AccessCookie(), request.get_param_value("token")));
+      response.set_redirect("/", 303);
+      return;
+    }
+    const EmbeddedFile* file = FindWebAsset(request.path);
+    if (!file) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(reinterpret_cast<const char*>(file->bytes), file->size, file->contentType);
+  });
+
+  server.Get("/api/session", [&state](const httplib::Request& request, httplib::Response& response) {
+    const std::string cookie = state.policy->SessionCookie();
+    Session session{AccessPolicy::CookieValue(request.get_header_value("Cookie"), cookie), ""};
+    if (!state.sessions.Find(session.id, &session.csrfToken)) {
+      session = state.sessions.Create();
+      response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
+    }
+    std::string body = "{\"csrfToken\":" + JsonString(session.csrfToken) +
+                       ",\"maxUpload\":" + std::to_string(state.settings.maxUpload) + ",\"printers\":[";
+    for (size_t i = 0; i < state.printers.size(); ++i) {
+      body += std::string(i ? "," : "") + "{\"printer\":" + std::to_string(i) +
+              ",\"uri\":" + JsonString(state.printers[i]->Uri()) + "}";
+    }
+    response.set_content(body + "]}", "application/json");
+  });
+
+  AddApiRoutes(server, state.api);
+}
+
+WebServer::~WebServer() { Stop(); }
+
+bool WebServer::Bind(std::string* error) {
+  State& state = *state_;
+  const ListenAddress& listen = state.settings.listen;
+  if (!listen.IsLoopback() && state.settings.accessToken.empty()) {
+    if (error) *error = "listening on " + listen.UrlHost() + " (beyond this machine) needs an access token";
+    return false;
+  }
+  state.port = listen.port == 0 ? state.server.bind_to_any_port(listen.BindHost())
+                                : (state.server.bind_to_port(listen.BindHost(), listen.port) ? listen.port : -1);
+  if (state.port <= 0) {
+    if (error) *error = "cannot listen on " + listen.UrlHost() + ":" + std::to_string(listen.port);
+    return false;
+  }
+  state.policy = std::make_unique<AccessPolicy>(listen, state.port, state.settings.accessToken, state.sessions);
+  return true;
+}
+
+int WebServer::Port() const { return state_->port; }
+
+std::string WebServer::Address() const {
+  return "http://" + state_->settings.listen.UrlHost() + ":" + std::to_string(state_->port) + "/";
+}
+
+bool WebServer::Run() {
+  State& state = *state_;
+  {
+    std::lock_guard<std::mutex> lock(state.runMutex);
+    if (state.stopRequested) return true;
+    state.runStarted = true;
+  }
+  const bool served = state.server.listen_after_bind();
+  std::lock_guard<std::mutex> lock(state.runMutex);
+  state.runEnded = true;
+  return served;
+}
+
+void WebServer::Stop() {
+  State& state = *state_;
+  bool serving = false;
+  {
+    std::lock_guard<std::mutex> lock(state.runMutex);
+    state.stopRequested = true;
+    serving = state.runStarted && !state.runEnded;
+  }
+  // Waiting operations are answered first, so that the HTTP threads waiting for them end.
+  for (auto& printer : state.printers) printer->Stop();
+  if (!serving) return;
+  // The server ignores a stop until its accept loop runs; Run has begun, so that is soon.
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(state.runMutex);
+      if (state.runEnded) return;
+    }
+    if (state.server.is_running()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  state.server.stop();
+}
+
+}  // namespace palvex::serve

@@ -1,0 +1,55 @@
+// The web server of palvex serve: the page, the JSON API behind it (docs/http-api.md)
+// and the access checks, over one worker per printer.
+#ifndef PALVEX_CLI_SERVE_WEB_SERVER_H
+#define PALVEX_CLI_SERVE_WEB_SERVER_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/serve/listen_address.h"
+#include "cli/serve/sim_faults.h"
+
+namespace palvex::serve {
+
+struct ServeSettings {
+  ListenAddress listen{"127.0.0.1", 8080};
+  std::vector<std::string> ports{"sim"};  ///< the printers offered, by port address
+  /// Asked for on every request; must be set when `listen` is not loopback.
+  std::string accessToken;
+  size_t maxUpload = 1u << 20;  ///< largest request body (a block upload) in bytes
+  bool modeSwitch = true;       ///< writes and block operations inside the setting mode
+  std::vector<SimFault> simFaults;  ///< for the printers on "sim"
+  size_t maxWaiting = 4;        ///< operations that may wait per printer
+  size_t httpThreads = 16;
+};
+
+class WebServer {
+ public:
+  explicit WebServer(ServeSettings settings);
+  /// Stops serving, answers waiting operations as not run, waits for the running ones.
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  /// Binds the listening socket; false with the reason in `error`. A listen address
+  /// beyond loopback without an access token is refused here.
+  bool Bind(std::string* error);
+  /// The port bound (after Bind).
+  int Port() const;
+  /// "http://HOST:PORT/".
+  std::string Address() const;
+  /// Serves until Stop; false when serving failed.
+  bool Run();
+  /// Ends Run; callable from any thread.
+  void Stop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace palvex::serve
+
+#endif  // PALVEX_CLI_SERVE_WEB_SERVER_H

@@ -1,0 +1,142 @@
+// serve: the web page over the library, for one or more printers.
+#include <CLI/CLI.hpp>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/failure.h"
+#include "cli/serve/random_token.h"
+#include "cli/serve/web_server.h"
+
+namespace palvex::cli {
+namespace {
+
+constexpr const char* kTokenVariable = "PALVEX_SERVE_TOKEN";
+
+struct ServeOptions {
+  std::vector<std::string> ports;
+  std::string listen = "127.0.0.1:8080";
+  std::string tokenFile;
+  size_t maxUpload = 1u << 20;
+  std::vector<std::string> simFaults;
+};
+
+// The access token: from the file, else from the environment, else a fresh one (shown).
+// Never from the command line, where every user of the machine could read it.
+std::string AccessToken(const ServeOptions& options, bool* generated) {
+  *generated = false;
+  if (!options.tokenFile.empty()) {
+    std::ifstream file(options.tokenFile);
+    std::string token;
+    if (!file || !std::getline(file, token)) {
+      throw Failure(ExitCode::File, "error: cannot read the access token from " + options.tokenFile);
+    }
+    while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
+    if (token.size() < 16) throw Failure(ExitCode::Usage, "error: the access token must have at least 16 characters");
+    return token;
+  }
+  if (const char* token = std::getenv(kTokenVariable); token && *token) {
+    if (std::string(token).size() < 16) {
+      throw Failure(ExitCode::Usage, std::string("error: ") + kTokenVariable + " must have at least 16 characters");
+    }
+    return token;
+  }
+  *generated = true;
+  return serve::RandomToken();
+}
+
+serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions& global, bool* shownToken) {
+  serve::ServeSettings settings;
+  std::string error;
+  const auto listen = serve::ParseListenAddress(options.listen, &error);
+  if (!listen) throw Failure(ExitCode::Usage, "error: " + error);
+  settings.listen = *listen;
+  settings.ports = options.ports.empty() ? std::vector<std::string>{global.port} : options.ports;
+  settings.maxUpload = options.maxUpload;
+  settings.modeSwitch = global.modeSwitch;
+  for (const std::string& text : options.simFaults) {
+    const auto fault = serve::ParseSimFault(text, &error);
+    if (!fault) throw Failure(ExitCode::Usage, "error: --sim-fault " + error);
+    settings.simFaults.push_back(*fault);
+  }
+  *shownToken = false;
+  const bool tokenGiven = !options.tokenFile.empty() || std::getenv(kTokenVariable);
+  if (!listen->IsLoopback() || tokenGiven) settings.accessToken = AccessToken(options, shownToken);
+  return settings;
+}
+
+void Serve(const ServeOptions& options, const GlobalOptions& global) {
+  bool showToken = false;
+  serve::ServeSettings settings = SettingsOf(options, global, &showToken);
+  // Ctrl-C and SIGTERM are taken by this thread alone (sigwait), so that the server's
+  // threads, which inherit the mask, are never interrupted by them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  const std::string token = settings.accessToken;
+  auto server = std::make_unique<serve::WebServer>(settings);
+  std::string error;
+  if (!server->Bind(&error)) throw Failure(ExitCode::PortOpen, "error: " + error);
+
+  std::string address = server->Address();
+  if (showToken) address += "?token=" + token;
+  std::printf("palvex serve: open %s in a browser%s\n", address.c_str(),
+              settings.listen.IsWildcard() ? " (with any address of this machine)" : "");
+  for (size_t i = 0; i < settings.ports.size(); ++i) std::printf("  printer %zu: %s\n", i, settings.ports[i].c_str());
+  if (!token.empty()) std::printf("  every request needs the access token%s\n", showToken ? " shown above" : "");
+  std::printf("  Ctrl-C ends\n");
+  std::fflush(stdout);
+
+  bool served = true;
+  std::thread runner([&server, &served] {
+    served = server->Run();
+    kill(getpid(), SIGTERM);  // wakes the sigwait below when serving ended by itself
+  });
+  int signal = 0;
+  sigwait(&signals, &signal);
+  std::fprintf(stderr, "palvex serve: stopping; a running printer operation ends first\n");
+  server->Stop();
+  runner.join();
+  server.reset();
+  if (!served) throw Failure(ExitCode::PortOpen, "error: serving on " + options.listen + " failed");
+}
+
+}  // namespace
+
+void AddServeCommand(CLI::App& app, Invocation& invocation) {
+  auto options = std::make_shared<ServeOptions>();
+  CLI::App* serve = app.add_subcommand(
+      "serve", "Serve a web page (and its JSON API) for reading and changing printers' settings");
+  serve->add_option("--port", options->ports,
+                    "a printer's port (may be given several times; default: the --port before serve)");
+  serve->add_option("--listen", options->listen,
+                    "HOST:PORT to listen on; beyond loopback every request needs the access token")
+      ->capture_default_str();
+  serve->add_option("--token-file", options->tokenFile,
+                    std::string("file whose first line is the access token (else ") + kTokenVariable +
+                        ", else a new one is made and shown)");
+  serve->add_option("--max-upload", options->maxUpload, "largest block upload (request body) in bytes")
+      ->capture_default_str()
+      ->check(CLI::Range(size_t{1}, size_t{64} << 20));
+  serve->add_option("--sim-fault", options->simFaults,
+                    "make the simulated printer misbehave, to try the page out: silent:COMMAND or "
+                    "refuse:COMMAND, COMMAND one of " + serve::SimFaultCommands());
+  serve->callback([&invocation, options] {
+    invocation.run = [&invocation, options] { Serve(*options, invocation.global); };
+  });
+}
+
+}  // namespace palvex::cli

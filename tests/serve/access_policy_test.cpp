@@ -1,0 +1,170 @@
+// The access checks of the web server, decided on request facts alone.
+#include "cli/serve/access_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace palvex::serve {
+namespace {
+
+constexpr int kPort = 8080;
+
+struct PolicyRig {
+  explicit PolicyRig(const std::string& host, std::string token = "")
+      : policy({host, kPort}, kPort, std::move(token), sessions), session(sessions.Create()) {}
+
+  // A request as the page itself sends it: right Host, session cookie and token.
+  RequestFacts FromPage(const std::string& method, const std::string& path) const {
+    RequestFacts facts;
+    facts.method = method;
+    facts.path = path;
+    facts.host = "127.0.0.1:8080";
+    facts.cookies = "other=1; " + policy.SessionCookie() + "=" + session.id;
+    facts.csrf = session.csrfToken;
+    if (method != "GET") {
+      facts.origin = "http://127.0.0.1:8080";
+      facts.fetchSite = "same-origin";
+    }
+    return facts;
+  }
+
+  SessionTable sessions;
+  AccessPolicy policy;
+  Session session;
+};
+
+struct HostCase {
+  const char* name;
+  const char* listen;
+  const char* host;
+  bool allowed;
+};
+
+class HostCheck : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostCheck, OnlyTheListenAddressWithItsPort) {
+  PolicyRig rig(GetParam().listen);
+  EXPECT_EQ(rig.policy.HostAllowed(GetParam().host), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostCheck,
+    ::testing::Values(HostCase{"Loopback", "127.0.0.1", "127.0.0.1:8080", true},
+                      HostCase{"LocalhostOnLoopback", "127.0.0.1", "localhost:8080", true},
+                      HostCase{"UpperCaseName", "127.0.0.1", "LOCALHOST:8080", true},
+                      HostCase{"WrongPort", "127.0.0.1", "127.0.0.1:8081", false},
+                      HostCase{"NoPort", "127.0.0.1", "127.0.0.1", false},
+                      HostCase{"ReboundName", "127.0.0.1", "attacker.example:8080", false},
+                      HostCase{"OtherLoopbackAddress", "127.0.0.1", "127.0.0.2:8080", false},
+                      HostCase{"Empty", "127.0.0.1", "", false},
+                      HostCase{"BadPort", "127.0.0.1", "127.0.0.1:80x", false},
+                      HostCase{"Ipv6Loopback", "::1", "[::1]:8080", true},
+                      HostCase{"Ipv6Unbracketed", "::1", "::1:8080", false},
+                      HostCase{"GivenAddress", "192.168.1.5", "192.168.1.5:8080", true},
+                      HostCase{"LocalhostOffLoopback", "192.168.1.5", "localhost:8080", false},
+                      HostCase{"WildcardTakesAddresses", "0.0.0.0", "10.1.2.3:8080", true},
+                      HostCase{"WildcardRefusesNames", "0.0.0.0", "printer.example:8080", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccessPolicy, PageRequestsPass) {
+  PolicyRig rig("127.0.0.1");
+  for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+    EXPECT_TRUE(rig.policy.Check(rig.FromPage(method, "/api/blocks/A/B")).Allowed()) << method;
+  }
+}
+
+struct ForgeryCase {
+  const char* name;
+  void (*forge)(RequestFacts&);
+  int status;
+};
+
+class Forgery : public ::testing::TestWithParam<ForgeryCase> {};
+
+TEST_P(Forgery, IsRefused) {
+  PolicyRig rig("127.0.0.1");
+  RequestFacts facts = rig.FromPage("POST", "/api/device");
+  GetParam().forge(facts);
+  EXPECT_EQ(rig.policy.Check(facts).status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Forgery,
+    ::testing::Values(
+        ForgeryCase{"OtherOrigin", [](RequestFacts& f) { f.origin = "http://attacker.example"; }, 403},
+        ForgeryCase{"OtherPortOrigin", [](RequestFacts& f) { f.origin = "http://127.0.0.1:9999"; }, 403},
+        ForgeryCase{"NullOrigin", [](RequestFacts& f) { f.origin = "null"; }, 403},
+        ForgeryCase{"CrossSite", [](RequestFacts& f) { f.fetchSite = "cross-site"; }, 403},
+        ForgeryCase{"SameSiteOtherOrigin", [](RequestFacts& f) { f.fetchSite = "same-site"; }, 403},
+        ForgeryCase{"NoCsrfHeader", [](RequestFacts& f) { f.csrf.clear(); }, 403},
+        ForgeryCase{"WrongCsrf", [](RequestFacts& f) { f.csrf.back() ^= 1; }, 403},
+        ForgeryCase{"NoSessionCookie", [](RequestFacts& f) { f.cookies = "other=1"; }, 403},
+        ForgeryCase{"RebindingHost", [](RequestFacts& f) { f.host = "attacker.example:8080"; }, 403}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccessPolicy, ReadsOfThePrinterNeedTheAntiForgeryTokenToo) {
+  // A GET can still make the printer work (and switch its mode): an image tag on another
+  // site must not start that.
+  PolicyRig rig("127.0.0.1");
+  RequestFacts facts = rig.FromPage("GET", "/api/device");
+  facts.csrf.clear();
+  EXPECT_EQ(rig.policy.Check(facts).status, 403);
+  facts.path = "/api/session";
+  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+  facts.path = "/app.js";
+  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+}
+
+TEST(AccessPolicy, ClientsWithoutOriginPassWithTheToken) {
+  PolicyRig rig("127.0.0.1");
+  RequestFacts facts = rig.FromPage("DELETE", "/api/blocks/A/B");
+  facts.origin.clear();
+  facts.fetchSite.clear();
+  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+}
+
+TEST(AccessPolicy, AccessTokenOnEveryRequestWhenAsked) {
+  const std::string token(64, 'a');
+  PolicyRig rig("127.0.0.1", token);
+  RequestFacts facts = rig.FromPage("GET", "/");
+  EXPECT_EQ(rig.policy.Check(facts).status, 401);
+  facts.queryToken = token;
+  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+  facts.queryToken = std::string(64, 'b');
+  EXPECT_EQ(rig.policy.Check(facts).status, 401);
+  facts.queryToken.clear();
+  facts.authorization = "Bearer " + token;
+  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+  facts.authorization = "Bearer " + token.substr(1);
+  EXPECT_EQ(rig.policy.Check(facts).status, 401);
+  facts.authorization.clear();
+  facts.cookies += "; " + rig.policy.AccessCookie() + "=" + token;
+  EXPECT_TRUE(rig.policy.Check(rig.FromPage("GET", "/")).status == 401);
+  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+}
+
+TEST(CookieValue, FindsTheNamedCookieOnly) {
+  EXPECT_EQ(AccessPolicy::CookieValue("a=1; palvex_session_1=xyz; b=2", "palvex_session_1"), "xyz");
+  EXPECT_EQ(AccessPolicy::CookieValue("xpalvex_session_1=bad", "palvex_session_1"), "");
+  EXPECT_EQ(AccessPolicy::CookieValue("palvex_session_10=bad", "palvex_session_1"), "");
+  EXPECT_EQ(AccessPolicy::CookieValue("", "palvex_session_1"), "");
+}
+
+TEST(SessionTable, HoldsABoundedNumberOfSessions) {
+  SessionTable sessions(2);
+  const Session first = sessions.Create();
+  const Session second = sessions.Create();
+  EXPECT_TRUE(sessions.Matches(first.id, first.csrfToken));
+  EXPECT_FALSE(sessions.Matches(first.id, second.csrfToken));
+  EXPECT_FALSE(sessions.Matches("", ""));
+  const Session third = sessions.Create();
+  EXPECT_FALSE(sessions.Matches(first.id, first.csrfToken)) << "the oldest session goes first";
+  EXPECT_TRUE(sessions.Matches(second.id, second.csrfToken));
+  EXPECT_TRUE(sessions.Matches(third.id, third.csrfToken));
+  EXPECT_NE(first.id, second.id);
+  EXPECT_EQ(first.id.size(), 64u);
+}
+
+}  // namespace
+}  // namespace palvex::serve

@@ -1,0 +1,113 @@
+// The printer worker: one job at a time, a bounded queue, status while a job runs, and a
+// stop that answers what still waits. Jobs here wait on a gate, not on time.
+#include "cli/serve/served_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+namespace palvex::serve {
+namespace {
+
+// A job that reports it started and then holds the worker until the gate opens.
+struct Gate {
+  std::promise<void> open;
+  std::shared_future<void> opened{open.get_future().share()};
+  std::promise<void> started;
+
+  ServedPrinter::Job Job(std::atomic<int>* concurrent, std::atomic<int>* most) {
+    return [this, concurrent, most](IPalvex*) {
+      const int now = ++*concurrent;
+      if (now > *most) *most = now;
+      started.set_value();
+      opened.wait();
+      --*concurrent;
+      return Outcome{};
+    };
+  }
+};
+
+ServedPrinter::Job Quick(std::atomic<int>* concurrent, std::atomic<int>* most) {
+  return [concurrent, most](IPalvex* engine) {
+    const int now = ++*concurrent;
+    if (now > *most) *most = now;
+    --*concurrent;
+    Outcome outcome;
+    outcome.result = engine ? PALVEX_SUCCESS : PALVEX_ERROR_NO_ENGINE;
+    return outcome;
+  };
+}
+
+TEST(ServedPrinter, RunsOneJobAtATimeAndBoundsTheQueue) {
+  ServedPrinter printer("sim", {}, 2);
+  std::atomic<int> concurrent{0}, most{0};
+  Gate gate;
+  auto first = printer.Submit("Hold", gate.Job(&concurrent, &most));
+  ASSERT_TRUE(first);
+  gate.started.get_future().wait();
+
+  auto second = printer.Submit("Second", Quick(&concurrent, &most));
+  auto third = printer.Submit("Third", Quick(&concurrent, &most));
+  ASSERT_TRUE(second && third);
+  EXPECT_FALSE(printer.Submit("Fourth", Quick(&concurrent, &most))) << "two may wait, not three";
+
+  const ServedPrinter::Status status = printer.Snapshot();
+  EXPECT_EQ(status.uri, "sim");
+  ASSERT_TRUE(status.running);
+  EXPECT_EQ(*status.running, "Hold");
+  EXPECT_EQ(status.waiting, (std::vector<std::string>{"Second", "Third"}));
+
+  gate.open.set_value();
+  EXPECT_TRUE(first->get().Ok());
+  EXPECT_TRUE(second->get().Ok()) << "the engine was opened on the sim port";
+  EXPECT_TRUE(third->get().Ok());
+  EXPECT_EQ(most.load(), 1);
+  const ServedPrinter::Status after = printer.Snapshot();
+  EXPECT_FALSE(after.running);
+  ASSERT_TRUE(after.last);
+  EXPECT_EQ(after.last->operation, "Third");
+}
+
+TEST(ServedPrinter, StopAnswersWaitingJobsAsNotRun) {
+  ServedPrinter printer("sim", {}, 4);
+  std::atomic<int> concurrent{0}, most{0};
+  Gate gate;
+  auto running = printer.Submit("Hold", gate.Job(&concurrent, &most));
+  gate.started.get_future().wait();
+  auto waiting = printer.Submit("Waiting", Quick(&concurrent, &most));
+  ASSERT_TRUE(running && waiting);
+
+  printer.Stop();
+  EXPECT_TRUE(waiting->get().notRun);
+  EXPECT_FALSE(printer.Submit("Late", Quick(&concurrent, &most)));
+  gate.open.set_value();
+  EXPECT_FALSE(running->get().notRun) << "the running job ends in its own time";
+}
+
+TEST(ServedPrinter, APortThatCannotOpenIsTheJobsOutcome) {
+  ServedPrinter printer("tcp://127.0.0.1:1?connect=500", {}, 1);
+  bool ran = false;
+  auto future = printer.Submit("Load", [&ran](IPalvex*) {
+    ran = true;
+    return Outcome{};
+  });
+  ASSERT_TRUE(future);
+  const Outcome outcome = future->get();
+  EXPECT_FALSE(outcome.Ok());
+  EXPECT_EQ(outcome.step, "open");
+  EXPECT_NE(outcome.message.find("tcp://127.0.0.1:1"), std::string::npos);
+  EXPECT_FALSE(ran);
+}
+
+TEST(ServedPrinter, AJobThatThrowsBecomesAFailedOutcome) {
+  ServedPrinter printer("sim", {}, 1);
+  auto future = printer.Submit("Throws", [](IPalvex*) -> Outcome { throw std::runtime_error("boom"); });
+  ASSERT_TRUE(future);
+  const Outcome outcome = future->get();
+  EXPECT_FALSE(outcome.Ok());
+  EXPECT_NE(outcome.message.find("boom"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace palvex::serve
