@@ -63,7 +63,7 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
   settings.listen = *listen;
   settings.ports = options.ports.empty() ? std::vector<std::string>{global.port} : options.ports;
   settings.maxUpload = options.maxUpload;
-  settings.modeSwitch = global.modeSwitch;
+  settings.modeSwitch = !global.noModeSwitch;
   for (const std::string& text : options.simFaults) {
     const auto fault = serve::ParseSimFault(text, &error);
     if (!fault) throw Failure(ExitCode::Usage, "error: --sim-fault " + error);
