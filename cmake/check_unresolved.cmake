@@ -1,20 +1,45 @@
 # Run after linking a Clang-sanitized shared library: every symbol it leaves unresolved must
-# be bound to a versioned system library (name@VERSION) or belong to the sanitizer runtime
-# that the loading executable brings. Anything else is a missing definition, which
-# -Wl,--no-undefined would have refused at link time.
+# be defined by a library it links (versioned symbols are bound to one already) or belong
+# to the sanitizer runtime that the loading executable brings. Anything else is a missing
+# definition, which -Wl,--no-undefined would have refused at link time.
 #   cmake -DLIBRARY=path/to/libpalvex.so -P check_unresolved.cmake
 execute_process(COMMAND nm -D --undefined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REPLACE "\n" ";" lines "${out}")
-set(unresolved)
+set(candidates)
 foreach(line IN LISTS lines)
   if(line MATCHES "^ *U ([^@]+)$")
     set(name ${CMAKE_MATCH_1})
     if(NOT name MATCHES "^__(asan|lsan|ubsan|tsan|sanitizer|sancov)_")
-      list(APPEND unresolved ${name})
+      list(APPEND candidates ${name})
     endif()
+  endif()
+endforeach()
+if(NOT candidates)
+  return()
+endif()
+
+# Symbols without a version: look them up in the libraries the loader would bring.
+execute_process(COMMAND ldd ${LIBRARY} OUTPUT_VARIABLE needed RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" needed "${needed}")
+set(defined "")
+foreach(line IN LISTS needed)
+  if(line MATCHES "=> (/[^ ]+) ")
+    execute_process(COMMAND nm -D --defined-only ${CMAKE_MATCH_1} OUTPUT_VARIABLE symbols)
+    string(APPEND defined "${symbols}")
+  endif()
+endforeach()
+set(unresolved)
+foreach(name IN LISTS candidates)
+  string(FIND "${defined}" " ${name}\n" plain)
+  string(FIND "${defined}" " ${name}@" versioned)
+  if(plain EQUAL -1 AND versioned EQUAL -1)
+    list(APPEND unresolved ${name})
   endif()
 endforeach()
 if(unresolved)

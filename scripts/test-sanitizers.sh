@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds palvex and its whole test suite with Clang 14 under AddressSanitizer with
 # UndefinedBehaviorSanitizer (build-asan/) and under ThreadSanitizer (build-tsan/), and runs
-# every CTest test in both. Any sanitizer report fails the run.
+# every CTest test in both; the address build also builds the fuzz targets, replays their
+# seed corpora (CTest) and fuzzes each one briefly. Any sanitizer report fails the run.
 # Installs nothing: scripts/test.sh runs scripts/install-deps.sh first.
+#   FUZZ_SECONDS=N   seconds of fuzzing per target (default 15; 0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-15}
 
 for tool in clang-14 clang++-14 ninja; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
@@ -29,12 +32,16 @@ configure_and_build() {  # build-dir sanitizer [cmake options...]
 }
 
 start=$(date +%s)
-configure_and_build build-asan address
+configure_and_build build-asan address -DPALVEX_FUZZ=ON
 asan_built=$(date +%s)
 failed=()
 ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed+=("address tests")
 asan_done=$(date +%s)
 
+if [ "$fuzz_seconds" -gt 0 ]; then
+  scripts/fuzz.sh build-asan "$fuzz_seconds" || failed+=("fuzzing")
+fi
+fuzz_done=$(date +%s)
 
 configure_and_build build-tsan thread
 tsan_built=$(date +%s)
@@ -45,8 +52,8 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)
 "${no_aslr[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" || failed+=("thread tests")
 tsan_done=$(date +%s)
 
-echo "sanitizers: address build $((asan_built - start)) s, tests $((asan_done - asan_built)) s;" \
-     "thread build $((tsan_built - asan_done)) s," \
+echo "sanitizers: address build $((asan_built - start)) s, tests $((asan_done - asan_built)) s," \
+     "fuzzing $((fuzz_done - asan_done)) s; thread build $((tsan_built - fuzz_done)) s," \
      "tests $((tsan_done - tsan_built)) s"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "sanitizers: FAILED: ${failed[*]}" >&2
