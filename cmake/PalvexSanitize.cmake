@@ -32,6 +32,11 @@ if(PALVEX_SANITIZE)
   endif()
   add_compile_options(-fno-omit-frame-pointer)
   add_link_options(${palvex_sanitizers})
+  if(CMAKE_C_COMPILER_ID MATCHES "Clang")
+    # Clang's C driver leaves out the C++ part of the sanitizer runtime, which a C program
+    # needs once it loads our C++ libraries.
+    add_link_options("$<$<LINK_LANGUAGE:C>:-fsanitize-link-c++-runtime;-lstdc++>")
+  endif()
 endif()
 
 # Links `target` (a shared library) so that every symbol it uses is resolved. GCC links its
