@@ -1,0 +1,93 @@
+# Installs the build into a fresh prefix and builds a small host against it, the way a user
+# of the package would. STEP is one of
+#   install       cmake --install into PREFIX; checks the files and links in their places
+#   find_package  a CMake project that finds the package (CONSUMER_DIR), built and run
+#   pkg-config    the host compiled by hand with pkg-config's flags, built and run
+# Arguments: BUILD_DIR, PREFIX, WORK_DIR, LIBDIR, INCLUDEDIR, BINDIR, VERSION, SOVERSION,
+# C_COMPILER, CONSUMER_DIR, HOST_SOURCE, WITH_CLI.
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "failed (${rc}): ${command}\n${out}\n${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_file path)
+  if(NOT EXISTS ${PREFIX}/${path})
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endfunction()
+
+function(expect_link path target)
+  if(NOT IS_SYMLINK ${PREFIX}/${path})
+    message(FATAL_ERROR "not a symbolic link: ${path}")
+  endif()
+  file(READ_SYMLINK ${PREFIX}/${path} points)
+  if(NOT points STREQUAL target)
+    message(FATAL_ERROR "${path} points to ${points}, expected ${target}")
+  endif()
+endfunction()
+
+# The host prints the version it was compiled with and one value of the simulated printer.
+function(expect_session program)
+  run(${program} sim)
+  if(NOT run_output MATCHES "palvex ${VERSION}\n" OR NOT run_output MATCHES "Printer/Model = ")
+    message(FATAL_ERROR "unexpected output of the host:\n${run_output}")
+  endif()
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE ${PREFIX})
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
+  foreach(library palvex palvex_ports)
+    expect_link(${LIBDIR}/lib${library}.so lib${library}.so.${SOVERSION})
+    expect_link(${LIBDIR}/lib${library}.so.${SOVERSION} lib${library}.so.${VERSION})
+    expect_file(${LIBDIR}/lib${library}.so.${VERSION})
+  endforeach()
+  foreach(header palvex.h port.h json_parser.h version.h ports/port_open.h)
+    expect_file(${INCLUDEDIR}/palvex/${header})
+  endforeach()
+  foreach(file cmake/palvex/palvexConfig.cmake cmake/palvex/palvexConfigVersion.cmake
+               cmake/palvex/palvexTargets.cmake pkgconfig/palvex.pc pkgconfig/palvex-ports.pc)
+    expect_file(${LIBDIR}/${file})
+  endforeach()
+  if(WITH_CLI)
+    # The installed tool finds the installed libraries from wherever it is.
+    run(${PREFIX}/${BINDIR}/palvex --version)
+    if(NOT run_output MATCHES "${VERSION}")
+      message(FATAL_ERROR "palvex --version says: ${run_output}")
+    endif()
+  endif()
+elseif(STEP STREQUAL "find_package")
+  set(build ${WORK_DIR}/find_package)
+  file(REMOVE_RECURSE ${build})
+  run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -DCMAKE_PREFIX_PATH=${PREFIX}
+      -DCMAKE_C_COMPILER=${C_COMPILER} -DEXPECTED_VERSION=${VERSION})
+  run(${CMAKE_COMMAND} --build ${build})
+  expect_session(${build}/minimal_host)
+  run(${build}/all_headers)
+elseif(STEP STREQUAL "pkg-config")
+  set(build ${WORK_DIR}/pkg-config)
+  file(REMOVE_RECURSE ${build})
+  file(MAKE_DIRECTORY ${build})
+  set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
+  run(pkg-config --modversion palvex)
+  string(STRIP "${run_output}" found)
+  if(NOT found STREQUAL VERSION)
+    message(FATAL_ERROR "pkg-config finds palvex ${found}, expected ${VERSION}")
+  endif()
+  run(pkg-config --cflags palvex-ports)
+  separate_arguments(cflags UNIX_COMMAND "${run_output}")
+  run(pkg-config --libs palvex-ports)
+  separate_arguments(libs UNIX_COMMAND "${run_output}")
+  run(pkg-config --variable=libdir palvex)
+  string(STRIP "${run_output}" libdir)
+  run(${C_COMPILER} -std=c99 -Wall -Wextra -Wpedantic -Werror ${cflags} ${HOST_SOURCE}
+      -o ${build}/minimal_host ${libs} -Wl,-rpath,${libdir})
+  expect_session(${build}/minimal_host)
+else()
+  message(FATAL_ERROR "unknown STEP '${STEP}'")
+endif()
