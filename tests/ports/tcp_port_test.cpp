@@ -1,6 +1,10 @@
 // The TCP port over real loopback connections: answers handed over in pieces until their
 // frame ends, the quiet gap, a peer that leaves, nobody listening, and whole engine
 // operations against the simulated printer served on the network.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -111,6 +115,32 @@ TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
   EXPECT_NE(std::string::npos, std::string(error).find("refused")) << error;
   RecordProperty("refusal_ms", static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+TEST(TcpPortTest, ConnectThatIsNotAnsweredEndsOnItsTimeOut) {
+  // A listener whose queue is full drops further connection requests unanswered.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::vector<int> queued;
+  for (int i = 0; i < 3; ++i) {
+    queued.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+    connect(queued.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  const std::string uri =
+      "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "?connect=200";
+  std::string error;
+  int32_t result = 0;
+  EXPECT_FALSE(palvex::ports::OpenPort(uri, &error, &result));
+  EXPECT_EQ(result, PALVEX_ERROR_TIMEOUT) << error;
+  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+  for (int fd : queued) close(fd);
+  close(listener);
 }
 
 TEST(TcpPortTest, ErrorTextIsCutToTheCallersBuffer) {
