@@ -154,20 +154,27 @@ TEST(TcpPortTest, ErrorTextIsCutToTheCallersBuffer) {
 }
 
 // Whole Loads over the network, the device information arriving in pieces 150 ms apart
-// (longer than the engine's 100 ms between reads): plain and length-prefixed forms.
+// (longer than the engine's 100 ms between reads) in the plain and length-prefixed
+// forms, or in blocks that each wait for the engine's ACK.
 struct PiecesCase {
   std::string name;
   uint8_t extended;
+  bool pieces;
+  size_t blockSize;
 };
 
 class TcpPiecesTest : public ::testing::TestWithParam<PiecesCase> {};
 
-TEST_P(TcpPiecesTest, LoadJoinsAnAnswerInPiecesWithLongPauses) {
+TEST_P(TcpPiecesTest, LoadReceivesTheWholeAnswer) {
   std::string error;
-  auto server = SimServer::Start({}, [](SimPrinter& p, size_t) {
+  const PiecesCase c = GetParam();
+  auto server = SimServer::Start({}, [c](SimPrinter& p, size_t) {
     p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"NET-1"}})");
+    p.SetBlockSize(c.blockSize);
     // 3 pieces: the length field of the prefixed form is split from its data.
-    p.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Pieces(28, 150));
+    if (c.pieces) {
+      p.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Pieces(28, 150));
+    }
   }, &error);
   ASSERT_TRUE(server) << error;
   auto port = Open("tcp://127.0.0.1:" + std::to_string(server->Ports()[0]));
@@ -178,8 +185,10 @@ TEST_P(TcpPiecesTest, LoadJoinsAnAnswerInPiecesWithLongPauses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, TcpPiecesTest,
-                         ::testing::Values(PiecesCase{"Plain", 0},
-                                           PiecesCase{"LengthPrefixed", 1}),
+                         ::testing::Values(PiecesCase{"Plain", 0, true, 0},
+                                           PiecesCase{"LengthPrefixed", 1, true, 0},
+                                           PiecesCase{"BlocksAfterEachAck", 0, false, 16},
+                                           PiecesCase{"PrefixedBlocksAfterEachAck", 1, false, 16}),
                          [](const ::testing::TestParamInfo<PiecesCase>& info) {
                            return info.param.name;
                          });
