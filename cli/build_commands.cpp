@@ -16,14 +16,14 @@ namespace {
 // An engine without a port, ended when it goes out of scope.
 class PortlessEngine {
  public:
-  PortlessEngine() : engine_(Initialize(nullptr)) {}
-  ~PortlessEngine() { Finalize(&engine_); }
+  PortlessEngine() : engine(Initialize(nullptr)) {}
+  ~PortlessEngine() { Finalize(&engine); }
   PortlessEngine(const PortlessEngine&) = delete;
   PortlessEngine& operator=(const PortlessEngine&) = delete;
-  IPalvex* Get() const { return engine_; }
+  IPalvex* Get() const { return engine; }
 
  private:
-  IPalvex* engine_;
+  IPalvex* engine;
 };
 
 // The size query first, then the command into a buffer of that size.

@@ -20,12 +20,12 @@ enum class ExitCode : int {
 /// A failure that ends the command: the words to print on stderr and the exit code.
 class Failure : public std::runtime_error {
  public:
-  Failure(ExitCode code, const std::string& message)
-      : std::runtime_error(message), code_(code) {}
-  ExitCode Code() const { return code_; }
+  Failure(ExitCode exitCode, const std::string& message)
+      : std::runtime_error(message), code(exitCode) {}
+  ExitCode Code() const { return code; }
 
  private:
-  ExitCode code_;
+  ExitCode code;
 };
 
 /// "error <code>: <words>" for a library result, then what was being done.

@@ -72,6 +72,9 @@ void AddGet(CLI::App& app, Invocation& invocation) {
   get->add_option("KEY", *keys, "key path, members separated by \"/\" (e.g. Setting/Density)")
       ->required();
   get->callback([&invocation, keys] {
+    for (const std::string& key : *keys) {
+      if (key.empty()) throw CLI::ValidationError("KEY", "a key path may not be empty");
+    }
     invocation.run = [&invocation, keys] {
       PrinterSession session(invocation.global);
       LoadDeviceInfo(session, false);

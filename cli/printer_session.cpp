@@ -1,12 +1,12 @@
 #include "cli/printer_session.h"
 
+#include <fstream>
+
 #include "cli/failure.h"
 #include "cli/waiting.h"
 #include "palvex/port.h"
 #include "palvex/ports/port_open.h"
 #include "palvex/ports/trace_port.h"
-
-#include <fstream>
 
 namespace palvex::cli {
 
@@ -20,11 +20,11 @@ struct PrinterSession::Port {
 };
 
 PrinterSession::PrinterSession(const GlobalOptions& options)
-    : portName_(options.port), modeSwitch_(!options.noModeSwitch), port_(std::make_unique<Port>()) {
+    : portName(options.port), modeSwitch(!options.noModeSwitch), port(std::make_unique<Port>()) {
   std::string words;
   int32_t result = PALVEX_SUCCESS;
-  port_->opened = ports::OpenPort(options.port, &words, &result);
-  if (!port_->opened) {
+  port->opened = ports::OpenPort(options.port, &words, &result);
+  if (!port->opened) {
     if (result == PALVEX_SUCCESS) result = PALVEX_ERROR_PORT_IO;
     // An address of no known form is a mistake on the command line.
     const ExitCode code =
@@ -33,21 +33,21 @@ PrinterSession::PrinterSession(const GlobalOptions& options)
                                                   (words.empty() ? "" : ": " + words)));
   }
   if (!options.trace.empty()) {
-    port_->traceFile.open(options.trace, std::ios::out | std::ios::trunc);
-    if (!port_->traceFile) {
+    port->traceFile.open(options.trace, std::ios::out | std::ios::trunc);
+    if (!port->traceFile) {
       throw Failure(ExitCode::File, "error: cannot write the trace file " + options.trace);
     }
-    port_->trace = std::make_unique<ports::TracePort>(*port_->opened, port_->traceFile);
+    port->trace = std::make_unique<ports::TracePort>(*port->opened, port->traceFile);
   }
-  engine_ = Initialize(port_->Get());
+  engine = Initialize(port->Get());
 }
 
-PrinterSession::~PrinterSession() { Finalize(&engine_); }
+PrinterSession::~PrinterSession() { Finalize(&engine); }
 
 int32_t PrinterSession::Try(const std::string& operation,
                             const std::function<int32_t(IPalvex*)>& call) {
-  IPalvex* engine = engine_;
-  return RunWaiting(operation, [engine, &call] { return call(engine); });
+  IPalvex* target = engine;
+  return RunWaiting(operation, [target, &call] { return call(target); });
 }
 
 void PrinterSession::Run(const std::string& operation, const std::string& doing,
@@ -59,7 +59,7 @@ void PrinterSession::Run(const std::string& operation, const std::string& doing,
 }
 
 void PrinterSession::InSettingMode(const std::function<void()>& body) {
-  if (!modeSwitch_) {
+  if (!modeSwitch) {
     body();
     return;
   }
@@ -75,7 +75,7 @@ void PrinterSession::InSettingMode(const std::function<void()>& body) {
 }
 
 std::string PrinterSession::Doing(const std::string& doing) const {
-  return doing + " on " + portName_;
+  return doing + " on " + portName;
 }
 
 }  // namespace palvex::cli

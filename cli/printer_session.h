@@ -27,7 +27,7 @@ class PrinterSession {
   PrinterSession(const PrinterSession&) = delete;
   PrinterSession& operator=(const PrinterSession&) = delete;
 
-  IPalvex* Engine() const { return engine_; }
+  IPalvex* Engine() const { return engine; }
 
   /// Runs `call` on the engine (showing the wait on a terminal) and returns its result.
   int32_t Try(const std::string& operation, const std::function<int32_t(IPalvex*)>& call);
@@ -47,10 +47,10 @@ class PrinterSession {
 
  private:
   struct Port;
-  std::string portName_;
-  bool modeSwitch_;
-  std::unique_ptr<Port> port_;
-  IPalvex* engine_ = nullptr;
+  std::string portName;
+  bool modeSwitch;
+  std::unique_ptr<Port> port;
+  IPalvex* engine = nullptr;
 };
 
 }  // namespace palvex::cli

@@ -64,12 +64,12 @@ std::vector<std::string> SilentCommandNames() {
   return names;
 }
 
-SimPlan::SimPlan(const SimSetup& setup) : setup_(setup) {
+SimPlan::SimPlan(const SimSetup& setup) : setup(setup) {
   if (!setup.documentFile.empty()) {
     const Bytes text = ReadFileBytes(setup.documentFile);
-    document_.assign(text.begin(), text.end());
+    document.assign(text.begin(), text.end());
     picojson::value value;
-    if (!picojson::parse(value, document_).empty() || !value.is<picojson::object>()) {
+    if (!picojson::parse(value, document).empty() || !value.is<picojson::object>()) {
       throw Failure(ExitCode::Usage, "error: " + setup.documentFile + " holds no JSON object");
     }
   }
@@ -77,7 +77,7 @@ SimPlan::SimPlan(const SimSetup& setup) : setup_(setup) {
     for (const std::string& name1 : Entries(setup.blocksDir, true)) {
       const std::string folder = setup.blocksDir + "/" + name1;
       for (const std::string& name2 : Entries(folder, false)) {
-        blocks_.push_back({name1, name2, ReadFileBytes(folder + "/" + name2)});
+        blocks.push_back({name1, name2, ReadFileBytes(folder + "/" + name2)});
       }
     }
   }
@@ -87,20 +87,20 @@ SimPlan::SimPlan(const SimSetup& setup) : setup_(setup) {
 }
 
 void SimPlan::ApplyTo(sim::SimPrinter& printer) const {
-  if (!document_.empty()) printer.SetDeviceDocument(document_);
-  for (const Block& block : blocks_) {
+  if (!document.empty()) printer.SetDeviceDocument(document);
+  for (const Block& block : blocks) {
     printer.SetBlock(BytesOf(block.name1), BytesOf(block.name2), block.data);
   }
-  printer.SetBlockSize(setup_.blockSize);
-  printer.SetResponseDelayMs(setup_.delayMs);
-  printer.SetRefuseWrites(setup_.refuseWrites);
-  for (const std::string& name : setup_.silentOn) {
+  printer.SetBlockSize(setup.blockSize);
+  printer.SetResponseDelayMs(setup.delayMs);
+  printer.SetRefuseWrites(setup.refuseWrites);
+  for (const std::string& name : setup.silentOn) {
     printer.AddFault(sim::ExchangeSelector::EveryOf(*Kind(name)), sim::Fault::Silent());
   }
-  if (setup_.pieceSize > 0) {
+  if (setup.pieceSize > 0) {
     // Every later command, of whatever kind; added last so that the silences win.
     printer.AddFault(sim::ExchangeSelector::Command(1).Times(0),
-                     sim::Fault::Pieces(setup_.pieceSize, setup_.pieceGapMs));
+                     sim::Fault::Pieces(setup.pieceSize, setup.pieceGapMs));
   }
 }
 

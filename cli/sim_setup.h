@@ -46,9 +46,9 @@ class SimPlan {
     std::string name2;
     std::vector<uint8_t> data;
   };
-  SimSetup setup_;
-  std::string document_;
-  std::vector<Block> blocks_;
+  SimSetup setup;
+  std::string document;
+  std::vector<Block> blocks;
 };
 
 }  // namespace palvex::cli
