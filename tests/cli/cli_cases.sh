@@ -90,8 +90,8 @@ case "$case_name" in
   usage)
     run 10 2
     run 10 2 set Setting/Density
-    run 10 2 get ''
     expect_err 'KEY=VALUE'
+    run 10 2 get ''
     run 10 2 block
     run 10 2 --bogus info
     run 10 2 --port nowhere:at-all info
