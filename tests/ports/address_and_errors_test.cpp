@@ -18,17 +18,17 @@ TEST(PortAddressTest, TcpHostsPortsAndOptions) {
   std::string error;
   auto plain = ParsePortAddress("tcp://printer.local", &error);
   ASSERT_TRUE(plain) << error;
-  EXPECT_EQ(plain->kind, Kind::Tcp);
-  EXPECT_EQ(plain->tcp.host, "printer.local");
-  EXPECT_EQ(plain->tcp.port, 9100);
-  EXPECT_EQ(plain->tcp.quietGapMs, 50u);
+  EXPECT_EQ(Kind::Tcp, plain->kind);
+  EXPECT_EQ("printer.local", plain->tcp.host);
+  EXPECT_EQ(9100, plain->tcp.port);
+  EXPECT_EQ(50u, plain->tcp.quietGapMs);
 
   auto v6 = ParsePortAddress("tcp://[::1]:9101?connect=250&gap=20", &error);
   ASSERT_TRUE(v6) << error;
-  EXPECT_EQ(v6->tcp.host, "::1");
-  EXPECT_EQ(v6->tcp.port, 9101);
-  EXPECT_EQ(v6->tcp.connectTimeoutMs, 250u);
-  EXPECT_EQ(v6->tcp.quietGapMs, 20u);
+  EXPECT_EQ("::1", v6->tcp.host);
+  EXPECT_EQ(9101, v6->tcp.port);
+  EXPECT_EQ(250u, v6->tcp.connectTimeoutMs);
+  EXPECT_EQ(20u, v6->tcp.quietGapMs);
 }
 
 TEST(PortAddressTest, SerialLineSettings) {
@@ -36,32 +36,32 @@ TEST(PortAddressTest, SerialLineSettings) {
   auto line = ParsePortAddress(
       "serial:/dev/ttyUSB0?baud=38400&data=7&parity=odd&stop=2&flow=rtscts", &error);
   ASSERT_TRUE(line) << error;
-  EXPECT_EQ(line->kind, Kind::Serial);
-  EXPECT_EQ(line->serial.device, "/dev/ttyUSB0");
-  EXPECT_EQ(line->serial.baud, 38400u);
-  EXPECT_EQ(line->serial.dataBits, 7);
-  EXPECT_EQ(line->serial.parity, palvex::ports::Parity::Odd);
-  EXPECT_EQ(line->serial.stopBits, 2);
-  EXPECT_EQ(line->serial.flow, palvex::ports::FlowControl::RtsCts);
+  EXPECT_EQ(Kind::Serial, line->kind);
+  EXPECT_EQ("/dev/ttyUSB0", line->serial.device);
+  EXPECT_EQ(38400u, line->serial.baud);
+  EXPECT_EQ(7, line->serial.dataBits);
+  EXPECT_EQ(palvex::ports::Parity::Odd, line->serial.parity);
+  EXPECT_EQ(2, line->serial.stopBits);
+  EXPECT_EQ(palvex::ports::FlowControl::RtsCts, line->serial.flow);
 
   auto defaults = ParsePortAddress("serial:/dev/ttyS0", &error);
   ASSERT_TRUE(defaults) << error;
-  EXPECT_EQ(defaults->serial.baud, 9600u);
-  EXPECT_EQ(defaults->serial.dataBits, 8);
-  EXPECT_EQ(defaults->serial.parity, palvex::ports::Parity::None);
-  EXPECT_EQ(defaults->serial.flow, palvex::ports::FlowControl::None);
+  EXPECT_EQ(9600u, defaults->serial.baud);
+  EXPECT_EQ(8, defaults->serial.dataBits);
+  EXPECT_EQ(palvex::ports::Parity::None, defaults->serial.parity);
+  EXPECT_EQ(palvex::ports::FlowControl::None, defaults->serial.flow);
 }
 
 TEST(PortAddressTest, FileAndSim) {
   std::string error;
   auto file = ParsePortAddress("file:/dev/usb/lp0?gap=80", &error);
   ASSERT_TRUE(file) << error;
-  EXPECT_EQ(file->kind, Kind::File);
-  EXPECT_EQ(file->file.path, "/dev/usb/lp0");
-  EXPECT_EQ(file->file.quietGapMs, 80u);
+  EXPECT_EQ(Kind::File, file->kind);
+  EXPECT_EQ("/dev/usb/lp0", file->file.path);
+  EXPECT_EQ(80u, file->file.quietGapMs);
   auto sim = ParsePortAddress("sim", &error);
   ASSERT_TRUE(sim) << error;
-  EXPECT_EQ(sim->kind, Kind::Sim);
+  EXPECT_EQ(Kind::Sim, sim->kind);
 }
 
 struct BadAddress {
@@ -75,7 +75,7 @@ class BadAddressTest : public ::testing::TestWithParam<BadAddress> {};
 TEST_P(BadAddressTest, RefusedWithWords) {
   std::string error;
   EXPECT_FALSE(ParsePortAddress(GetParam().uri, &error));
-  EXPECT_NE(error.find(GetParam().words), std::string::npos) << error;
+  EXPECT_NE(std::string::npos, error.find(GetParam().words)) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +121,7 @@ TEST_P(ErrorTableTest, SystemErrorBecomesStatusAndResult) {
   EXPECT_EQ(palvex::ports::ResultOfPortStatus(r.onOpen), r.openResult);
   const palvex::ports::PortError words = palvex::ports::OpenError(r.err, "cannot open x");
   EXPECT_EQ(words.osError, r.err);
-  EXPECT_NE(words.message.find("(errno " + std::to_string(r.err) + ")"), std::string::npos);
+  EXPECT_NE(std::string::npos, words.message.find("(errno " + std::to_string(r.err) + ")"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorRow>& info) { return info.param.name; });
 
 TEST(ErrorTableTest, WritesFailWithTheirOwnStatus) {
-  EXPECT_EQ(palvex::ports::StatusOnTransfer(ENOSPC, false), PALVEX_PORT_WRITE_FAILED);
-  EXPECT_EQ(palvex::ports::StatusOnTransfer(EPIPE, false), PALVEX_PORT_DISCONNECTED);
+  EXPECT_EQ(PALVEX_PORT_WRITE_FAILED, palvex::ports::StatusOnTransfer(ENOSPC, false));
+  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, palvex::ports::StatusOnTransfer(EPIPE, false));
 }
 
 }  // namespace

@@ -80,21 +80,19 @@ TEST_P(PtyLineTest, LoadAndARawBlockThroughThePseudoTerminal) {
   auto port = Open(GetParam().prefix + pty.slaveName + GetParam().options);
   ASSERT_TRUE(port);
   Engine engine(port.get());
-  ASSERT_EQ(Load(*engine, 0), PALVEX_SUCCESS);
-  EXPECT_EQ(engine.Value("Printer/Model"), "SIM-80");
+  ASSERT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+  EXPECT_EQ("SIM-80", engine.Value("Printer/Model"));
   // Every byte value, 0x00 and the terminal's control characters included: nothing may
   // be translated on the way.
   Bytes block(3000);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
-  ASSERT_EQ(SetBlockData(*engine, "A", 1, "B", 1, block.data(),
-                         static_cast<uint32_t>(block.size()), 0),
-            PALVEX_SUCCESS);
+  ASSERT_EQ(PALVEX_SUCCESS, SetBlockData(*engine, "A", 1, "B", 1, block.data(),
+                                         static_cast<uint32_t>(block.size()), 0));
   Bytes back(block.size());
   uint32_t length = 0;
-  ASSERT_EQ(GetBlockData(*engine, "A", 1, "B", 1, back.data(),
-                         static_cast<uint32_t>(back.size()), &length, 1),
-            PALVEX_SUCCESS);
-  EXPECT_EQ(back, block);
+  ASSERT_EQ(PALVEX_SUCCESS, GetBlockData(*engine, "A", 1, "B", 1, back.data(),
+                                         static_cast<uint32_t>(back.size()), &length, 1));
+  EXPECT_EQ(block, back);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,8 +112,8 @@ TEST(DeviceFileTest, DeviceThatHangsUpIsReportedGone) {
   pty.CloseMaster();  // the far end of the line goes away
   uint8_t buffer[16];
   uint32_t count = 0;
-  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_DISCONNECTED);
-  EXPECT_EQ(port->PrepareSend(), PALVEX_PORT_DISCONNECTED);
+  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->PrepareSend());
 }
 
 TEST(DeviceFileTest, WriteToAFullLineReportsProgressThenBusy) {
@@ -139,19 +137,19 @@ TEST(DeviceFileTest, WriteToAFullLineReportsProgressThenBusy) {
 
 TEST(DeviceFileTest, FifoAnswerIsReadAndComplete) {
   char dir[] = "/tmp/palvex-fifo-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  ASSERT_NE(nullptr, mkdtemp(dir));
   const std::string fifo = std::string(dir) + "/printer";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   auto port = Open("file:" + fifo);
   ASSERT_TRUE(port);
   const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   const uint8_t answer[] = {0x3F, 0x20, 0x30, 0x00};
-  ASSERT_EQ(write(writer, answer, sizeof answer), 4);
+  ASSERT_EQ(4, write(writer, answer, sizeof answer));
   uint8_t buffer[16];
   uint32_t count = 0;
-  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_OK);
-  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(PALVEX_PORT_OK, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_EQ(4u, count);
   close(writer);
   port.reset();
   unlink(fifo.c_str());
@@ -163,16 +161,16 @@ TEST(DeviceFileTest, EndOfAPlainFileIsNothingMoreYetNotALoss) {
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   const uint8_t answer[] = {0x37, 0x5C, 0x30, 0x00};
-  ASSERT_EQ(write(fd, answer, sizeof answer), 4);
+  ASSERT_EQ(4, write(fd, answer, sizeof answer));
   close(fd);
   auto port = Open(std::string("file:") + path);
   ASSERT_TRUE(port);
   uint8_t buffer[16];
   uint32_t count = 0;
-  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_OK);
-  EXPECT_EQ(count, 4u);
-  EXPECT_EQ(port->Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_TIMEOUT);
-  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(PALVEX_PORT_OK, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_EQ(4u, count);
+  EXPECT_EQ(PALVEX_PORT_TIMEOUT, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_EQ(0u, count);
   port.reset();
   unlink(path);
 }
@@ -190,9 +188,9 @@ TEST_P(OpenFailureTest, RefusedWithResultAndWords) {
   const OpenFailure& c = GetParam();
   IPort* port = nullptr;
   char error[256];
-  EXPECT_EQ(palvex_port_open(c.uri.c_str(), &port, error, sizeof error), c.result);
-  EXPECT_EQ(port, nullptr);
-  EXPECT_NE(std::string(error).find(c.words), std::string::npos) << error;
+  EXPECT_EQ(c.result, palvex_port_open(c.uri.c_str(), &port, error, sizeof error));
+  EXPECT_EQ(nullptr, port);
+  EXPECT_NE(std::string::npos, std::string(error).find(c.words)) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,26 +24,27 @@ TEST_F(TraceTest, EveryCallWithTimeStatusAndBytes) {
   inner.QueueStatus(FakePort::Slot::EndTransfer, PALVEX_PORT_STATE);
   uint8_t buffer[8] = {};
   uint32_t count = 0;
-  EXPECT_EQ(trace.BeginTransfer(), PALVEX_PORT_OK);
+  EXPECT_EQ(PALVEX_PORT_OK, trace.BeginTransfer());
   nowUs += 51250;
-  EXPECT_EQ(trace.PrepareSend(), PALVEX_PORT_OK);
+  EXPECT_EQ(PALVEX_PORT_OK, trace.PrepareSend());
   const uint8_t reset[] = {0x1B, 0x40};
   uint32_t written = 0;
-  EXPECT_EQ(trace.Write(reset, 2, &written, 100), PALVEX_PORT_OK);
-  EXPECT_EQ(written, 2u);
+  EXPECT_EQ(PALVEX_PORT_OK, trace.Write(reset, 2, &written, 100));
+  EXPECT_EQ(2u, written);
   nowUs += 1000000;
-  EXPECT_EQ(trace.Read(buffer, sizeof buffer, &count, 100), PALVEX_PORT_TIMEOUT);
-  EXPECT_EQ(count, 2u);
-  EXPECT_EQ(buffer[0], 0x37);
-  EXPECT_EQ(trace.EndTransfer(), PALVEX_PORT_STATE);
-  EXPECT_EQ(out.str(),
-            "[     0.000] BeginTransfer -> 0x00000000\n"
-            "[    51.250] PrepareSend -> 0x00000000\n"
-            "[    51.250] Write 2 bytes -> 0x00000000 taken 2\n"
-            "               0000  1B 40\n"
-            "[  1051.250] Read 8 bytes -> 0x80000003 got 2\n"
-            "               0000  37 5C\n"
-            "[  1051.250] EndTransfer -> 0x80000004\n");
+  EXPECT_EQ(PALVEX_PORT_TIMEOUT, trace.Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_EQ(2u, count);
+  EXPECT_EQ(0x37, buffer[0]);
+  EXPECT_EQ(PALVEX_PORT_STATE, trace.EndTransfer());
+  EXPECT_EQ(
+      "[     0.000] BeginTransfer -> 0x00000000\n"
+      "[    51.250] PrepareSend -> 0x00000000\n"
+      "[    51.250] Write 2 bytes -> 0x00000000 taken 2\n"
+      "               0000  1B 40\n"
+      "[  1051.250] Read 8 bytes -> 0x80000003 got 2\n"
+      "               0000  37 5C\n"
+      "[  1051.250] EndTransfer -> 0x80000004\n",
+      out.str());
 }
 
 TEST_F(TraceTest, LongRunsComeThirtyTwoBytesToALineWithOffsets) {
@@ -51,14 +52,14 @@ TEST_F(TraceTest, LongRunsComeThirtyTwoBytesToALineWithOffsets) {
   for (int i = 0; i < 40; ++i) bytes[i] = static_cast<uint8_t>(i);
   uint32_t written = 0;
   inner.QueueWrite(WriteStep(PALVEX_PORT_BUSY, 33));
-  EXPECT_EQ(trace.Write(bytes, 40, &written, 100), PALVEX_PORT_BUSY);
-  EXPECT_EQ(written, 33u);
+  EXPECT_EQ(PALVEX_PORT_BUSY, trace.Write(bytes, 40, &written, 100));
+  EXPECT_EQ(33u, written);
   const std::string text = out.str();
-  EXPECT_NE(text.find("Write 40 bytes -> 0x80000007 taken 33\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n               0000  00 01 02"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 1F\n               0020  20 21"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 27\n"), std::string::npos) << "every byte offered is shown";
-  EXPECT_EQ(inner.Written().Size(), 33u);
+  EXPECT_NE(std::string::npos, text.find("Write 40 bytes -> 0x80000007 taken 33\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\n               0000  00 01 02")) << text;
+  EXPECT_NE(std::string::npos, text.find(" 1F\n               0020  20 21")) << text;
+  EXPECT_NE(std::string::npos, text.find(" 27\n")) << "every byte offered is shown";
+  EXPECT_EQ(33u, inner.Written().Size());
 }
 
 }  // namespace
