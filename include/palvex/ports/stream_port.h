@@ -45,8 +45,8 @@
 // Once the connection or device is lost, every later call returns that same status
 // (Read still hands over a complete answer received before the loss first).
 //
-// BeginTransfer, EndTransfer and PrepareSend do nothing on the line and return 0 (or
-// the status of the loss). Slot 0 does nothing: delete the object, or close it with
+// BeginTransfer and EndTransfer do nothing on the line; PrepareSend only starts the new
+// exchange (above). All three return 0, or the status of the loss. Slot 0 does nothing: delete the object, or close it with
 // palvex_port_close when palvex_port_open opened it.
 //
 // Threads: one engine on one thread at a time, as every IPort.
