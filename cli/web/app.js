@@ -1,0 +1,300 @@
+// The set-up page: talks to the JSON API of palvex serve (docs/http-api.md) only.
+'use strict';
+
+const page = {
+  csrf: '',
+  maxUpload: 0,
+  printer: 0,
+  device: null,         // the device information as last read
+  pending: new Map(),   // key path -> new value
+  inFlight: 0,          // requests of this page that wait for the printer
+};
+
+const $ = (id) => document.getElementById(id);
+
+function element(tag, attributes, ...children) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes || {})) {
+    if (name === 'class') node.className = value;
+    else if (name === 'text') node.textContent = value;
+    else node.setAttribute(name, value);
+  }
+  for (const child of children) node.append(child);
+  return node;
+}
+
+// ---- talking to the server ----------------------------------------------------------
+
+async function api(method, path, body, contentType) {
+  const headers = { 'X-Palvex-Csrf': page.csrf };
+  if (contentType) headers['Content-Type'] = contentType;
+  const separator = path.includes('?') ? '&' : '?';
+  const response = await fetch(`${path}${separator}printer=${page.printer}`,
+                               { method, headers, body, credentials: 'same-origin', cache: 'no-store' });
+  return response;
+}
+
+async function answerOf(response) {
+  const type = response.headers.get('Content-Type') || '';
+  if (type.startsWith('application/json')) return response.json();
+  return { result: null, words: `HTTP ${response.status}` };
+}
+
+// Runs one printer operation: logs it while it runs and its outcome when it ends.
+async function operation(label, method, path, body, contentType) {
+  const entry = element('li', { class: 'running', text: `${label}: running…` });
+  $('log').prepend(entry);
+  page.inFlight++;
+  pollSoon();
+  const started = performance.now();
+  try {
+    const response = await api(method, path, body, contentType);
+    const binary = response.ok && (response.headers.get('Content-Type') || '').startsWith('application/octet-stream');
+    const answer = binary ? { result: 1, words: 'success', bytes: await response.arrayBuffer() } : await answerOf(response);
+    showOutcome(entry, label, response.status, answer, performance.now() - started);
+    return { ok: response.ok, answer };
+  } catch (error) {
+    showOutcome(entry, label, 0, { result: null, words: `no answer from the server (${error.message})` },
+                performance.now() - started);
+    return { ok: false, answer: {} };
+  } finally {
+    page.inFlight--;
+    pollSoon();
+  }
+}
+
+function showOutcome(entry, label, status, answer, ms) {
+  const ok = status >= 200 && status < 300;
+  entry.className = ok ? 'ok' : 'bad';
+  entry.textContent = '';
+  const code = answer.result === null || answer.result === undefined ? `HTTP ${status}` : `result ${answer.result}`;
+  entry.append(`${label}: `, element('span', { class: 'code', text: `${code}, ${answer.words}` }),
+               ` (${(ms / 1000).toFixed(1)} s)`);
+  const detail = answer.message || (answer.bytes ? `${answer.bytes.byteLength} bytes` : '');
+  if (detail) entry.append(element('span', { class: 'message', text: detail }));
+}
+
+// ---- what the printer is doing --------------------------------------------------------
+
+let pollTimer = null;
+
+function pollSoon() {
+  if (pollTimer === null) pollTimer = setTimeout(poll, 0);
+}
+
+async function poll() {
+  pollTimer = null;
+  try {
+    const response = await fetch('/api/status', { headers: { 'X-Palvex-Csrf': page.csrf }, cache: 'no-store' });
+    const answer = await response.json();
+    const status = answer.printers && answer.printers[page.printer];
+    const box = $('status');
+    if (status && status.running) {
+      const waiting = status.waiting.length ? `; waiting: ${status.waiting.join(', ')}` : '';
+      box.textContent = `printer busy: ${status.running} for ${(status.runningMs / 1000).toFixed(1)} s${waiting}`;
+      box.className = 'status busy';
+    } else {
+      box.textContent = status ? 'printer idle' : 'no status';
+      box.className = 'status idle';
+    }
+  } catch (error) {
+    $('status').textContent = `server not reachable (${error.message})`;
+    $('status').className = 'status busy';
+  }
+  // Quick polls while something runs, slow ones otherwise.
+  pollTimer = setTimeout(poll, page.inFlight > 0 || $('status').classList.contains('busy') ? 300 : 2000);
+}
+
+// ---- device information ---------------------------------------------------------------
+
+async function loadDevice() {
+  const { ok, answer } = await operation('Load device information', 'GET', '/api/device');
+  if (!ok) {
+    if (!page.device) $('device-tree').replaceChildren(element('p', { class: 'empty', text: 'Not loaded.' }));
+    return;
+  }
+  page.device = answer.device;
+  page.pending.clear();
+  renderTree();
+  renderPending();
+}
+
+function renderTree() {
+  const root = element('div');
+  renderMembers(root, page.device, '');
+  $('device-tree').replaceChildren(root);
+}
+
+function renderMembers(parent, object, prefix) {
+  for (const [name, value] of Object.entries(object)) {
+    const path = prefix + name;
+    if (value !== null && typeof value === 'object' && !Array.isArray(value) && !name.includes('/')) {
+      const group = element('details', { open: '' }, element('summary', { text: name }));
+      renderMembers(group, value, `${path}/`);
+      parent.append(group);
+    } else if (typeof value === 'string' && !name.includes('/')) {
+      const input = element('input', { 'data-key': path, 'aria-label': path });
+      input.value = value;
+      input.addEventListener('input', () => changeValue(path, value, input));
+      parent.append(element('label', { class: 'leaf' }, element('span', { text: name }), input));
+    } else {
+      // Numbers, arrays and names with "/" cannot be written by key path: shown only.
+      parent.append(element('div', { class: 'leaf' }, element('span', { text: name }),
+                            element('code', { text: JSON.stringify(value) })));
+    }
+  }
+}
+
+function changeValue(path, original, input) {
+  if (input.value === original) page.pending.delete(path);
+  else page.pending.set(path, input.value);
+  input.parentElement.classList.toggle('changed', page.pending.has(path));
+  renderPending();
+}
+
+function originalValue(path) {
+  return path.split('/').reduce((at, name) => (at ? at[name] : undefined), page.device);
+}
+
+function renderPending() {
+  const list = $('pending');
+  list.replaceChildren();
+  for (const [path, value] of page.pending) {
+    list.append(element('li', { 'data-key': path }, `${path}: `,
+                        element('span', { class: 'old', text: JSON.stringify(originalValue(path)) }), ' → ',
+                        element('span', { class: 'new', text: JSON.stringify(value) })));
+  }
+  $('pending-count').textContent = String(page.pending.size);
+  $('write').disabled = page.pending.size === 0;
+  $('discard').disabled = page.pending.size === 0;
+}
+
+async function writeChanges() {
+  const changes = Object.fromEntries(page.pending);
+  const count = page.pending.size;
+  $('write').disabled = true;
+  const { ok } = await operation(`Write ${count} change${count === 1 ? '' : 's'}`, 'POST', '/api/device',
+                                 JSON.stringify(changes), 'application/json');
+  if (ok) {
+    await loadDevice();  // shows what the printer holds now
+  } else {
+    $('write').disabled = page.pending.size === 0;
+  }
+}
+
+// ---- blocks -----------------------------------------------------------------------------
+
+function blockPath(name1, name2) {
+  return `/api/blocks/${encodeURIComponent(name1)}/${encodeURIComponent(name2)}`;
+}
+
+async function loadBlocks() {
+  const { ok, answer } = await operation('Read block list', 'GET', '/api/blocks');
+  if (!ok) return;
+  const body = $('blocks').tBodies[0];
+  body.replaceChildren();
+  const blocks = answer.blocks && Array.isArray(answer.blocks.Blocks) ? answer.blocks.Blocks : null;
+  if (!blocks) {
+    body.append(element('tr', {}, element('td', { colspan: '4' },
+                                          element('code', { text: JSON.stringify(answer.blocks) }))));
+    return;
+  }
+  if (blocks.length === 0) {
+    body.append(element('tr', {}, element('td', { colspan: '4', class: 'empty', text: 'No blocks.' })));
+  }
+  for (const block of blocks) body.append(blockRow(String(block.Name1), String(block.Name2), block.Size));
+}
+
+function blockRow(name1, name2, size) {
+  const row = element('tr', { 'data-block': `${name1}/${name2}` });
+  const actions = element('td', { class: 'actions' });
+  const download = element('button', { type: 'button', class: 'plain download', text: 'Download' });
+  const remove = element('button', { type: 'button', class: 'plain delete', text: 'Delete' });
+  download.addEventListener('click', () => downloadBlock(name1, name2));
+  remove.addEventListener('click', () => confirmDelete(actions, name1, name2));
+  actions.append(download, remove);
+  row.append(element('td', { text: name1 }), element('td', { text: name2 }),
+             element('td', { class: 'size', text: String(size) }), actions);
+  return row;
+}
+
+function confirmDelete(actions, name1, name2) {
+  const keep = actions.cloneNode(false);
+  const question = element('span', { text: 'Delete? ' });
+  const yes = element('button', { type: 'button', class: 'danger confirm-delete', text: 'Yes, delete' });
+  const no = element('button', { type: 'button', class: 'plain', text: 'Keep' });
+  const restore = () => keep.replaceWith(actions);
+  yes.addEventListener('click', async () => {
+    yes.disabled = true;
+    no.disabled = true;
+    const { ok } = await operation(`Delete block ${name1}/${name2}`, 'DELETE', blockPath(name1, name2));
+    restore();
+    if (ok) await loadBlocks();
+  });
+  no.addEventListener('click', restore);
+  keep.append(question, yes, no);
+  actions.replaceWith(keep);
+}
+
+async function downloadBlock(name1, name2) {
+  const { ok, answer } = await operation(`Download block ${name1}/${name2}`, 'GET', blockPath(name1, name2));
+  if (!ok) return;
+  const url = URL.createObjectURL(new Blob([answer.bytes], { type: 'application/octet-stream' }));
+  const link = element('a', { href: url, download: `${name1}_${name2}.bin`.replace(/[^A-Za-z0-9._-]/g, '_') });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+async function uploadBlock(event) {
+  event.preventDefault();
+  const name1 = $('upload-name1').value;
+  const name2 = $('upload-name2').value;
+  const file = $('upload-file').files[0];
+  if (!file) return;
+  if (file.size > page.maxUpload) {
+    const entry = element('li');
+    $('log').prepend(entry);
+    showOutcome(entry, `Upload ${file.name}`, 413,
+                { result: null, words: `the file has ${file.size} bytes; at most ${page.maxUpload} are taken` }, 0);
+    return;
+  }
+  const bytes = await file.arrayBuffer();
+  const { ok } = await operation(`Upload ${file.name} as block ${name1}/${name2}`, 'PUT', blockPath(name1, name2),
+                                 bytes, 'application/octet-stream');
+  if (ok) await loadBlocks();
+}
+
+// ---- start ------------------------------------------------------------------------------
+
+async function start() {
+  const response = await fetch('/api/session', { cache: 'no-store' });
+  const session = await response.json();
+  page.csrf = session.csrfToken;
+  page.maxUpload = session.maxUpload;
+  $('upload-limit').textContent = `at most ${session.maxUpload} bytes`;
+  for (const printer of session.printers) {
+    $('printer').append(element('option', { value: String(printer.printer), text: printer.uri }));
+  }
+  $('printer').addEventListener('change', () => {
+    page.printer = Number($('printer').value);
+    page.device = null;
+    loadDevice().then(loadBlocks);
+  });
+  $('reload').addEventListener('click', loadDevice);
+  $('write').addEventListener('click', writeChanges);
+  $('discard').addEventListener('click', () => { page.pending.clear(); renderTree(); renderPending(); });
+  $('refresh-blocks').addEventListener('click', loadBlocks);
+  $('upload-form').addEventListener('submit', uploadBlock);
+  $('mode-in').addEventListener('click', () => operation('Enter setting mode', 'POST', '/api/mode/in'));
+  $('mode-out').addEventListener('click', () => operation('Leave setting mode', 'POST', '/api/mode/out'));
+  poll();
+  await loadDevice();
+  await loadBlocks();
+}
+
+start().catch((error) => {
+  $('status').textContent = `the page could not start: ${error.message}`;
+  $('status').className = 'status busy';
+});
