@@ -6,7 +6,7 @@
 # (several of these words may be given)
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev googletest picojson-dev libcli11-dev libserialport-dev binutils libcpp-httplib-dev pkg-config)
+packages=(cmake make g++ libgtest-dev libgmock-dev googletest picojson-dev libcli11-dev libserialport-dev binutils libcpp-httplib-dev pkg-config chromium chromium-driver python3-selenium)
 windows=no
 for word in "$@"; do
   case "$word" in
