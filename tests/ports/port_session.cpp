@@ -46,37 +46,25 @@ ScriptedPeer::~ScriptedPeer() {
   close(listenFd);
 }
 
-const Bytes& ScriptedPeer::Received() {
-  if (thread.joinable()) thread.join();
-  return received;
-}
-
 void ScriptedPeer::Play(std::vector<PeerStep> script) {
   pollfd p{listenFd, POLLIN, 0};
   if (poll(&p, 1, kBoundMs) <= 0) return;
   const int fd = accept(listenFd, nullptr, nullptr);
   if (fd < 0) return;
-  uint8_t chunk[4096];
+  bool closed = false;
   for (const PeerStep& step : script) {
-    const size_t want = received.size() + step.awaitBytes;
-    while (received.size() < want) {
-      pollfd r{fd, POLLIN, 0};
-      if (poll(&r, 1, kBoundMs) <= 0) break;
-      const ssize_t n = read(fd, chunk, sizeof chunk);
-      if (n <= 0) break;
-      received.insert(received.end(), chunk, chunk + n);
-    }
     if (step.pauseMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
     if (!step.send.empty()) send(fd, step.send.data(), step.send.size(), MSG_NOSIGNAL);
-    if (step.close) break;
+    if (step.close) {
+      closed = true;
+      break;
+    }
   }
-  // Collect what else comes until the client closes (or the bound runs out).
-  for (;;) {
+  // Stay connected until the client closes (or the bound runs out).
+  uint8_t chunk[4096];
+  while (!closed) {
     pollfd r{fd, POLLIN, 0};
-    if (poll(&r, 1, script.empty() || script.back().close ? 0 : kBoundMs) <= 0) break;
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n <= 0) break;
-    received.insert(received.end(), chunk, chunk + n);
+    if (poll(&r, 1, kBoundMs) <= 0 || read(fd, chunk, sizeof chunk) <= 0) break;
   }
   close(fd);
 }

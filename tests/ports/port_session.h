@@ -31,10 +31,9 @@ class Engine {
   IPalvex* handle;
 };
 
-/// One step of a scripted peer: wait until `awaitBytes` more bytes came from the client
-/// (0: none), then pause `pauseMs`, then send `send`; `close` ends the connection.
+/// One step of a scripted peer: pause `pauseMs`, then send `send`; `close` ends the
+/// connection.
 struct PeerStep {
-  size_t awaitBytes = 0;
   uint32_t pauseMs = 0;
   Bytes send;
   bool close = false;
@@ -48,14 +47,11 @@ class ScriptedPeer {
   ~ScriptedPeer();
   uint16_t Port() const { return port; }
   std::string Uri() const { return "tcp://127.0.0.1:" + std::to_string(port); }
-  /// Bytes the peer received (valid after the script ended: call after the port is gone).
-  const Bytes& Received();
 
  private:
   void Play(std::vector<PeerStep> script);
   int listenFd = -1;
   uint16_t port = 0;
-  Bytes received;
   std::thread thread;
 };
 

@@ -62,7 +62,7 @@ palvex::ports::PortPtr Open(const std::string& uri) {
 TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
   // "7\" then 150 ms of silence (longer than a Read and than the gap), then "0" NUL and
   // the first byte of a next answer.
-  ScriptedPeer peer({{0, 0, {0x37, 0x5C}}, {0, 150, {0x30}}, {0, 150, {0x00, 0x3F}}});
+  ScriptedPeer peer({{0, {0x37, 0x5C}}, {150, {0x30}}, {150, {0x00, 0x3F}}});
   auto port = Open(peer.Uri());
   ASSERT_TRUE(port);
   const std::vector<ReadResult> reads = ReadUntilDone(*port);
@@ -81,7 +81,7 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
 }
 
 TEST(TcpPortTest, BytesOfNoFrameEndOnTheQuietGap) {
-  ScriptedPeer peer({{0, 0, {0x0C}}});  // a one-byte status answer
+  ScriptedPeer peer({{0, {0x0C}}});  // a one-byte status answer
   auto port = Open(peer.Uri() + "?gap=30");
   ASSERT_TRUE(port);
   const std::vector<ReadResult> reads = ReadUntilDone(*port, 5);
@@ -90,7 +90,7 @@ TEST(TcpPortTest, BytesOfNoFrameEndOnTheQuietGap) {
 }
 
 TEST(TcpPortTest, APeerThatLeavesIsReportedOnEveryLaterCall) {
-  ScriptedPeer peer({{0, 0, {0x3F, 0x20, 0x30, 0x00}, true}});
+  ScriptedPeer peer({{0, {0x3F, 0x20, 0x30, 0x00}, true}});
   auto port = Open(peer.Uri());
   ASSERT_TRUE(port);
   // The answer that came before the peer left is still handed over whole.
