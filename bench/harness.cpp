@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "bench/counting_allocator.h"
+
 namespace bench {
 
 double ThreadCpuSeconds() {
@@ -23,10 +25,18 @@ void SetExactCounters(benchmark::State& state, const RowInfo& info, size_t alloc
   state.counters["alloc_x"] = static_cast<double>(allocated) / bytes;
   state.counters["peak_x"] = static_cast<double>(peakAbove) / bytes;
   state.counters["allocs"] = static_cast<double>(calls);
+  if (info.retainedBytes >= 0) state.counters["retained_x"] = info.retainedBytes / bytes;
   if (info.paused) {
     state.counters["pause_ms"] = pausedMs;
     if (info.requiredPauseMs >= 0) state.counters["pause_req_ms"] = info.requiredPauseMs;
   }
+}
+
+double RetainedBy(const std::function<void()>& first) {
+  const size_t before = CurrentAllocations().live;
+  first();
+  const size_t after = CurrentAllocations().live;
+  return after > before ? static_cast<double>(after - before) : 0.0;
 }
 
 }  // namespace bench

@@ -5,6 +5,8 @@
 //   alloc_x     bytes the operation allocates / `bytes` (one call, exact)
 //   peak_x      highest live allocation during the call above the level before / `bytes`
 //   allocs      number of allocations in one call (exact)
+//   retained_x  (rows that set it) bytes still allocated after the first call beyond those
+//               before it / `bytes`: what the engine keeps between calls
 //   bytes       the data size the row is about
 //   pause_ms    milliseconds of pause the engine asked the clock for in one call (exact)
 //   pause_req_ms the pause the exchange requires (send-to-read pause, retry pause per
@@ -34,9 +36,14 @@ struct RowInfo {
   double requiredPauseMs = -1;
   /// Wall milliseconds spent in the pauses so far (wall rows only).
   std::function<double()> slept;
+  /// Bytes the first call left allocated (negative: not measured).
+  double retainedBytes = -1;
   /// Untimed work after each call (emptying the simulator's record).
   std::function<void()> between;
 };
+
+/// Runs `first` and answers the bytes it left allocated.
+double RetainedBy(const std::function<void()>& first);
 
 void SetExactCounters(benchmark::State& state, const RowInfo& info, size_t allocated,
                       size_t calls, size_t peakAbove, double pausedMs);

@@ -26,12 +26,14 @@ void SetBlockRow(benchmark::State& state, PortKind port, size_t size) {
     return rig.engine->SetBlockData(kName1.data(), 5, kName2.data(), 4, block.data(),
                                     static_cast<uint32_t>(size), 0);
   };
-  if (store() != PALVEX_SUCCESS) {
+  int32_t first = 0;
+  RowInfo info = rig.Info(size, 0);  // the acceptance is there at the first poll
+  info.retainedBytes = RetainedBy([&] { first = store(); });
+  if (first != PALVEX_SUCCESS) {
     state.SkipWithError("SetBlockData failed");
     return;
   }
-  // The acceptance is there at the first poll: nothing to wait for.
-  RunPaired(state, rig.Info(size, 0), store, [&] { FloorCopyFresh(block.data(), size); });
+  RunPaired(state, info, store, [&] { FloorCopyFresh(block.data(), size); });
 }
 
 void GetBlockRow(benchmark::State& state, PortKind port, size_t size, bool raw) {
@@ -52,13 +54,17 @@ void GetBlockRow(benchmark::State& state, PortKind port, size_t size, bool raw) 
     return rig.engine->GetBlockData(kName1.data(), 5, kName2.data(), 4, out.data(),
                                     static_cast<uint32_t>(size), &length, raw ? 1 : 0);
   };
-  if (read() != PALVEX_SUCCESS || length != size || out != block) {
+  int32_t first = 0;
+  const double retained = RetainedBy([&] { first = read(); });
+  if (first != PALVEX_SUCCESS || length != size || out != block) {
     state.SkipWithError("GetBlockData failed");
     return;
   }
   double required = 0;
   for (const Bytes& piece : answer) required += kRetryPauseMs * PartialReads(piece.size(), kLinkReadSize);
-  RunPaired(state, rig.Info(size, required), read, [&] {
+  RowInfo info = rig.Info(size, required);
+  info.retainedBytes = retained;
+  RunPaired(state, info, read, [&] {
     if (raw) {
       FloorRawReceive(block.data(), size, out.data(), size);
     } else {

@@ -27,11 +27,15 @@ void LoadRow(benchmark::State& state, PortKind port, size_t size, size_t blockSi
   double required = 3 * kSendToReadPauseMs;
   for (const Bytes& block : blocks) required += kRetryPauseMs * PartialReads(block.size(), kLinkReadSize);
 
-  if (rig.engine->Load(0) != PALVEX_SUCCESS) {
+  int32_t first = 0;
+  RowInfo info = rig.Info(text.size(), required);
+  // The device document itself stays, of course: retained_x counts it too.
+  info.retainedBytes = RetainedBy([&] { first = rig.engine->Load(0); });
+  if (first != PALVEX_SUCCESS) {
     state.SkipWithError("Load failed");
     return;
   }
-  RunPaired(state, rig.Info(text.size(), required), [&] { rig.engine->Load(0); },
+  RunPaired(state, info, [&] { rig.engine->Load(0); },
             [&] { FloorParse(text); });
 }
 

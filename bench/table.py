@@ -56,11 +56,12 @@ def pauses(b):
 
 def one(path):
     _, rows = load(path)
-    print("| row | bytes | time ms | ratio | alloc_x | peak_x | allocs | pause / required ms | overhead ms |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| row | bytes | time ms | ratio | alloc_x | peak_x | retained_x | allocs | pause / required ms | overhead ms |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name, b in sorted(rows.items(), key=order):
         print(f"| {name} | {b.get('bytes', 0):.0f} | {fmt(time_ms(b), 3)} | {fmt(b.get('ratio'))} "
-              f"| {fmt(b.get('alloc_x'))} | {fmt(b.get('peak_x'))} | {fmt(b.get('allocs'), 0)} "
+              f"| {fmt(b.get('alloc_x'))} | {fmt(b.get('peak_x'))} | {fmt(b.get('retained_x'))} "
+              f"| {fmt(b.get('allocs'), 0)} "
               f"| {pauses(b)} | {fmt(b.get('overhead_ms'), 2)} |")
 
 
@@ -68,8 +69,8 @@ def two(before_path, after_path):
     _, before = load(before_path)
     _, after = load(after_path)
     print("| row | bytes | ratio before | ratio after | alloc_x before | alloc_x after "
-          "| peak_x before | peak_x after | pause / required ms | overhead ms before | overhead ms after | |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
+          "| peak_x before | peak_x after | retained_x after | pause / required ms | overhead ms before | overhead ms after | |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
     for name, a in sorted(after.items(), key=order):
         b = before.get(name, {})
         worse = []
@@ -80,7 +81,7 @@ def two(before_path, after_path):
                 worse.append(key)
         print(f"| {name} | {a.get('bytes', 0):.0f} | {fmt(b.get('ratio'))} | {fmt(a.get('ratio'))} "
               f"| {fmt(b.get('alloc_x'))} | {fmt(a.get('alloc_x'))} | {fmt(b.get('peak_x'))} "
-              f"| {fmt(a.get('peak_x'))} | {pauses(a)} | {fmt(b.get('overhead_ms'))} "
+              f"| {fmt(a.get('peak_x'))} | {fmt(a.get('retained_x'))} | {pauses(a)} | {fmt(b.get('overhead_ms'))} "
               f"| {fmt(a.get('overhead_ms'))} | {'REGRESSION: ' + ', '.join(worse) if worse else ''} |")
 
 
