@@ -42,8 +42,9 @@ int32_t CPalvex::Load(uint8_t extended) {
     if (result != PALVEX_SUCCESS) {
       deviceDocuments.clear();
     } else {
-      ByteBuffer payload;
-      if (parser.GetData(&payload) != PALVEX_SUCCESS || payload.Empty()) {
+      // Parsed where the parser holds it: the text is not copied out first.
+      const ByteBuffer& payload = parser.Data();
+      if (payload.Empty()) {
         result = PALVEX_ERROR_NO_DATA;
       } else {
         CJSONParser document;
