@@ -84,6 +84,8 @@ WebServer::WebServer(ServeSettings settings) : state_(std::make_unique<State>(st
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_payload_max_length(state.settings.maxUpload);
   server.set_default_headers(SecurityHeaders());
+  // An idle kept-alive connection holds an HTTP thread and delays a stop by this long.
+  server.set_keep_alive_timeout(2);
 
   server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
     const Verdict verdict = state.policy->Check(FactsOf(request));

@@ -280,6 +280,9 @@ async function start() {
   $('printer').addEventListener('change', () => {
     page.printer = Number($('printer').value);
     page.device = null;
+    page.pending.clear();
+    renderPending();
+    $('device-tree').replaceChildren(element('p', { class: 'empty', text: 'Loading…' }));
     loadDevice().then(loadBlocks);
   });
   $('reload').addEventListener('click', loadDevice);

@@ -115,7 +115,7 @@ def make_browser(work):
     options.binary_location = chromium
     for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--window-size=1280,1000", f"--user-data-dir={work}/profile"]:
+                 "--disable-dev-shm-usage", "--window-size=1280,1000", f"--user-data-dir={work}/profile"]:
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
@@ -209,8 +209,8 @@ def check_blocks(browser, api, work, downloads):
 def check_silent_printer(browser, work):
     from selenium.webdriver.support.ui import Select
     Select(browser.find_element(By.ID, "printer")).select_by_index(1)
-    wait(browser, "printer 1's block list", lambda b: log_entry(b, "Read block list", "result 1") and
-         len(b.find_elements(By.CSS_SELECTOR, "#log li.ok")) >= 8)
+    # Nine operations succeeded on printer 0; printer 1's load and block list make eleven.
+    wait(browser, "printer 1's block list", lambda b: len(b.find_elements(By.CSS_SELECTOR, "#log li.ok")) >= 11)
     path = os.path.join(work, "small.bin")
     with open(path, "wb") as file:
         file.write(b"\x01\x02\x03")
@@ -269,7 +269,9 @@ def check_cross_origin(browser, api, target):
         def log_message(self, *args):
             pass
 
-    other = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+    # Threads: Chromium holds spare connections open, which would stall a one-at-a-time server.
+    other = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    other.daemon_threads = True
     thread = threading.Thread(target=other.serve_forever, daemon=True)
     thread.start()
     try:
@@ -287,6 +289,12 @@ def check_cross_origin(browser, api, target):
         other.server_close()
 
 
+def phase(name, since=[time.monotonic()]):
+    now = time.monotonic()
+    print(f"{now - since[0]:6.1f} s  {name}", flush=True)
+    since[0] = now
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--palvex", required=True)
@@ -301,23 +309,33 @@ def main():
             [args.palvex, "serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
              "--sim-fault", "silent:block-delete"], r"open (http://\S+/) in a browser")
         api = ApiClient(address)
+        phase("printer and server started")
         browser, downloads = make_browser(work)
+        phase("browser started")
         browser.get(address)
         wait(browser, "the device information", density_input)
         wait(browser, "the block list", lambda b: log_entry(b, "Read block list", "result 1"))
         os.makedirs(args.out, exist_ok=True)
         browser.save_screenshot(os.path.join(args.out, "page.png"))
+        phase("page loaded, screenshot kept")
 
         check_edit_and_write(browser, api)
+        phase("value edited, written and read back")
         check_blocks(browser, api, work, downloads)
+        phase("block uploaded, downloaded and deleted")
         check_silent_printer(browser, work)
+        phase("silent printer's time-out shown, page answering meanwhile")
         check_cross_origin(browser, api, address)
+        phase("foreign page refused")
 
         # The printer itself, once the page's server has let go of it.
+        browser.quit()
+        browser = None
         processes.end(server)
         got = subprocess.run([args.palvex, "--port", f"tcp://{printer}", "get", "Setting/Density"],
                              capture_output=True, text=True, timeout=30)
         assert got.returncode == 0 and got.stdout.strip() == "6", (got.returncode, got.stdout, got.stderr)
+        phase("value read from the printer with palvex get")
         print("browser test passed")
         return 0
     finally:
