@@ -145,7 +145,9 @@ enum PalvexResult {
   /** A caller bug: a null engine handle, or a null callback or context. */
   PALVEX_ERROR_NO_ENGINE = -9998,
   /** A kind outside the accepted values (a caller bug), or the port reported a failure of
-   *  no known kind. */
+   *  no known kind; also an operation cut short by memory exhaustion or by an exception
+   *  thrown from the host's port object (the engine stays usable, and Load() still leaves
+   *  the setting mode and ends the transfer). */
   PALVEX_ERROR_UNSUPPORTED = -9999
 };
 
@@ -208,7 +210,7 @@ typedef void(PALVEX_CALL *PalvexCallback)(void *context);
  *  never destroys it.
  *  @param port the port object, or null for an engine without a port (Load() then answers
  *         #PALVEX_ERROR_NO_PORT; GetCommand() still works).
- *  @return the engine handle; never null. */
+ *  @return the engine handle; null only when there is no memory for the engine. */
 PALVEX_API IPalvex *PALVEX_CALL Initialize(IPort *port);
 
 /** Destroys an engine and clears the host's handle variable. Ordinal 3.
@@ -351,7 +353,8 @@ PALVEX_API int32_t PALVEX_CALL SetValue(IPalvex *engine, const char *key, uint32
  *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused the setting mode.
  *  @retval PALVEX_ERROR_TIMEOUT no answer in time.
  *  @retval PALVEX_ERROR_NO_DATA the answer carried no data.
- *  @retval PALVEX_ERROR_MALFORMED the answer or its JSON text is malformed.
+ *  @retval PALVEX_ERROR_MALFORMED the answer or its JSON text is malformed, or the answer
+ *          passed 32 MiB (a printer that never stops).
  *  @retval PALVEX_ERROR_NO_ENGINE null handle.
  *  @return a port failure code (#PALVEX_ERROR_PORT_IO and the like) when the port failed,
  *          also when its BeginTransfer() refused (then nothing is sent). */
@@ -444,7 +447,9 @@ PALVEX_API int32_t PALVEX_CALL SetBlockData(IPalvex *engine, const char *name1,
  *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
- *  @return a port failure code or #PALVEX_ERROR_MALFORMED otherwise. */
+ *  @return a port failure code or #PALVEX_ERROR_MALFORMED otherwise; the latter also for
+ *          an answer of more than 4 * @p bufferSize + 1 MiB bytes (a printer that never
+ *          stops). */
 PALVEX_API int32_t PALVEX_CALL GetBlockData(IPalvex *engine, const char *name1,
                                             uint32_t name1Length, const char *name2,
                                             uint32_t name2Length, uint8_t *buffer,
@@ -474,7 +479,8 @@ PALVEX_API int32_t PALVEX_CALL DeleteBlockData(IPalvex *engine, const char *name
  *  @param info receives the document's address, valid until Finalize(); its contents
  *         change with the next call.
  *  @retval PALVEX_SUCCESS the list is in the document.
- *  @retval PALVEX_ERROR_MALFORMED the list is not a JSON object; the document is empty.
+ *  @retval PALVEX_ERROR_MALFORMED the list is not a JSON object (the document is empty),
+ *          or the answer passed 32 MiB in all five attempts.
  *  @retval PALVEX_ERROR_NO_DATA the answer carried no data; @p *info unchanged.
  *  @retval PALVEX_ERROR_TIMEOUT no answer in five attempts.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p info.

@@ -9,21 +9,27 @@ namespace {
 
 constexpr uint32_t kWriteTimeoutMs = 50000;
 
-// Discards the change document when the scope ends, on every path: a change document is
-// sent at most once.
+// Discards the change document when the scope ends once the exchange that sends it has
+// returned, whatever its result: a change document is sent at most once. A failure before
+// that (the document could not be turned into text, memory ran out, the host's port
+// threw) keeps it, so that nothing is lost; only a document without members is discarded
+// unsent.
 class ChangeDocumentDiscard {
  public:
   ChangeDocumentDiscard(std::vector<CJSONParser>& documents, bool active)
       : documents(documents), active(active) {}
   ~ChangeDocumentDiscard() {
-    if (active) documents.clear();
+    if (active && !keep) documents.clear();
   }
   ChangeDocumentDiscard(const ChangeDocumentDiscard&) = delete;
   ChangeDocumentDiscard& operator=(const ChangeDocumentDiscard&) = delete;
 
+  void Keep(bool kept) { keep = kept; }
+
  private:
   std::vector<CJSONParser>& documents;
   bool active;
+  bool keep = true;
 };
 
 }  // namespace
@@ -44,8 +50,18 @@ int32_t CPalvex::SetDeviceInfo(uint32_t documentKind) {
   }
 
   uint32_t needed = 0;
-  document->Serialize(nullptr, 0, &needed);
-  if (needed == 0) return PALVEX_ERROR_NO_DATA;  // a document without members
+  const int32_t sized = document->Serialize(nullptr, 0, &needed);
+  // A document without members has nothing to send (-6000) and is discarded like a sent
+  // one; any other failure of the size query is passed on with the document kept.
+  if (sized == PALVEX_ERROR_NO_DATA) {
+    discard.Keep(false);
+    return sized;
+  }
+  if (sized != PALVEX_ERROR_BUFFER_TOO_SMALL && sized != PALVEX_SUCCESS) return sized;
+  if (needed == 0) {
+    discard.Keep(false);
+    return PALVEX_ERROR_NO_DATA;
+  }
   ByteBuffer text;
   text.Resize(needed);
   const int32_t serialized = document->Serialize(text.Data(), needed, &needed);
@@ -57,6 +73,7 @@ int32_t CPalvex::SetDeviceInfo(uint32_t documentKind) {
   if (built != PALVEX_SUCCESS) return built;
 
   const int32_t result = Transact(&command, &parser, kWriteTimeoutMs);
+  discard.Keep(false);
   if (result != PALVEX_SUCCESS) return result;
   return CheckAcceptance(parser, PALVEX_ERROR_WRITE_REFUSED);
 }

@@ -17,18 +17,7 @@ constexpr uint8_t kExtended = 1;  // `extended` value that asks for the length-p
 
 }  // namespace
 
-int32_t CPalvex::Load(uint8_t extended) {
-  // The lock comes before the documents are emptied, so that no locked operation on
-  // another thread is still using the device document.
-  EngineLockGuard guard(Lock());
-  AnswerLimitScope answerLimit(*this, kDocumentAnswerLimit);
-  deviceDocuments.clear();
-  IPort* port = GetPort();
-  if (port == nullptr) return PALVEX_ERROR_NO_PORT;
-
-  const int32_t begin = MapPortStatus(port->BeginTransfer());
-  if (begin != PALVEX_SUCCESS) return begin;
-
+int32_t CPalvex::ReadDeviceInfo(uint8_t extended) {
   // The reset has no answer; whether it went out shows in the exchanges that follow.
   Send(ResetCommandBytes(), kResetTimeoutMs);
 
@@ -54,9 +43,49 @@ int32_t CPalvex::Load(uint8_t extended) {
     }
   }
 
-  // Leave the setting mode and end the transfer whatever happened; neither result
-  // changes the outcome.
-  ModeOut();
-  CloseTransfer();
+  return result;
+}
+
+void CPalvex::EndExchange() {
+  // Neither result changes the outcome of Load. Each step is guarded on its own; the
+  // exit command, without which the printer stays in its setting mode, is tried a
+  // second time when the first try threw.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      ModeOut();
+      break;
+    } catch (...) {
+    }
+  }
+  try {
+    CloseTransfer();
+  } catch (...) {
+  }
+}
+
+int32_t CPalvex::Load(uint8_t extended) {
+  // The lock comes before the documents are emptied, so that no locked operation on
+  // another thread is still using the device document.
+  EngineLockGuard guard(Lock());
+  AnswerLimitScope answerLimit(*this, kDocumentAnswerLimit);
+  deviceDocuments.clear();
+  IPort* port = GetPort();
+  if (port == nullptr) return PALVEX_ERROR_NO_PORT;
+
+  const int32_t begin = MapPortStatus(port->BeginTransfer());
+  if (begin != PALVEX_SUCCESS) return begin;
+
+  // Once BeginTransfer has allowed the exchange, the setting mode is left and the
+  // transfer ended on every way out. An exception (the host's port object, memory
+  // exhaustion) leaves no document, and the export answers it with -9999.
+  int32_t result = PALVEX_ERROR_UNSUPPORTED;  // replaced unless an exception leaves
+  try {
+    result = ReadDeviceInfo(extended);
+  } catch (...) {
+    deviceDocuments.clear();
+    EndExchange();
+    throw;
+  }
+  EndExchange();
   return result;
 }

@@ -75,6 +75,11 @@ class CPalvex final : public IPalvex, public CEngineBase {
   int32_t GetBlockDataInfo(IJSONParser** info) override;
 
  private:
+  // Load's parts: the exchange after BeginTransfer (reset, entry, request, document) and
+  // its end (exit command, EndTransfer), which runs on every way out.
+  int32_t ReadDeviceInfo(uint8_t extended);
+  void EndExchange();
+
   // Members are destroyed in reverse: scratch, block information, change documents,
   // device documents, then the CEngineBase part.
   std::vector<CJSONParser> deviceDocuments;

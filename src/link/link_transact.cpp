@@ -66,8 +66,11 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
     // Only before a send: a read-only transaction may be waiting for the very answer
     // that an earlier one gave up on.
     if (unsettled) DiscardStale();
+    // Set through the send: an exception on the way leaves an answer that may come.
+    unsettled = true;
     ByteBuffer gathered;
     const int32_t sent = SendBytes(CommandBytes(commands, gathered), timeoutMs);
+    if (sent != PALVEX_SUCCESS || parsers.empty()) unsettled = false;
     if (sent != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, sent);
     if (parsers.empty()) return PALVEX_SUCCESS;
     clock->SleepMs(kSendToReadPauseMs);

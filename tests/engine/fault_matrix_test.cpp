@@ -292,4 +292,40 @@ TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
   EXPECT_GT(rows, 500u);
 }
 
+// The host's port object throws at one call: the export answers -9999 (Load's exit steps
+// excepted, whose failures never change its result), the lock is free, Load still ends
+// the transfer it began, and the engine loads again afterwards.
+TEST(FaultMatrixTest, PortThatThrowsAtEveryCallOfEveryOperation) {
+  struct HostFailure {};
+  for (const OperationCase& operation : kOperations) {
+    const std::vector<RecordedCall> recorded = RecordRun(operation);
+    for (size_t at = 0; at < recorded.size(); ++at) {
+      const RecordedCall& call = recorded[at];
+      SCOPED_TRACE(std::string(operation.name) + ", call " + std::to_string(at) + " (" +
+                   SlotName(call.slot) + " of " + call.exchange + ") throws");
+      Rig rig;
+      operation.setUp(rig);
+      const uint32_t target = rig.relay.CallCount() + static_cast<uint32_t>(at);
+      int begun = 0;
+      int ended = 0;
+      rig.relay.SetHook([&](const RelayCall& c) -> std::optional<uint32_t> {
+        // A BeginTransfer that threw began nothing; an EndTransfer that threw was called.
+        if (c.index == target && c.slot == PortSlot::BeginTransfer) throw HostFailure{};
+        begun += c.slot == PortSlot::BeginTransfer ? 1 : 0;
+        ended += c.slot == PortSlot::EndTransfer ? 1 : 0;
+        if (c.index == target) throw HostFailure{};
+        return std::nullopt;
+      });
+      const bool loadExit = std::string(operation.name).rfind("Load", 0) == 0 &&
+                            (call.exchange == "mode out" || call.slot == PortSlot::EndTransfer);
+      EXPECT_EQ(operation.run(rig), loadExit ? PALVEX_SUCCESS : PALVEX_ERROR_UNSUPPORTED);
+      ExpectLockFree(rig.Handle());
+      EXPECT_EQ(begun, ended) << "a transfer begun and not ended";
+      rig.relay.SetHook({});
+      EXPECT_EQ(Load(rig.Handle(), 0), PALVEX_SUCCESS) << "the next Load";
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 }  // namespace
