@@ -16,7 +16,19 @@ struct PrinterLink::Port {
 PrinterLink::PrinterLink(std::string uri, std::vector<SimFault> faults)
     : uri_(std::move(uri)), faults_(std::move(faults)) {}
 
-PrinterLink::~PrinterLink() { Finalize(&engine_); }
+PrinterLink::~PrinterLink() { Close(); }
+
+void PrinterLink::Close() {
+  Finalize(&engine_);
+  port_.reset();
+}
+
+bool PrinterLink::ShouldReopenAfter(int32_t result) const {
+  if (uri_ == "sim") return false;
+  return result == PALVEX_ERROR_PORT_UNAVAILABLE || result == PALVEX_ERROR_PORT_IO ||
+         result == PALVEX_ERROR_PORT_STATE || result == PALVEX_ERROR_PORT_ABORTED ||
+         result == PALVEX_ERROR_TIMEOUT;
+}
 
 Outcome PrinterLink::Open() {
   if (engine_) return {};

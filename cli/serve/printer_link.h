@@ -25,6 +25,14 @@ class PrinterLink {
   /// Opens the port and creates the engine unless that is done; a failure to open is
   /// the outcome's result (step "open").
   Outcome Open();
+  /// Ends the engine and closes the port; the next Open starts afresh.
+  void Close();
+  /// True for a result that says the port may be gone (a port failure, or no answer in
+  /// time: the engine reports a closed connection as a time-out once its wait has run
+  /// out): a printer on the network or a line that was switched off and on again is
+  /// reached again through a fresh port. The built-in simulated printer is never
+  /// reopened, since that would forget its changes and blocks.
+  bool ShouldReopenAfter(int32_t result) const;
   /// The engine once Open succeeded, else null.
   IPalvex* Engine() const { return engine_; }
   const std::string& Uri() const { return uri_; }

@@ -75,7 +75,10 @@ void ServedPrinter::Work() {
     Outcome outcome;
     try {
       outcome = link_.Open();
-      if (outcome.Ok()) outcome = entry.job(link_.Engine());
+      if (outcome.Ok()) {
+        outcome = entry.job(link_.Engine());
+        if (link_.ShouldReopenAfter(outcome.result)) link_.Close();
+      }
     } catch (const std::exception& error) {
       outcome = Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, entry.operation,
                                 std::string("the server failed: ") + error.what());

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <future>
+#include <string>
+
+#include "cli/serve/printer_operations.h"
+#include "sim/net/sim_server.h"
 
 namespace palvex::serve {
 namespace {
@@ -107,6 +112,36 @@ TEST(ServedPrinter, AJobThatThrowsBecomesAFailedOutcome) {
   const Outcome outcome = future->get();
   EXPECT_FALSE(outcome.Ok());
   EXPECT_NE(outcome.message.find("boom"), std::string::npos);
+}
+
+// A job's port failure stands for a printer switched off: the next job connects afresh.
+TEST(ServedPrinter, APortFailureOpensANewPortForTheNextJob) {
+  std::string error;
+  auto network = palvex::sim::SimServer::Start({"127.0.0.1", 0, 1}, {}, &error);
+  ASSERT_TRUE(network) << error;
+  ServedPrinter printer("tcp://127.0.0.1:" + std::to_string(network->Ports()[0]), {}, 1);
+  auto load = [&printer] { return printer.Submit("Load", ReadDevice)->get(); };
+  ASSERT_TRUE(load().Ok());
+  EXPECT_TRUE(load().Ok());
+  EXPECT_EQ(network->ClientsServed(0), 1u) << "one connection while all goes well";
+
+  for (const int32_t failure : {PALVEX_ERROR_PORT_UNAVAILABLE, PALVEX_ERROR_TIMEOUT}) {
+    printer.Submit("Lost", [failure](IPalvex*) { return Outcome::Failed(failure, "Load", "lost"); })->get();
+    const Outcome again = load();
+    EXPECT_TRUE(again.Ok()) << again.result << " " << again.message;
+  }
+  EXPECT_EQ(network->ClientsServed(0), 3u);
+}
+
+TEST(ServedPrinter, TheBuiltInPrinterIsNeverReopened) {
+  ServedPrinter printer("sim", {}, 1);
+  OperationSettings settings;
+  const Changes changes{{"Setting/Density", "7"}};
+  ASSERT_TRUE(printer.Submit("Write", [&](IPalvex* e) { return WriteChanges(e, changes, settings); })->get().Ok());
+  printer.Submit("Lost", [](IPalvex*) { return Outcome::Failed(PALVEX_ERROR_TIMEOUT, "Load", "lost"); })->get();
+  const Outcome read = printer.Submit("Load", ReadDevice)->get();
+  ASSERT_TRUE(read.Ok());
+  EXPECT_NE(read.json.find("\"Density\":\"7\""), std::string::npos) << "a new simulated printer forgets changes";
 }
 
 }  // namespace
