@@ -1,13 +1,15 @@
 // A port object whose every answer comes from the fuzz input: statuses, the pieces of an
 // answer, and counts that over-report what was delivered. Each call takes its record from
-// the input as the call comes; once the input is used up, Read finds nothing (a time-out
-// with count 0) and every other call succeeds, so that every operation comes to an end.
+// the input as the call comes. Once the input is used up the printer is gone: Read answers
+// "unavailable" and every other call succeeds, so that every operation ends soon (a
+// silent printer, which costs a hundred Reads per virtual second, takes a repeated record).
 //
 // Records:
 //   Read           status byte s, then unless s >= 0xF0: a length (one byte, two when
 //                  s & 0x04), that many answer bytes, and for s & 0x08 an over-count (two
-//                  bytes) added to the count; s & 0x10 reports the count 0xFFFFFFFF.
-//                  s & 0x03: 0 or 1 status 0 (complete), 2 time-out, 3 "no data yet".
+//                  bytes) added to the count; s & 0x10 reports the count 0xFFFFFFFF;
+//                  s & 0x20 gives the same answer to as many more Reads as the next byte
+//                  says. s & 0x03: 0 or 1 status 0 (complete), 2 time-out, 3 "no data yet".
 //   Write          one byte: below 0xE0 every byte taken; 0xE0-0xE7 busy, nothing taken;
 //                  0xE8-0xEB status 0, nothing taken; 0xEC-0xED half taken; 0xEE more
 //                  taken than given; 0xEF send aborted.
@@ -47,19 +49,24 @@ class InputPort final : public IPort {
   void* DeletingDestructor(uint32_t /*flags*/) override { return nullptr; }
 
   uint32_t Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t /*timeoutMs*/) override {
-    if (in_.Empty()) return Record(PortEvent::kRead, PALVEX_PORT_TIMEOUT);
-    const uint8_t s = in_.Byte();
-    if (s >= 0xF0) return Record(PortEvent::kRead, kFailureStatuses[s & 0x0F]);
-    const size_t length = (s & 0x04) != 0 ? in_.U16() : in_.Byte();
-    const std::vector<uint8_t> piece = in_.Bytes(length);
-    if (!piece.empty()) std::memcpy(buffer, piece.data(), std::min<size_t>(piece.size(), size));
-    uint32_t reported = static_cast<uint32_t>(piece.size());
-    if ((s & 0x08) != 0) reported += static_cast<uint32_t>(in_.U16()) + 1;
-    if ((s & 0x10) != 0) reported = 0xFFFFFFFFu;
-    *count = reported;
-    static constexpr uint32_t kStatuses[4] = {PALVEX_PORT_OK, PALVEX_PORT_OK, PALVEX_PORT_TIMEOUT,
-                                              PALVEX_PORT_NO_DATA};
-    return Record(PortEvent::kRead, kStatuses[s & 0x03]);
+    if (repeats_ == 0) {
+      if (in_.Empty()) return Record(PortEvent::kRead, PALVEX_PORT_UNAVAILABLE);
+      const uint8_t s = in_.Byte();
+      if (s >= 0xF0) return Record(PortEvent::kRead, kFailureStatuses[s & 0x0F]);
+      const size_t length = (s & 0x04) != 0 ? in_.U16() : in_.Byte();
+      piece_ = in_.Bytes(length);
+      reported_ = static_cast<uint32_t>(piece_.size());
+      if ((s & 0x08) != 0) reported_ += static_cast<uint32_t>(in_.U16()) + 1;
+      if ((s & 0x10) != 0) reported_ = 0xFFFFFFFFu;
+      static constexpr uint32_t kStatuses[4] = {PALVEX_PORT_OK, PALVEX_PORT_OK,
+                                                PALVEX_PORT_TIMEOUT, PALVEX_PORT_NO_DATA};
+      status_ = kStatuses[s & 0x03];
+      repeats_ = 1 + ((s & 0x20) != 0 ? in_.Byte() : 0);
+    }
+    --repeats_;
+    if (!piece_.empty()) std::memcpy(buffer, piece_.data(), std::min<size_t>(piece_.size(), size));
+    *count = reported_;
+    return Record(PortEvent::kRead, status_);
   }
 
   uint32_t Write(const uint8_t* bytes, uint32_t count, uint32_t* written,
@@ -103,6 +110,11 @@ class InputPort final : public IPort {
   }
 
   FuzzInput& in_;
+  // The Read answer being repeated, and how many more Reads get it.
+  std::vector<uint8_t> piece_;
+  uint32_t reported_ = 0;
+  uint32_t status_ = PALVEX_PORT_OK;
+  uint32_t repeats_ = 0;
   std::vector<Call> calls_;
   std::vector<uint8_t> written_;
 };

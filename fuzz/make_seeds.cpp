@@ -5,6 +5,7 @@
 //   palvex_fuzz_seeds DIR
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,13 @@ bool DocumentSeeds(const std::string& dir) {
 
 // Runs `calls` against the simulated printer through a recording port: the seed is the
 // operation header followed by the recorded port records.
-FuzzOutput Recorded(const std::vector<EngineCall>& calls, size_t blockSize, bool storeFirst) {
+FuzzOutput Recorded(const std::vector<EngineCall>& calls, size_t blockSize, bool storeFirst,
+                    const std::function<void(palvex::sim::SimPrinter&)>& setUp = {}) {
   auto clock = MakeVirtualClock();
   palvex::sim::SimPrinter printer([clock] { return clock->NowMs(); });
   printer.SetBlockSize(blockSize);
   if (storeFirst) printer.SetBlock({'L', 'o', 'g', 'o'}, {'L', 'o', 'g', 'o'}, {1, 2, 3, 0x41, 0});
+  if (setUp) setUp(printer);
   FuzzOutput records;
   RecordingPort port(printer, records);
   CPalvex engine(&port, clock);
@@ -128,6 +131,18 @@ bool EnginePortSeeds(const std::string& dir) {
   ok &= Write(dir, t, "read-blocks",
               Recorded({Call(EngineOp::kGetBlockData, 64), Call(EngineOp::kGetBlockDataInfo)}, 4,
                        true));
+  // Answers that come late, or after a silent first try: the Reads that find nothing yet.
+  ok &= Write(dir, t, "load-late",
+              Recorded({Call(EngineOp::kLoad)}, 0, false, [](palvex::sim::SimPrinter& printer) {
+                printer.AddFault(palvex::sim::ExchangeSelector::Of(
+                                     palvex::sim::CommandKind::DeviceInfoRequest),
+                                 palvex::sim::Fault::Late(2500));
+              }));
+  ok &= Write(dir, t, "mode-in-retried",
+              Recorded({Call(EngineOp::kModeIn)}, 0, false, [](palvex::sim::SimPrinter& printer) {
+                printer.AddFault(palvex::sim::ExchangeSelector::Of(palvex::sim::CommandKind::ModeIn),
+                                 palvex::sim::Fault::Silent());
+              }));
   ok &= Write(dir, t, "modes-write",
               Recorded({Call(EngineOp::kModeIn), Call(EngineOp::kSetDeviceInfo),
                         Call(EngineOp::kModeOut)},
