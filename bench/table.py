@@ -5,7 +5,9 @@ side by side and the drift that counts as a regression marked.
     python3 bench/table.py RESULT.json              one run
     python3 bench/table.py BEFORE.json AFTER.json   before and after
 
-A row regresses when its ratio is more than 25 % worse or any allocation multiple grows.
+A row regresses when its ratio is more than 25 % worse or any allocation multiple grows
+(by more than 0.02, 2 % of the data size: the fixed bytes of names, commands and small
+buffers move the last digit without meaning anything).
 """
 import json
 import sys
@@ -77,7 +79,7 @@ def two(before_path, after_path):
         if b.get("ratio") and a.get("ratio") and a["ratio"] > 1.25 * b["ratio"]:
             worse.append("ratio")
         for key in ("alloc_x", "peak_x"):
-            if key in b and key in a and a[key] > b[key] + 1e-9:
+            if key in b and key in a and a[key] > b[key] + 0.02:
                 worse.append(key)
         print(f"| {name} | {a.get('bytes', 0):.0f} | {fmt(b.get('ratio'))} | {fmt(a.get('ratio'))} "
               f"| {fmt(b.get('alloc_x'))} | {fmt(a.get('alloc_x'))} | {fmt(b.get('peak_x'))} "
