@@ -7,7 +7,8 @@
 //
 // This program replaces the global allocation functions: allocations are counted, and
 // made to fail, only on the thread that armed the count and only outside the port
-// object, which stands for the host.
+// object, which stands for the host. ThreadSanitizer's runtime defines them itself, so a
+// build with it runs nothing here (the other sanitizer runs and the plain build do).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,6 +30,17 @@
 #include "sim/sim_printer.h"
 #include "support/virtual_clock.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define PALVEX_TEST_OWN_ALLOCATION 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PALVEX_TEST_OWN_ALLOCATION 0
+#endif
+#endif
+#ifndef PALVEX_TEST_OWN_ALLOCATION
+#define PALVEX_TEST_OWN_ALLOCATION 1
+#endif
+
 namespace {
 
 struct AllocationCount {
@@ -40,6 +52,7 @@ struct AllocationCount {
 thread_local AllocationCount counting;
 std::atomic<int64_t> libraryBlocksLive{0};
 
+#if PALVEX_TEST_OWN_ALLOCATION
 constexpr size_t kHeader = alignof(std::max_align_t);
 constexpr uint64_t kLibraryTag = 0x4C49425241525921u;
 
@@ -59,9 +72,11 @@ void Release(void* block) noexcept {
   if (*static_cast<uint64_t*>(raw) == kLibraryTag) libraryBlocksLive.fetch_sub(1);
   std::free(raw);
 }
+#endif
 
 }  // namespace
 
+#if PALVEX_TEST_OWN_ALLOCATION
 void* operator new(size_t size) { return Allocate(size); }
 void* operator new[](size_t size) { return Allocate(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
@@ -84,6 +99,7 @@ void operator delete(void* block, size_t) noexcept { Release(block); }
 void operator delete[](void* block, size_t) noexcept { Release(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+#endif
 
 namespace {
 
@@ -235,6 +251,7 @@ void ExpectLockFree(IPalvex* engine) {
 }
 
 TEST(AllocationFailureTest, EveryAllocationOfEveryPrinterOperationMayFail) {
+  if (!PALVEX_TEST_OWN_ALLOCATION) GTEST_SKIP() << "the sanitizer's allocation functions";
   for (const OperationCase& operation : kOperations) {
     SCOPED_TRACE(operation.name);
     uint64_t allocations = 0;
@@ -276,6 +293,7 @@ TEST(AllocationFailureTest, EveryAllocationOfEveryPrinterOperationMayFail) {
 
 // Initialize answers memory exhaustion with null, as its documentation says.
 TEST(AllocationFailureTest, InitializeWithoutMemoryGivesNull) {
+  if (!PALVEX_TEST_OWN_ALLOCATION) GTEST_SKIP() << "the sanitizer's allocation functions";
   IPalvex* engine = nullptr;
   {
     Armed armed(1);
