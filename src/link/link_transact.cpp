@@ -85,7 +85,9 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
     // Each block gets the whole time-out again, so only the bytes bound a printer that
     // keeps sending blocks.
     answerBytes += receiveBuffer.Size();
-    if (answerBytes > answerLimit) return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_MALFORMED);
+    if (answerBytes > answerLimit) {
+      return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_MALFORMED);
+    }
 
     int32_t last = PALVEX_ERROR_MALFORMED;
     bool moreBlocks = false;

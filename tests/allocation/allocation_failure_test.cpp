@@ -226,8 +226,7 @@ const OperationCase kOperations[] = {
      [](Rig& rig) {
        uint8_t buffer[64];
        uint32_t length = 0;
-       return GetBlockData(rig.Handle(), "N", 1, "BeaconCtl", 9, buffer, sizeof buffer, &length,
-                           1);
+       return GetBlockData(rig.Handle(), "N", 1, "BeaconCtl", 9, buffer, sizeof buffer, &length, 1);
      }},
     {"DeleteBlockData", [](Rig&) {},
      [](Rig& rig) { return DeleteBlockData(rig.Handle(), "N", 1, "Kept", 4); }},

@@ -62,9 +62,8 @@ struct Fixture {
     EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0));
     rig.printer.SetBlock({'N'}, {'B'}, kBlock);
     EXPECT_EQ(PALVEX_SUCCESS, GetJOSNParser(rig.Handle(), PALVEX_DOCUMENT_SCRATCH, &scratch));
-    EXPECT_EQ(PALVEX_SUCCESS,
-              scratch->Parse(reinterpret_cast<const uint8_t*>(kScratchText.data()),
-                             static_cast<uint32_t>(kScratchText.size())));
+    EXPECT_EQ(PALVEX_SUCCESS, scratch->Parse(reinterpret_cast<const uint8_t*>(kScratchText.data()),
+                                             static_cast<uint32_t>(kScratchText.size())));
     callsBefore = rig.printer.PortCalls().size();
   }
   IPalvex* E() { return rig.Handle(); }
@@ -97,7 +96,10 @@ std::vector<Row> ExportRows() {
 
   // Callback registration and document fetch.
   rows.push_back({"RegisterCallback null callback",
-                  [](Fixture& f) { static int c; return RegisterCallback(f.E(), nullptr, &c); },
+                  [](Fixture& f) {
+                    static int c;
+                    return RegisterCallback(f.E(), nullptr, &c);
+                  },
                   PALVEX_ERROR_NO_ENGINE});
   rows.push_back({"RegisterCallback null context",
                   [](Fixture& f) { return RegisterCallback(f.E(), HostCallback, nullptr); },
@@ -117,22 +119,38 @@ std::vector<Row> ExportRows() {
 
   // Values: the needed size of "SIM-80" is 7.
   rows.push_back({"GetValueLength null key",
-                  [](Fixture& f) { uint32_t n = 9; const int32_t r = GetValueLength(f.E(), nullptr, 13, &n); return n == 9 ? r : 0; },
+                  [](Fixture& f) {
+                    uint32_t n = 9;
+                    const int32_t r = GetValueLength(f.E(), nullptr, 13, &n);
+                    return n == 9 ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"GetValueLength key length 0",
-                  [](Fixture& f) { uint32_t n = 9; const int32_t r = GetValueLength(f.E(), kModelKey.c_str(), 0, &n); return n == 9 ? r : 0; },
+                  [](Fixture& f) {
+                    uint32_t n = 9;
+                    const int32_t r = GetValueLength(f.E(), kModelKey.c_str(), 0, &n);
+                    return n == 9 ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"GetValueLength null length",
                   [](Fixture& f) { return GetValueLength(f.E(), kModelKey.c_str(), 13, nullptr); },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"GetValue null key",
-                  [](Fixture& f) { GuardedBuffer b(8); const int32_t r = GetValue(f.E(), nullptr, 13, b.Text(), b.Size()); return b.All(kFill) && b.GuardsIntact() ? r : 0; },
+                  [](Fixture& f) {
+                    GuardedBuffer b(8);
+                    const int32_t r = GetValue(f.E(), nullptr, 13, b.Text(), b.Size());
+                    return b.All(kFill) && b.GuardsIntact() ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"GetValue null buffer",
                   [](Fixture& f) { return GetValue(f.E(), kModelKey.c_str(), 13, nullptr, 8); },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"GetValue key length 0 clears the buffer",
-                  [](Fixture& f) { GuardedBuffer b(8); const int32_t r = GetValue(f.E(), kModelKey.c_str(), 0, b.Text(), b.Size()); return b.All(0) && b.GuardsIntact() ? r : 0; },
+                  [](Fixture& f) {
+                    GuardedBuffer b(8);
+                    const int32_t r = GetValue(f.E(), kModelKey.c_str(), 0, b.Text(), b.Size());
+                    return b.All(0) && b.GuardsIntact() ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   for (uint32_t size : {0u, 6u, 7u, 8u}) {
     rows.push_back({"GetValue buffer of " + std::to_string(size) + " for 7",
@@ -149,11 +167,14 @@ std::vector<Row> ExportRows() {
                     },
                     size >= 7 ? PALVEX_SUCCESS : PALVEX_ERROR_BUFFER_TOO_SMALL});
   }
-  rows.push_back({"SetValue null key", [](Fixture& f) { return SetValue(f.E(), nullptr, 1, "v", 1, 1); },
+  rows.push_back({"SetValue null key",
+                  [](Fixture& f) { return SetValue(f.E(), nullptr, 1, "v", 1, 1); },
                   PALVEX_ERROR_INVALID_ARGUMENT});
-  rows.push_back({"SetValue null value", [](Fixture& f) { return SetValue(f.E(), "k", 1, nullptr, 1, 1); },
+  rows.push_back({"SetValue null value",
+                  [](Fixture& f) { return SetValue(f.E(), "k", 1, nullptr, 1, 1); },
                   PALVEX_ERROR_INVALID_ARGUMENT});
-  rows.push_back({"SetValue key length 0", [](Fixture& f) { return SetValue(f.E(), "k", 0, "v", 1, 2); },
+  rows.push_back({"SetValue key length 0",
+                  [](Fixture& f) { return SetValue(f.E(), "k", 0, "v", 1, 2); },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"SetValue value length 0 stores an empty string",
                   [](Fixture& f) { return SetValue(f.E(), "k", 1, "v", 0, 2); }, PALVEX_SUCCESS});
@@ -192,9 +213,10 @@ std::vector<Row> ExportRows() {
       {"name1 length 0xFFFFFFFF", big.data(), 0xFFFFFFFFu, "B", 1, data, 3},
   };
   for (const Block& s : stores) {
-    rows.push_back({std::string("SetBlockData ") + s.name,
-                    [s](Fixture& f) { return SetBlockData(f.E(), s.n1, s.l1, s.n2, s.l2, s.d, s.dl, 0); },
-                    PALVEX_ERROR_INVALID_ARGUMENT});
+    rows.push_back(
+        {std::string("SetBlockData ") + s.name,
+         [s](Fixture& f) { return SetBlockData(f.E(), s.n1, s.l1, s.n2, s.l2, s.d, s.dl, 0); },
+         PALVEX_ERROR_INVALID_ARGUMENT});
   }
 
   // GetBlockData and DeleteBlockData: the 2-byte field holds name1 + name2 + 6 (4 for a
@@ -225,9 +247,9 @@ std::vector<Row> ExportRows() {
                     [r](Fixture& f) {
                       GuardedBuffer b(r.size);
                       uint32_t length = 77;
-                      const int32_t result =
-                          GetBlockData(f.E(), r.n1, r.l1, r.n2, r.l2, r.nullBuffer ? nullptr : b.Data(),
-                                       r.size, r.nullLength ? nullptr : &length, 0);
+                      const int32_t result = GetBlockData(f.E(), r.n1, r.l1, r.n2, r.l2,
+                                                          r.nullBuffer ? nullptr : b.Data(), r.size,
+                                                          r.nullLength ? nullptr : &length, 0);
                       return b.GuardsIntact() && b.All(kFill) && length == 77 ? result : 0;
                     },
                     PALVEX_ERROR_INVALID_ARGUMENT});
@@ -241,18 +263,20 @@ std::vector<Row> ExportRows() {
                   PALVEX_ERROR_NO_DATA, true});
   for (uint32_t size : {3u, 4u, 5u}) {
     for (uint8_t raw : {0, 1}) {
-      rows.push_back({"GetBlockData buffer of " + std::to_string(size) + " for 4, raw " + std::to_string(raw),
-                      [size, raw](Fixture& f) {
-                        GuardedBuffer b(size);
-                        uint32_t length = 77;
-                        const int32_t result = GetBlockData(f.E(), "N", 1, "B", 1, b.Data(), size, &length, raw);
-                        if (!b.GuardsIntact() || length != 4) return 0;
-                        if (result != PALVEX_SUCCESS) return b.All(0) ? result : 0;
-                        std::vector<uint8_t> want(size, 0);
-                        std::memcpy(want.data(), kBlock.data(), 4);
-                        return b.Inside() == want ? result : 0;
-                      },
-                      size >= 4 ? PALVEX_SUCCESS : PALVEX_ERROR_BUFFER_TOO_SMALL, true});
+      rows.push_back(
+          {"GetBlockData buffer of " + std::to_string(size) + " for 4, raw " + std::to_string(raw),
+           [size, raw](Fixture& f) {
+             GuardedBuffer b(size);
+             uint32_t length = 77;
+             const int32_t result =
+                 GetBlockData(f.E(), "N", 1, "B", 1, b.Data(), size, &length, raw);
+             if (!b.GuardsIntact() || length != 4) return 0;
+             if (result != PALVEX_SUCCESS) return b.All(0) ? result : 0;
+             std::vector<uint8_t> want(size, 0);
+             std::memcpy(want.data(), kBlock.data(), 4);
+             return b.Inside() == want ? result : 0;
+           },
+           size >= 4 ? PALVEX_SUCCESS : PALVEX_ERROR_BUFFER_TOO_SMALL, true});
     }
   }
   const Read deletes[] = {
@@ -274,30 +298,42 @@ std::vector<Row> ExportRows() {
 
   // GetCommand: the mode commands are 12 bytes.
   rows.push_back({"GetCommand null size",
-                  [](Fixture& f) { GuardedBuffer b(12); const int32_t r = GetCommand(f.E(), 0, 0, nullptr, 0, b.Data(), nullptr); return b.All(kFill) && b.GuardsIntact() ? r : 0; },
+                  [](Fixture& f) {
+                    GuardedBuffer b(12);
+                    const int32_t r = GetCommand(f.E(), 0, 0, nullptr, 0, b.Data(), nullptr);
+                    return b.All(kFill) && b.GuardsIntact() ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   for (uint32_t size : {0u, 11u, 12u, 13u}) {
-    rows.push_back({"GetCommand buffer of " + std::to_string(size) + " for 12",
-                    [size](Fixture& f) {
-                      GuardedBuffer b(size);
-                      uint32_t capacity = size;
-                      const int32_t r = GetCommand(f.E(), 0, 0, nullptr, 0, size == 0 ? nullptr : b.Data(), &capacity);
-                      if (!b.GuardsIntact() || capacity != 12) return 0;
-                      if (r != PALVEX_SUCCESS) return b.All(size == 0 ? kFill : 0) ? r : 0;
-                      const std::vector<uint8_t> inside = b.Inside();
-                      return inside[0] == 0x10 && inside[11] == 0x08 && (size == 12 || inside[12] == 0) ? r : 0;
-                    },
-                    size >= 12 ? PALVEX_SUCCESS : PALVEX_ERROR_BUFFER_TOO_SMALL});
+    rows.push_back(
+        {"GetCommand buffer of " + std::to_string(size) + " for 12",
+         [size](Fixture& f) {
+           GuardedBuffer b(size);
+           uint32_t capacity = size;
+           const int32_t r =
+               GetCommand(f.E(), 0, 0, nullptr, 0, size == 0 ? nullptr : b.Data(), &capacity);
+           if (!b.GuardsIntact() || capacity != 12) return 0;
+           if (r != PALVEX_SUCCESS) return b.All(size == 0 ? kFill : 0) ? r : 0;
+           const std::vector<uint8_t> inside = b.Inside();
+           return inside[0] == 0x10 && inside[11] == 0x08 && (size == 12 || inside[12] == 0) ? r
+                                                                                             : 0;
+         },
+         size >= 12 ? PALVEX_SUCCESS : PALVEX_ERROR_BUFFER_TOO_SMALL});
   }
   rows.push_back({"GetCommand null buffer with room",
-                  [](Fixture& f) { uint32_t capacity = 12; const int32_t r = GetCommand(f.E(), 1, 0, nullptr, 0, nullptr, &capacity); return capacity == 12 ? r : 0; },
+                  [](Fixture& f) {
+                    uint32_t capacity = 12;
+                    const int32_t r = GetCommand(f.E(), 1, 0, nullptr, 0, nullptr, &capacity);
+                    return capacity == 12 ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   struct Wrap {
     const char* name;
     const void* data;
     uint32_t length;
   };
-  const Wrap wraps[] = {{"null data", nullptr, 3}, {"data length 0", data, 0},
+  const Wrap wraps[] = {{"null data", nullptr, 3},
+                        {"data length 0", data, 0},
                         {"data length 0xFFFFFFFF", data, 0xFFFFFFFFu},
                         {"data length 0xFFFFFFFE", data, 0xFFFFFFFEu}};
   for (const Wrap& w : wraps) {
@@ -305,7 +341,8 @@ std::vector<Row> ExportRows() {
                     [w](Fixture& f) {
                       GuardedBuffer b(16);
                       uint32_t capacity = 16;
-                      const int32_t r = GetCommand(f.E(), 50, 0, w.data, w.length, b.Data(), &capacity);
+                      const int32_t r =
+                          GetCommand(f.E(), 50, 0, w.data, w.length, b.Data(), &capacity);
                       return b.All(0) && b.GuardsIntact() && capacity == 16 ? r : 0;
                     },
                     PALVEX_ERROR_INVALID_ARGUMENT});
@@ -328,13 +365,17 @@ std::vector<Row> ExportRows() {
                     [rec](Fixture& f) {
                       GuardedBuffer b(16);
                       uint32_t capacity = 16;
-                      const int32_t r = GetCommand(f.E(), 51, 0, &rec.params, sizeof rec.params, b.Data(), &capacity);
+                      const int32_t r = GetCommand(f.E(), 51, 0, &rec.params, sizeof rec.params,
+                                                   b.Data(), &capacity);
                       return b.All(0) && b.GuardsIntact() && capacity == 16 ? r : 0;
                     },
                     PALVEX_ERROR_INVALID_ARGUMENT});
   }
   rows.push_back({"GetCommand kind 51 null record",
-                  [](Fixture& f) { uint32_t capacity = 0; return GetCommand(f.E(), 51, 0, nullptr, 24, nullptr, &capacity); },
+                  [](Fixture& f) {
+                    uint32_t capacity = 0;
+                    return GetCommand(f.E(), 51, 0, nullptr, 24, nullptr, &capacity);
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"GetCommand kind 51 record length 0",
                   [](Fixture& f) {
@@ -363,14 +404,23 @@ std::vector<Row> DocumentRows() {
 
   rows.push_back({"Parse null data", [doc](Fixture& f) { return doc(f)->Parse(nullptr, 5); },
                   PALVEX_ERROR_INVALID_ARGUMENT, false, stillThere});
-  rows.push_back({"Parse length 0",
-                  [doc](Fixture& f) { return doc(f)->Parse(reinterpret_cast<const uint8_t*>("{}"), 0); },
-                  PALVEX_ERROR_INVALID_ARGUMENT, false, stillThere});
+  rows.push_back(
+      {"Parse length 0",
+       [doc](Fixture& f) { return doc(f)->Parse(reinterpret_cast<const uint8_t*>("{}"), 0); },
+       PALVEX_ERROR_INVALID_ARGUMENT, false, stillThere});
   rows.push_back({"Serialize null needed",
-                  [doc](Fixture& f) { GuardedBuffer b(64); const int32_t r = doc(f)->Serialize(b.Data(), 64, nullptr); return b.All(kFill) && b.GuardsIntact() ? r : 0; },
+                  [doc](Fixture& f) {
+                    GuardedBuffer b(64);
+                    const int32_t r = doc(f)->Serialize(b.Data(), 64, nullptr);
+                    return b.All(kFill) && b.GuardsIntact() ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   rows.push_back({"Serialize null buffer with room",
-                  [doc, textLength](Fixture& f) { uint32_t needed = 0; const int32_t r = doc(f)->Serialize(nullptr, 64, &needed); return needed == textLength ? r : 0; },
+                  [doc, textLength](Fixture& f) {
+                    uint32_t needed = 0;
+                    const int32_t r = doc(f)->Serialize(nullptr, 64, &needed);
+                    return needed == textLength ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   for (uint32_t delta : {0u, 1u, 2u}) {
     const uint32_t size = textLength - 1 + delta;
@@ -383,7 +433,8 @@ std::vector<Row> DocumentRows() {
                       if (r != PALVEX_SUCCESS) return b.All(kFill) ? r : 0;
                       const std::vector<uint8_t> inside = b.Inside();
                       // Exactly the text; a byte behind it keeps its contents.
-                      if (std::string(inside.begin(), inside.begin() + textLength) != kScratchText) return 0;
+                      if (std::string(inside.begin(), inside.begin() + textLength) != kScratchText)
+                        return 0;
                       return size == textLength || inside[textLength] == kFill ? r : 0;
                     },
                     delta == 0 ? PALVEX_ERROR_BUFFER_TOO_SMALL : PALVEX_SUCCESS});
@@ -404,16 +455,18 @@ std::vector<Row> DocumentRows() {
       {"key length 1", "Name", 1, false, PALVEX_SUCCESS},
   };
   for (const KeyCase& k : strings) {
-    rows.push_back({std::string("GetString ") + k.name,
-                    [doc, k](Fixture& f) {
-                      GuardedBuffer b(8);
-                      uint32_t needed = 99;
-                      const int32_t r = doc(f)->GetString(k.key, k.keyLength, b.Text(), 8, k.nullNeeded ? nullptr : &needed);
-                      if (!b.GuardsIntact()) return 0;
-                      if (r != PALVEX_SUCCESS) return b.All(kFill) && needed == 99 ? r : 0;
-                      return needed == 6 && std::string(b.Text()) == "hello" && b.Inside()[7] == 0 ? r : 0;
-                    },
-                    k.expected});
+    rows.push_back(
+        {std::string("GetString ") + k.name,
+         [doc, k](Fixture& f) {
+           GuardedBuffer b(8);
+           uint32_t needed = 99;
+           const int32_t r =
+               doc(f)->GetString(k.key, k.keyLength, b.Text(), 8, k.nullNeeded ? nullptr : &needed);
+           if (!b.GuardsIntact()) return 0;
+           if (r != PALVEX_SUCCESS) return b.All(kFill) && needed == 99 ? r : 0;
+           return needed == 6 && std::string(b.Text()) == "hello" && b.Inside()[7] == 0 ? r : 0;
+         },
+         k.expected});
   }
   for (uint32_t size : {5u, 6u, 7u}) {
     rows.push_back({"GetString buffer of " + std::to_string(size) + " for 6",
@@ -430,7 +483,11 @@ std::vector<Row> DocumentRows() {
                     size >= 6 ? PALVEX_SUCCESS : PALVEX_ERROR_BUFFER_TOO_SMALL});
   }
   rows.push_back({"GetString null buffer with room",
-                  [doc](Fixture& f) { uint32_t needed = 0; const int32_t r = doc(f)->GetString("Name", 4, nullptr, 6, &needed); return needed == 6 ? r : 0; },
+                  [doc](Fixture& f) {
+                    uint32_t needed = 0;
+                    const int32_t r = doc(f)->GetString("Name", 4, nullptr, 6, &needed);
+                    return needed == 6 ? r : 0;
+                  },
                   PALVEX_ERROR_INVALID_ARGUMENT});
   const KeyCase sizes[] = {
       {"null key", nullptr, 4, false, PALVEX_ERROR_INVALID_ARGUMENT},
@@ -442,7 +499,8 @@ std::vector<Row> DocumentRows() {
     rows.push_back({std::string("GetArraySize ") + k.name,
                     [doc, k](Fixture& f) {
                       int32_t count = 77;
-                      const int32_t r = doc(f)->GetArraySize(k.key, k.keyLength, k.nullNeeded ? nullptr : &count);
+                      const int32_t r =
+                          doc(f)->GetArraySize(k.key, k.keyLength, k.nullNeeded ? nullptr : &count);
                       if (r != PALVEX_SUCCESS) return count == 77 ? r : 0;
                       return count == 1 ? r : 0;
                     },
@@ -466,29 +524,33 @@ std::vector<Row> DocumentRows() {
       {"lengths 0xFFFFFFFF", "List", 0xFFFFFFFFu, "Sub", 0xFFFFFFFFu, false, PALVEX_SUCCESS},
   };
   for (const SubCase& s : subs) {
-    rows.push_back({std::string("GetArrayString ") + s.name,
-                    [doc, s](Fixture& f) {
-                      GuardedBuffer b(8);
-                      uint32_t needed = 99;
-                      const int32_t r = doc(f)->GetArrayString(s.key, s.keyLength, 0, s.sub, s.subLength, b.Text(), 8,
-                                                               s.nullNeeded ? nullptr : &needed);
-                      if (!b.GuardsIntact()) return 0;
-                      if (r != PALVEX_SUCCESS) return b.All(kFill) && needed == 99 ? r : 0;
-                      return needed == 4 && std::memcmp(b.Data(), "abc", 3) == 0 && b.Inside()[3] == kFill ? r : 0;
-                    },
-                    s.expected});
+    rows.push_back(
+        {std::string("GetArrayString ") + s.name,
+         [doc, s](Fixture& f) {
+           GuardedBuffer b(8);
+           uint32_t needed = 99;
+           const int32_t r = doc(f)->GetArrayString(s.key, s.keyLength, 0, s.sub, s.subLength,
+                                                    b.Text(), 8, s.nullNeeded ? nullptr : &needed);
+           if (!b.GuardsIntact()) return 0;
+           if (r != PALVEX_SUCCESS) return b.All(kFill) && needed == 99 ? r : 0;
+           return needed == 4 && std::memcmp(b.Data(), "abc", 3) == 0 && b.Inside()[3] == kFill ? r
+                                                                                                : 0;
+         },
+         s.expected});
   }
   for (uint32_t size : {3u, 4u, 5u}) {
     rows.push_back({"GetArrayString buffer of " + std::to_string(size) + " for 4",
                     [doc, size](Fixture& f) {
                       GuardedBuffer b(size);
                       uint32_t needed = 0;
-                      const int32_t r = doc(f)->GetArrayString("List", 4, 0, "Sub", 3, b.Text(), size, &needed);
+                      const int32_t r =
+                          doc(f)->GetArrayString("List", 4, 0, "Sub", 3, b.Text(), size, &needed);
                       if (!b.GuardsIntact() || needed != 4) return 0;
                       if (r != PALVEX_SUCCESS) return b.All(kFill) ? r : 0;
                       // The text and no zero byte: the rest keeps its contents.
                       const std::vector<uint8_t> inside = b.Inside();
-                      return std::memcmp(inside.data(), "abc", 3) == 0 && inside[3] == kFill ? r : 0;
+                      return std::memcmp(inside.data(), "abc", 3) == 0 && inside[3] == kFill ? r
+                                                                                             : 0;
                     },
                     size >= 4 ? PALVEX_SUCCESS : PALVEX_ERROR_BUFFER_TOO_SMALL});
   }
@@ -507,10 +569,14 @@ std::vector<Row> DocumentRows() {
   };
   for (const Change& c : changes) {
     rows.push_back({std::string("ReplaceString ") + c.name,
-                    [doc, c](Fixture& f) { return doc(f)->ReplaceString(c.key, c.keyLength, c.value, c.valueLength); },
+                    [doc, c](Fixture& f) {
+                      return doc(f)->ReplaceString(c.key, c.keyLength, c.value, c.valueLength);
+                    },
                     c.expected, false, stillThere});
     rows.push_back({std::string("SetString ") + c.name,
-                    [doc, c](Fixture& f) { return doc(f)->SetString(c.key, c.keyLength, c.value, c.valueLength); },
+                    [doc, c](Fixture& f) {
+                      return doc(f)->SetString(c.key, c.keyLength, c.value, c.valueLength);
+                    },
                     c.expected, false, stillThere});
   }
   rows.push_back({"ReplaceString value length 0 gives an empty string",
@@ -518,7 +584,10 @@ std::vector<Row> DocumentRows() {
                     const int32_t r = doc(f)->ReplaceString("Name", 4, "x", 0);
                     char text[4];
                     uint32_t needed = 0;
-                    return doc(f)->GetString("Name", 4, text, sizeof text, &needed) == 1 && needed == 1 ? r : 0;
+                    return doc(f)->GetString("Name", 4, text, sizeof text, &needed) == 1 &&
+                                   needed == 1
+                               ? r
+                               : 0;
                   },
                   PALVEX_SUCCESS});
   rows.push_back({"Remove null key", [doc](Fixture& f) { return doc(f)->Remove(nullptr, 4); },

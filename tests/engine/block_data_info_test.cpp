@@ -62,7 +62,9 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
       // Silent: each read runs its 100 ms reads until more than 10000 ms have passed.
       {"silent printer", {}, {}, PALVEX_ERROR_TIMEOUT, {0, 10600, 21200, 31800, 42400}, 53000, 5},
       // A rejected answer waits out the read's 10000 ms exactly.
-      {"malformed every time", {}, {garbage, drained, garbage, drained, garbage, drained, garbage, drained, garbage},
+      {"malformed every time",
+       {},
+       {garbage, drained, garbage, drained, garbage, drained, garbage, drained, garbage},
        PALVEX_ERROR_MALFORMED, {0, 10500, 21000, 31500, 42000}, 52500, 5},
       // A failed send waits out its 1000 ms; nothing is read.
       {"send fails every time", {fails, fails, fails, fails, fails}, {}, PALVEX_ERROR_PORT_STATE,
@@ -71,8 +73,8 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
        {0, 1500, 3000, 4500, 6000}, 16600, 5},
       {"third attempt succeeds", {fails, fails}, {{PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
        {0, 1500, 3000}, 3000, 2},
-      {"malformed, then accepted", {}, {garbage, drained, {PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
-       {0, 10500}, 10500, 1},
+      {"malformed, then accepted", {},
+       {garbage, drained, {PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1, {0, 10500}, 10500, 1},
   };
   for (const AttemptCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -37,8 +37,7 @@ struct SimEngine : EngineRig {
   SimEngine() : EngineRig(On::Sim) {}
 };
 
-int32_t SetText(IPalvex* engine, const std::string& key, const std::string& value,
-                uint32_t kind) {
+int32_t SetText(IPalvex* engine, const std::string& key, const std::string& value, uint32_t kind) {
   return SetValue(engine, key.data(), static_cast<uint32_t>(key.size()), value.data(),
                   static_cast<uint32_t>(value.size()), kind);
 }
@@ -73,8 +72,7 @@ std::string Named(const std::string& what, int thread, int round, int32_t code) 
 void SharedRound(IPalvex* engine, int thread, int round, Failures& failures) {
   const std::string name1 = "T" + std::to_string(thread);
   const std::string name2 = "B" + std::to_string(round);
-  const Bytes data{static_cast<uint8_t>(thread), static_cast<uint8_t>(round), 0x00, 0xFF,
-                   0x41};
+  const Bytes data{static_cast<uint8_t>(thread), static_cast<uint8_t>(round), 0x00, 0xFF, 0x41};
   auto check = [&](bool ok, const char* what, int32_t code) {
     failures.Check(ok, Named(what, thread, round, code));
   };
@@ -84,13 +82,12 @@ void SharedRound(IPalvex* engine, int thread, int round, Failures& failures) {
 
   char model[16] = {};
   code = GetValue(engine, "Printer/Model", 13, model, sizeof model);
-  check((code == PALVEX_SUCCESS && std::string(model) == "SIM-80") ||
-            code == PALVEX_ERROR_NO_DATA,
+  check((code == PALVEX_SUCCESS && std::string(model) == "SIM-80") || code == PALVEX_ERROR_NO_DATA,
         "GetValue", code);
   uint32_t length = 0;
   code = GetValueLength(engine, "Printer/Model", 13, &length);
-  check((code == PALVEX_SUCCESS && length == 7) || code == PALVEX_ERROR_NO_DATA,
-        "GetValueLength", code);
+  check((code == PALVEX_SUCCESS && length == 7) || code == PALVEX_ERROR_NO_DATA, "GetValueLength",
+        code);
 
   code = SetText(engine, name1 + "/Round", name2, PALVEX_DOCUMENT_CHANGE);
   check(code == PALVEX_SUCCESS, "SetValue kind 1", code);
@@ -111,13 +108,12 @@ void SharedRound(IPalvex* engine, int thread, int round, Failures& failures) {
   code = GetBlockData(engine, name1.data(), static_cast<uint32_t>(name1.size()), name2.data(),
                       static_cast<uint32_t>(name2.size()), block, sizeof block, &blockLength,
                       static_cast<uint8_t>(round % 2));
-  check(code == PALVEX_SUCCESS && Bytes(block, block + blockLength) == data, "GetBlockData",
-        code);
+  check(code == PALVEX_SUCCESS && Bytes(block, block + blockLength) == data, "GetBlockData", code);
   IJSONParser* info = nullptr;
   code = GetBlockDataInfo(engine, &info);
   check(code == PALVEX_SUCCESS && info != nullptr, "GetBlockDataInfo", code);
-  code = DeleteBlockData(engine, name1.data(), static_cast<uint32_t>(name1.size()),
-                         name2.data(), static_cast<uint32_t>(name2.size()));
+  code = DeleteBlockData(engine, name1.data(), static_cast<uint32_t>(name1.size()), name2.data(),
+                         static_cast<uint32_t>(name2.size()));
   check(code == PALVEX_SUCCESS, "DeleteBlockData", code);
 
   code = ModeIn(engine);
@@ -147,8 +143,8 @@ void AloneRound(IPalvex* engine, int round, Failures& failures) {
   code = GetValue(engine, "Printer/SerialNumber", 20, serial, sizeof serial);
   check(code == PALVEX_SUCCESS && std::string(serial) == "SIM00000001", "GetValue beside", code);
   const Bytes data(300, static_cast<uint8_t>(round));
-  code = SetBlockData(engine, "N", 1, "Beside", 6, data.data(), static_cast<uint32_t>(data.size()),
-                      0);
+  code =
+      SetBlockData(engine, "N", 1, "Beside", 6, data.data(), static_cast<uint32_t>(data.size()), 0);
   check(code == PALVEX_SUCCESS, "SetBlockData beside", code);
   std::vector<uint8_t> back(400);
   uint32_t length = 0;
@@ -177,13 +173,15 @@ TEST(ConcurrencyTest, ThreadsSharingAnEngineGetWholeOperations) {
   for (int t = 0; t < kSharingThreads; ++t) {
     threads.emplace_back([&, t] {
       startTogether();
-      for (int round = 0; round < kRounds; ++round) SharedRound(shared.Handle(), t, round, failures);
+      for (int round = 0; round < kRounds; ++round)
+        SharedRound(shared.Handle(), t, round, failures);
     });
   }
   for (int i = 0; i < kEnginesBeside; ++i) {
     threads.emplace_back([&, i] {
       startTogether();
-      for (int round = 0; round < kRounds; ++round) AloneRound(beside[i]->Handle(), round, failures);
+      for (int round = 0; round < kRounds; ++round)
+        AloneRound(beside[i]->Handle(), round, failures);
     });
   }
   for (std::thread& thread : threads) thread.join();

@@ -40,13 +40,20 @@ std::vector<uint32_t> InjectedStatuses() {
 int32_t Mapped(uint32_t status) {
   switch (status) {
     case 0x80000001u:
-    case 0x80000002u: return PALVEX_ERROR_PORT_UNAVAILABLE;
-    case 0x80000003u: return PALVEX_ERROR_TIMEOUT;
-    case 0x80000004u: return PALVEX_ERROR_PORT_STATE;
-    case 0x8000000Bu: return PALVEX_ERROR_PORT_ABORTED;
-    case 0x8000000Cu: return PALVEX_ERROR_INVALID_ARGUMENT;
-    case 0x8000000Du: return PALVEX_ERROR_NO_DATA;
-    default: break;
+    case 0x80000002u:
+      return PALVEX_ERROR_PORT_UNAVAILABLE;
+    case 0x80000003u:
+      return PALVEX_ERROR_TIMEOUT;
+    case 0x80000004u:
+      return PALVEX_ERROR_PORT_STATE;
+    case 0x8000000Bu:
+      return PALVEX_ERROR_PORT_ABORTED;
+    case 0x8000000Cu:
+      return PALVEX_ERROR_INVALID_ARGUMENT;
+    case 0x8000000Du:
+      return PALVEX_ERROR_NO_DATA;
+    default:
+      break;
   }
   if (status >= 0x80000005u && status <= 0x8000000Au) return PALVEX_ERROR_PORT_IO;
   return PALVEX_ERROR_UNSUPPORTED;
@@ -123,7 +130,8 @@ std::string ChangeDocumentGone(Rig& rig, int32_t) {
 std::string BlockOrZeros(Rig&, int32_t result) {
   const Bytes block(outputs.block, outputs.block + sizeof outputs.block);
   if (result == PALVEX_SUCCESS) {
-    if (outputs.blockLength != 150 || Bytes(block.begin(), block.begin() + 150) != Bytes(150, 0x5A)) {
+    if (outputs.blockLength != 150 ||
+        Bytes(block.begin(), block.begin() + 150) != Bytes(150, 0x5A)) {
       return "the block read is not the one stored";
     }
     return "";
@@ -200,8 +208,8 @@ const OperationCase kOperations[] = {
          return outputs.info == kUntouched ? "" : "the host's variable changed after a failure";
        }
        int32_t count = 0;
-       if (outputs.info == nullptr || outputs.info->GetArraySize("Blocks", 6, &count) != PALVEX_SUCCESS ||
-           count != 1) {
+       if (outputs.info == nullptr ||
+           outputs.info->GetArraySize("Blocks", 6, &count) != PALVEX_SUCCESS || count != 1) {
          return "the block list was not handed out";
        }
        (void)rig;

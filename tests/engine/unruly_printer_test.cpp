@@ -22,7 +22,6 @@ using palvex::sim::ExchangeSelector;
 using palvex::sim::Fault;
 using palvex::sim::SimPrinter;
 
-
 // The device information comes 61 s after the request, after Load gave up at 60 s: the
 // next Load reads its own answer, and so does every one after it.
 TEST(LateAnswerTest, LoadAfterALateAnswerSucceeds) {
@@ -62,14 +61,16 @@ class EndlessAnswer {
       if (call.slot == PortSlot::Write && !(call.count == 1 && call.bytes[0] == 0x06)) {
         const bool shortForm = call.count >= 6 && call.bytes[1] == 0x28;
         const bool longForm = call.count >= 8 && call.bytes[1] == 0x38;
-        answering = call.bytes[0] == 0x1D &&
-                  ((shortForm && call.bytes[5] == functionCode) || (longForm && call.bytes[7] == functionCode));
+        answering = call.bytes[0] == 0x1D && ((shortForm && call.bytes[5] == functionCode) ||
+                                              (longForm && call.bytes[7] == functionCode));
       }
       return std::nullopt;
     });
-    port.SetReadOverride([this](uint8_t* buffer, uint32_t size, uint32_t* count) -> std::optional<uint32_t> {
+    port.SetReadOverride([this](uint8_t* buffer, uint32_t size,
+                                uint32_t* count) -> std::optional<uint32_t> {
       if (!answering || !running) return std::nullopt;
-      const uint32_t n = static_cast<uint32_t>(block.size()) < size ? static_cast<uint32_t>(block.size()) : size;
+      const uint32_t n =
+          static_cast<uint32_t>(block.size()) < size ? static_cast<uint32_t>(block.size()) : size;
       std::memcpy(buffer, block.data(), n);
       *count = n;
       taken += n;

@@ -49,8 +49,15 @@ TEST_F(StaleAnswerTest, AfterAnIncompleteExchangeTheNextSendDropsWhatIsLeft) {
   };
   const Row rows[] = {
       {"time-out", {}, {kParseComplete}, {}, PALVEX_ERROR_TIMEOUT},
-      {"rejected frame", {{PALVEX_PORT_OK, {9}}}, {PALVEX_ERROR_MALFORMED}, {}, PALVEX_ERROR_MALFORMED},
-      {"failed acknowledgement", {{PALVEX_PORT_OK, {9}}}, {kParseMoreBlocks}, {WriteStep(0x80000004u, 0)},
+      {"rejected frame",
+       {{PALVEX_PORT_OK, {9}}},
+       {PALVEX_ERROR_MALFORMED},
+       {},
+       PALVEX_ERROR_MALFORMED},
+      {"failed acknowledgement",
+       {{PALVEX_PORT_OK, {9}}},
+       {kParseMoreBlocks},
+       {WriteStep(0x80000004u, 0)},
        PALVEX_ERROR_PORT_STATE},
       {"port failure", {ReadStep(0x80000008u)}, {kParseComplete}, {}, PALVEX_ERROR_PORT_IO},
   };
