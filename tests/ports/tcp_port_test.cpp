@@ -81,7 +81,7 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
 }
 
 TEST(TcpPortTest, BytesOfNoFrameEndOnTheQuietGap) {
-  ScriptedPeer peer({{0, {0x0C}}});  // a one-byte status answer
+  ScriptedPeer peer({PeerStep{0, {0x0C}}});  // a one-byte status answer
   auto port = Open(peer.Uri() + "?gap=30");
   ASSERT_TRUE(port);
   const std::vector<ReadResult> reads = ReadUntilDone(*port, 5);
