@@ -147,8 +147,8 @@ TEST(ExportsTest, ResultTextNamesEveryCode) {
   std::set<std::string> texts;
   for (int32_t code : codes) {
     const std::string text = palvex_result_text(code);
-    EXPECT_NE(text, "unknown result code") << code;
-    EXPECT_EQ(text.find("0x"), std::string::npos) << code << ": words, not status numbers";
+    EXPECT_NE("unknown result code", text) << code;
+    EXPECT_EQ(std::string::npos, text.find("0x")) << code << ": words, not status numbers";
     EXPECT_TRUE(texts.insert(text).second) << code << ": shares its text";
   }
   EXPECT_STREQ(palvex_result_text(-1), "unknown result code");

@@ -326,11 +326,11 @@ TEST(FaultMatrixTest, PortThatThrowsAtEveryCallOfEveryOperation) {
       });
       const bool loadExit = std::string(operation.name).rfind("Load", 0) == 0 &&
                             (call.exchange == "mode out" || call.slot == PortSlot::EndTransfer);
-      EXPECT_EQ(operation.run(rig), loadExit ? PALVEX_SUCCESS : PALVEX_ERROR_UNSUPPORTED);
+      EXPECT_EQ(loadExit ? PALVEX_SUCCESS : PALVEX_ERROR_UNSUPPORTED, operation.run(rig));
       ExpectLockFree(rig.Handle());
       EXPECT_EQ(begun, ended) << "a transfer begun and not ended";
       rig.relay.SetHook({});
-      EXPECT_EQ(Load(rig.Handle(), 0), PALVEX_SUCCESS) << "the next Load";
+      EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the next Load";
       if (::testing::Test::HasFailure()) return;
     }
   }

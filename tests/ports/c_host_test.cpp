@@ -47,16 +47,16 @@ TEST(CHostTest, LoadThroughTheCPortApiOverLoopback) {
   }, &error);
   ASSERT_TRUE(server) << error;
   const std::string uri = "tcp://127.0.0.1:" + std::to_string(server->Ports()[0]);
-  EXPECT_EQ(RunBounded({PALVEX_C_LOAD_HOST, uri, "Printer/Model", "C-HOST"}, 30000), 0);
+  EXPECT_EQ(0, RunBounded({PALVEX_C_LOAD_HOST, uri, "Printer/Model", "C-HOST"}, 30000));
 }
 
 TEST(CHostTest, LoadOnTheBuiltInSimulatedPrinter) {
-  EXPECT_EQ(RunBounded({PALVEX_C_LOAD_HOST, "sim", "Printer/Model", "SIM-80"}, 30000), 0);
+  EXPECT_EQ(0, RunBounded({PALVEX_C_LOAD_HOST, "sim", "Printer/Model", "SIM-80"}, 30000));
 }
 
 TEST(CHostTest, NobodyListeningIsAPortFailureOfTheCHost) {
   const std::string uri = "tcp://127.0.0.1:" + std::to_string(port_tests::UnusedPort());
-  EXPECT_EQ(RunBounded({PALVEX_C_LOAD_HOST, uri, "Printer/Model", "x"}, 30000), 3);
+  EXPECT_EQ(3, RunBounded({PALVEX_C_LOAD_HOST, uri, "Printer/Model", "x"}, 30000));
 }
 
 }  // namespace

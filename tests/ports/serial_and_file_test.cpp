@@ -125,14 +125,14 @@ TEST(DeviceFileTest, WriteToAFullLineReportsProgressThenBusy) {
   const Bytes bytes(1 << 20, 0x55);
   uint32_t written = 0;
   // Part taken: success with its count, so the engine sends the rest and keeps its time.
-  EXPECT_EQ(port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100),
-            PALVEX_PORT_OK);
+  EXPECT_EQ(PALVEX_PORT_OK,
+            port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, bytes.size());
   // Nothing taken: busy.
-  EXPECT_EQ(port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100),
-            PALVEX_PORT_BUSY);
-  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(PALVEX_PORT_BUSY,
+            port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
+  EXPECT_EQ(0u, written);
 }
 
 TEST(DeviceFileTest, FifoAnswerIsReadAndComplete) {

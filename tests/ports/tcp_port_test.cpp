@@ -76,7 +76,7 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
   EXPECT_GE(piecesBefore, 1u) << "what came first is handed over with the time-out status";
   // The byte after the frame waits for the next receive.
   const std::vector<ReadResult> next = ReadUntilDone(*port, 1);
-  EXPECT_EQ(next.back().status, PALVEX_PORT_TIMEOUT) << "an unfinished frame";
+  EXPECT_EQ(PALVEX_PORT_TIMEOUT, next.back().status) << "an unfinished frame";
   EXPECT_EQ((Bytes{0x3F}), Joined(next));
 }
 
@@ -123,8 +123,8 @@ TEST(TcpPortTest, ConnectThatIsNotAnsweredEndsOnItsTimeOut) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, listen(listener, 0));
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   std::vector<int> queued;
@@ -137,8 +137,8 @@ TEST(TcpPortTest, ConnectThatIsNotAnsweredEndsOnItsTimeOut) {
   std::string error;
   int32_t result = 0;
   EXPECT_FALSE(palvex::ports::OpenPort(uri, &error, &result));
-  EXPECT_EQ(result, PALVEX_ERROR_TIMEOUT) << error;
-  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, result) << error;
+  EXPECT_NE(std::string::npos, error.find("timed out")) << error;
   for (int fd : queued) close(fd);
   close(listener);
 }

@@ -45,7 +45,7 @@ class HostCheck : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(HostCheck, OnlyTheListenAddressWithItsPort) {
   PolicyRig rig(GetParam().listen);
-  EXPECT_EQ(rig.policy.HostAllowed(GetParam().host), GetParam().allowed);
+  EXPECT_EQ(GetParam().allowed, rig.policy.HostAllowed(GetParam().host));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,7 +86,7 @@ TEST_P(Forgery, IsRefused) {
   PolicyRig rig("127.0.0.1");
   RequestFacts facts = rig.FromPage("POST", "/api/device");
   GetParam().forge(facts);
-  EXPECT_EQ(rig.policy.Check(facts).status, GetParam().status);
+  EXPECT_EQ(GetParam().status, rig.policy.Check(facts).status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +109,7 @@ TEST(AccessPolicy, ReadsOfThePrinterNeedTheAntiForgeryTokenToo) {
   PolicyRig rig("127.0.0.1");
   RequestFacts facts = rig.FromPage("GET", "/api/device");
   facts.csrf.clear();
-  EXPECT_EQ(rig.policy.Check(facts).status, 403);
+  EXPECT_EQ(403, rig.policy.Check(facts).status);
   facts.path = "/api/session";
   EXPECT_TRUE(rig.policy.Check(facts).Allowed());
   facts.path = "/app.js";
@@ -128,16 +128,16 @@ TEST(AccessPolicy, AccessTokenOnEveryRequestWhenAsked) {
   const std::string token(64, 'a');
   PolicyRig rig("127.0.0.1", token);
   RequestFacts facts = rig.FromPage("GET", "/");
-  EXPECT_EQ(rig.policy.Check(facts).status, 401);
+  EXPECT_EQ(401, rig.policy.Check(facts).status);
   facts.queryToken = token;
   EXPECT_TRUE(rig.policy.Check(facts).Allowed());
   facts.queryToken = std::string(64, 'b');
-  EXPECT_EQ(rig.policy.Check(facts).status, 401);
+  EXPECT_EQ(401, rig.policy.Check(facts).status);
   facts.queryToken.clear();
   facts.authorization = "Bearer " + token;
   EXPECT_TRUE(rig.policy.Check(facts).Allowed());
   facts.authorization = "Bearer " + token.substr(1);
-  EXPECT_EQ(rig.policy.Check(facts).status, 401);
+  EXPECT_EQ(401, rig.policy.Check(facts).status);
   facts.authorization.clear();
   facts.cookies += "; " + rig.policy.AccessCookie() + "=" + token;
   EXPECT_TRUE(rig.policy.Check(rig.FromPage("GET", "/")).status == 401);
@@ -145,10 +145,10 @@ TEST(AccessPolicy, AccessTokenOnEveryRequestWhenAsked) {
 }
 
 TEST(CookieValue, FindsTheNamedCookieOnly) {
-  EXPECT_EQ(AccessPolicy::CookieValue("a=1; palvex_session_1=xyz; b=2", "palvex_session_1"), "xyz");
-  EXPECT_EQ(AccessPolicy::CookieValue("xpalvex_session_1=bad", "palvex_session_1"), "");
-  EXPECT_EQ(AccessPolicy::CookieValue("palvex_session_10=bad", "palvex_session_1"), "");
-  EXPECT_EQ(AccessPolicy::CookieValue("", "palvex_session_1"), "");
+  EXPECT_EQ("xyz", AccessPolicy::CookieValue("a=1; palvex_session_1=xyz; b=2", "palvex_session_1"));
+  EXPECT_EQ("", AccessPolicy::CookieValue("xpalvex_session_1=bad", "palvex_session_1"));
+  EXPECT_EQ("", AccessPolicy::CookieValue("palvex_session_10=bad", "palvex_session_1"));
+  EXPECT_EQ("", AccessPolicy::CookieValue("", "palvex_session_1"));
 }
 
 TEST(SessionTable, HoldsABoundedNumberOfSessions) {
@@ -163,7 +163,7 @@ TEST(SessionTable, HoldsABoundedNumberOfSessions) {
   EXPECT_TRUE(sessions.Matches(second.id, second.csrfToken));
   EXPECT_TRUE(sessions.Matches(third.id, third.csrfToken));
   EXPECT_NE(first.id, second.id);
-  EXPECT_EQ(first.id.size(), 64u);
+  EXPECT_EQ(64u, first.id.size());
 }
 
 }  // namespace

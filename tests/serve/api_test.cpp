@@ -29,19 +29,20 @@ double Number(const picojson::object& object, const std::string& key) {
 
 class ServerRig {
  public:
-  explicit ServerRig(ServeSettings settings = Loopback()) : server_(std::make_unique<WebServer>(settings)) {
+  explicit ServerRig(ServeSettings settings = Loopback())
+      : server(std::make_unique<WebServer>(settings)) {
     std::string error;
-    bound_ = server_->Bind(&error);
-    EXPECT_TRUE(bound_) << error;
-    if (!bound_) return;
-    runner_ = std::thread([this] { server_->Run(); });
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
-    client_->set_read_timeout(30, 0);
-    host_ = "127.0.0.1:" + std::to_string(server_->Port());
+    bound = server->Bind(&error);
+    EXPECT_TRUE(bound) << error;
+    if (!bound) return;
+    runner = std::thread([this] { server->Run(); });
+    client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+    client->set_read_timeout(30, 0);
+    host = "127.0.0.1:" + std::to_string(server->Port());
   }
   ~ServerRig() {
-    server_->Stop();
-    if (runner_.joinable()) runner_.join();
+    server->Stop();
+    if (runner.joinable()) runner.join();
   }
 
   static ServeSettings Loopback() {
@@ -52,33 +53,33 @@ class ServerRig {
 
   // Starts a session as the page does; afterwards Page() carries its cookie and token.
   void StartSession() {
-    auto answer = client_->Get("/api/session");
+    auto answer = client->Get("/api/session");
     ASSERT_TRUE(answer);
-    ASSERT_EQ(answer->status, 200);
+    ASSERT_EQ(200, answer->status);
     const std::string setCookie = answer->get_header_value("Set-Cookie");
-    cookie_ = setCookie.substr(0, setCookie.find(';'));
-    csrf_ = Json(answer->body)["csrfToken"].get<std::string>();
+    cookie = setCookie.substr(0, setCookie.find(';'));
+    csrf = Json(answer->body)["csrfToken"].get<std::string>();
   }
   httplib::Headers Page() const {
-    return {{"Cookie", cookie_}, {"X-Palvex-Csrf", csrf_}, {"Origin", "http://" + host_}};
+    return {{"Cookie", cookie}, {"X-Palvex-Csrf", csrf}, {"Origin", "http://" + host}};
   }
 
-  httplib::Client& Client() { return *client_; }
-  const std::string& Host() const { return host_; }
+  httplib::Client& Client() { return *client; }
+  const std::string& Host() const { return host; }
   // The last operation the printer ran, as GET /api/status reports it (null: none).
   picojson::value LastOperation() {
-    auto answer = client_->Get("/api/status", Page());
+    auto answer = client->Get("/api/status", Page());
     EXPECT_TRUE(answer && answer->status == 200);
     auto printers = Json(answer ? answer->body : "{}")["printers"];
     return printers.get<picojson::array>().at(0).get<picojson::object>().at("last");
   }
 
  private:
-  std::unique_ptr<WebServer> server_;
-  bool bound_ = false;
-  std::thread runner_;
-  std::unique_ptr<httplib::Client> client_;
-  std::string host_, cookie_, csrf_;
+  std::unique_ptr<WebServer> server;
+  bool bound = false;
+  std::thread runner;
+  std::unique_ptr<httplib::Client> client;
+  std::string host, cookie, csrf;
 };
 
 std::string DensityOf(const std::string& body) {
@@ -91,19 +92,19 @@ TEST(HttpApi, WriteAValueAndReadItBackFromThePrinter) {
   rig.StartSession();
   auto before = rig.Client().Get("/api/device", rig.Page());
   ASSERT_TRUE(before);
-  ASSERT_EQ(before->status, 200) << before->body;
-  EXPECT_EQ(DensityOf(before->body), "2");
+  ASSERT_EQ(200, before->status) << before->body;
+  EXPECT_EQ("2", DensityOf(before->body));
 
   auto write = rig.Client().Post("/api/device", rig.Page(), R"({"Setting/Density":"7"})", "application/json");
   ASSERT_TRUE(write);
-  ASSERT_EQ(write->status, 200) << write->body;
+  ASSERT_EQ(200, write->status) << write->body;
   auto written = Json(write->body);
-  EXPECT_EQ(Number(written, "result"), PALVEX_SUCCESS);
+  EXPECT_EQ(PALVEX_SUCCESS, Number(written, "result"));
   EXPECT_TRUE(written["accepted"].get<bool>());
 
   auto after = rig.Client().Get("/api/device", rig.Page());
   ASSERT_TRUE(after);
-  EXPECT_EQ(DensityOf(after->body), "7") << "the printer keeps the change across requests";
+  EXPECT_EQ("7", DensityOf(after->body)) << "the printer keeps the change across requests";
 }
 
 TEST(HttpApi, ARefusedWriteAnswersTheResultCodeAndItsWords) {
@@ -113,12 +114,12 @@ TEST(HttpApi, ARefusedWriteAnswersTheResultCodeAndItsWords) {
   rig.StartSession();
   auto write = rig.Client().Post("/api/device", rig.Page(), R"({"Setting/Density":"7"})", "application/json");
   ASSERT_TRUE(write);
-  EXPECT_EQ(write->status, 409);
+  EXPECT_EQ(409, write->status);
   auto body = Json(write->body);
-  EXPECT_EQ(Number(body, "result"), PALVEX_ERROR_WRITE_REFUSED);
+  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Number(body, "result"));
   EXPECT_EQ(body["words"].get<std::string>(), palvex_result_text(PALVEX_ERROR_WRITE_REFUSED));
-  EXPECT_EQ(body["step"].get<std::string>(), "SetDeviceInfo");
-  EXPECT_EQ(body.count("accepted"), 0u);
+  EXPECT_EQ("SetDeviceInfo", body["step"].get<std::string>());
+  EXPECT_EQ(0u, body.count("accepted"));
 }
 
 struct BadBodyCase {
@@ -133,7 +134,7 @@ TEST_P(HttpApiBadBody, IsRefusedBeforeThePrinterIsAsked) {
   rig.StartSession();
   auto answer = rig.Client().Post("/api/device", rig.Page(), GetParam().body, "application/json");
   ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, 400);
+  EXPECT_EQ(400, answer->status);
   EXPECT_TRUE(Json(answer->body)["result"].is<picojson::null>());
   EXPECT_TRUE(rig.LastOperation().is<picojson::null>());
 }
@@ -154,31 +155,31 @@ TEST(HttpApi, StoreListReadAndDeleteABlock) {
 
   auto put = rig.Client().Put("/api/blocks/Logo/Header", rig.Page(), bytes, "application/octet-stream");
   ASSERT_TRUE(put);
-  ASSERT_EQ(put->status, 200) << put->body;
+  ASSERT_EQ(200, put->status) << put->body;
 
   auto list = rig.Client().Get("/api/blocks", rig.Page());
   ASSERT_TRUE(list);
-  ASSERT_EQ(list->status, 200) << list->body;
+  ASSERT_EQ(200, list->status) << list->body;
   auto blocks = Json(list->body)["blocks"].get<picojson::object>()["Blocks"].get<picojson::array>();
-  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(1u, blocks.size());
   auto block = blocks[0].get<picojson::object>();
-  EXPECT_EQ(block["Name1"].get<std::string>(), "Logo");
-  EXPECT_EQ(block["Name2"].get<std::string>(), "Header");
-  EXPECT_EQ(Number(block, "Size"), 300);
+  EXPECT_EQ("Logo", block["Name1"].get<std::string>());
+  EXPECT_EQ("Header", block["Name2"].get<std::string>());
+  EXPECT_EQ(300, Number(block, "Size"));
 
   auto get = rig.Client().Get("/api/blocks/Logo/Header", rig.Page());
   ASSERT_TRUE(get);
-  ASSERT_EQ(get->status, 200);
-  EXPECT_EQ(get->get_header_value("Content-Type"), "application/octet-stream");
-  EXPECT_EQ(get->body, bytes);
+  ASSERT_EQ(200, get->status);
+  EXPECT_EQ("application/octet-stream", get->get_header_value("Content-Type"));
+  EXPECT_EQ(bytes, get->body);
 
   auto removed = rig.Client().Delete("/api/blocks/Logo/Header", rig.Page());
   ASSERT_TRUE(removed);
-  EXPECT_EQ(removed->status, 200) << removed->body;
+  EXPECT_EQ(200, removed->status) << removed->body;
   auto again = rig.Client().Delete("/api/blocks/Logo/Header", rig.Page());
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->status, 409);
-  EXPECT_EQ(Number(Json(again->body), "result"), PALVEX_ERROR_WRITE_REFUSED);
+  EXPECT_EQ(409, again->status);
+  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Number(Json(again->body), "result"));
 }
 
 TEST(HttpApi, UploadsAreBoundedBySize) {
@@ -188,12 +189,12 @@ TEST(HttpApi, UploadsAreBoundedBySize) {
   rig.StartSession();
   auto tooLarge = rig.Client().Put("/api/blocks/A/B", rig.Page(), std::string(65, 'x'), "application/octet-stream");
   ASSERT_TRUE(tooLarge);
-  EXPECT_EQ(tooLarge->status, 413);
-  EXPECT_EQ(Json(tooLarge->body)["error"].get<std::string>(), "too-large");
+  EXPECT_EQ(413, tooLarge->status);
+  EXPECT_EQ("too-large", Json(tooLarge->body)["error"].get<std::string>());
   EXPECT_TRUE(rig.LastOperation().is<picojson::null>());
   auto fits = rig.Client().Put("/api/blocks/A/B", rig.Page(), std::string(64, 'x'), "application/octet-stream");
   ASSERT_TRUE(fits);
-  EXPECT_EQ(fits->status, 200) << fits->body;
+  EXPECT_EQ(200, fits->status) << fits->body;
 }
 
 TEST(HttpApi, BadBlockNamesAndPrintersAreRefused) {
@@ -201,10 +202,10 @@ TEST(HttpApi, BadBlockNamesAndPrintersAreRefused) {
   rig.StartSession();
   auto zero = rig.Client().Delete("/api/blocks/A%00x/B", rig.Page());
   ASSERT_TRUE(zero);
-  EXPECT_EQ(zero->status, 400);
+  EXPECT_EQ(400, zero->status);
   auto printer = rig.Client().Get("/api/blocks?printer=1", rig.Page());
   ASSERT_TRUE(printer);
-  EXPECT_EQ(printer->status, 404);
+  EXPECT_EQ(404, printer->status);
   EXPECT_TRUE(rig.LastOperation().is<picojson::null>());
 }
 
@@ -216,23 +217,23 @@ TEST(HttpApi, ForeignRequestsDoNotReachThePrinter) {
   crossOrigin.emplace("Origin", "http://attacker.example");
   auto post = rig.Client().Post("/api/mode/in", crossOrigin, "", "text/plain");
   ASSERT_TRUE(post);
-  EXPECT_EQ(post->status, 403);
+  EXPECT_EQ(403, post->status);
 
   // What a form on another site can send: no anti-forgery header.
   auto form = rig.Client().Post("/api/mode/in", {{"Cookie", ""}}, "a=b", "application/x-www-form-urlencoded");
   ASSERT_TRUE(form);
-  EXPECT_EQ(form->status, 403);
+  EXPECT_EQ(403, form->status);
 
   httplib::Headers rebound = rig.Page();
   rebound.emplace("Host", "attacker.example:" + rig.Host().substr(rig.Host().find(':') + 1));
   auto rebinding = rig.Client().Get("/api/device", rebound);
   ASSERT_TRUE(rebinding);
-  EXPECT_EQ(rebinding->status, 403);
+  EXPECT_EQ(403, rebinding->status);
   EXPECT_TRUE(rig.LastOperation().is<picojson::null>());
 
   auto own = rig.Client().Post("/api/mode/in", rig.Page(), "", "text/plain");
   ASSERT_TRUE(own);
-  EXPECT_EQ(own->status, 200) << own->body;
+  EXPECT_EQ(200, own->status) << own->body;
 }
 
 TEST(HttpApi, AnAccessTokenGuardsEveryRequestWhenSet) {
@@ -242,19 +243,19 @@ TEST(HttpApi, AnAccessTokenGuardsEveryRequestWhenSet) {
   ServerRig rig(settings);
   auto page = rig.Client().Get("/");
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->status, 401);
+  EXPECT_EQ(401, page->status);
   auto first = rig.Client().Get("/?token=" + token);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->status, 303);
+  EXPECT_EQ(303, first->status);
   const std::string cookie = first->get_header_value("Set-Cookie");
-  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+  EXPECT_NE(std::string::npos, cookie.find("HttpOnly"));
+  EXPECT_NE(std::string::npos, cookie.find("SameSite=Strict"));
   auto withCookie = rig.Client().Get("/", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
   ASSERT_TRUE(withCookie);
-  EXPECT_EQ(withCookie->status, 200);
+  EXPECT_EQ(200, withCookie->status);
   auto bearer = rig.Client().Get("/api/session", {{"Authorization", "Bearer " + token}});
   ASSERT_TRUE(bearer);
-  EXPECT_EQ(bearer->status, 200);
+  EXPECT_EQ(200, bearer->status);
 }
 
 TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {
@@ -263,21 +264,22 @@ TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {
   WebServer server(settings);
   std::string error;
   EXPECT_FALSE(server.Bind(&error));
-  EXPECT_NE(error.find("access token"), std::string::npos);
+  EXPECT_NE(std::string::npos, error.find("access token"));
 }
 
 TEST(HttpApi, ThePageIsServedFromTheProgramWithItsSecurityHeaders) {
   ServerRig rig;
   auto page = rig.Client().Get("/");
   ASSERT_TRUE(page);
-  ASSERT_EQ(page->status, 200);
-  EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
-  EXPECT_NE(page->body.find("<html"), std::string::npos);
-  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
-  EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+  ASSERT_EQ(200, page->status);
+  EXPECT_NE(std::string::npos, page->get_header_value("Content-Type").find("text/html"));
+  EXPECT_NE(std::string::npos, page->body.find("<html"));
+  EXPECT_NE(std::string::npos,
+            page->get_header_value("Content-Security-Policy").find("default-src 'none'"));
+  EXPECT_EQ("DENY", page->get_header_value("X-Frame-Options"));
   auto missing = rig.Client().Get("/nothing.js");
   ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(404, missing->status);
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ TEST_P(ListenAddressParse, Row) {
   const ListenCase& row = GetParam();
   std::string error;
   const auto address = ParseListenAddress(row.text, &error);
-  ASSERT_EQ(address.has_value(), row.parses) << error;
+  ASSERT_EQ(row.parses, address.has_value()) << error;
   if (!address) {
-    EXPECT_NE(error.find(row.text), std::string::npos) << "the words name the address given";
+    EXPECT_NE(std::string::npos, error.find(row.text)) << "the words name the address given";
     return;
   }
-  EXPECT_EQ(address->host, row.host);
-  EXPECT_EQ(address->port, row.port);
-  EXPECT_EQ(address->IsLoopback(), row.loopback);
+  EXPECT_EQ(row.host, address->host);
+  EXPECT_EQ(row.port, address->port);
+  EXPECT_EQ(row.loopback, address->IsLoopback());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListenAddress, UrlHostBracketsIpv6) {
-  EXPECT_EQ((ListenAddress{"::1", 1}).UrlHost(), "[::1]");
-  EXPECT_EQ((ListenAddress{"127.0.0.1", 1}).UrlHost(), "127.0.0.1");
-  EXPECT_EQ((ListenAddress{"localhost", 1}).BindHost(), "127.0.0.1");
+  EXPECT_EQ("[::1]", (ListenAddress{"::1", 1}).UrlHost());
+  EXPECT_EQ("127.0.0.1", (ListenAddress{"127.0.0.1", 1}).UrlHost());
+  EXPECT_EQ("127.0.0.1", (ListenAddress{"localhost", 1}).BindHost());
   EXPECT_TRUE((ListenAddress{"::", 1}).IsWildcard());
 }
 

@@ -58,20 +58,20 @@ TEST(ServedPrinter, RunsOneJobAtATimeAndBoundsTheQueue) {
   EXPECT_FALSE(printer.Submit("Fourth", Quick(&concurrent, &most))) << "two may wait, not three";
 
   const ServedPrinter::Status status = printer.Snapshot();
-  EXPECT_EQ(status.uri, "sim");
+  EXPECT_EQ("sim", status.uri);
   ASSERT_TRUE(status.running);
-  EXPECT_EQ(*status.running, "Hold");
-  EXPECT_EQ(status.waiting, (std::vector<std::string>{"Second", "Third"}));
+  EXPECT_EQ("Hold", *status.running);
+  EXPECT_EQ((std::vector<std::string>{"Second", "Third"}), status.waiting);
 
   gate.open.set_value();
   EXPECT_TRUE(first->get().Ok());
   EXPECT_TRUE(second->get().Ok()) << "the engine was opened on the sim port";
   EXPECT_TRUE(third->get().Ok());
-  EXPECT_EQ(most.load(), 1);
+  EXPECT_EQ(1, most.load());
   const ServedPrinter::Status after = printer.Snapshot();
   EXPECT_FALSE(after.running);
   ASSERT_TRUE(after.last);
-  EXPECT_EQ(after.last->operation, "Third");
+  EXPECT_EQ("Third", after.last->operation);
 }
 
 TEST(ServedPrinter, StopAnswersWaitingJobsAsNotRun) {
@@ -100,8 +100,8 @@ TEST(ServedPrinter, APortThatCannotOpenIsTheJobsOutcome) {
   ASSERT_TRUE(future);
   const Outcome outcome = future->get();
   EXPECT_FALSE(outcome.Ok());
-  EXPECT_EQ(outcome.step, "open");
-  EXPECT_NE(outcome.message.find("tcp://127.0.0.1:1"), std::string::npos);
+  EXPECT_EQ("open", outcome.step);
+  EXPECT_NE(std::string::npos, outcome.message.find("tcp://127.0.0.1:1"));
   EXPECT_FALSE(ran);
 }
 
@@ -111,7 +111,7 @@ TEST(ServedPrinter, AJobThatThrowsBecomesAFailedOutcome) {
   ASSERT_TRUE(future);
   const Outcome outcome = future->get();
   EXPECT_FALSE(outcome.Ok());
-  EXPECT_NE(outcome.message.find("boom"), std::string::npos);
+  EXPECT_NE(std::string::npos, outcome.message.find("boom"));
 }
 
 // A job's port failure stands for a printer switched off: the next job connects afresh.
@@ -123,14 +123,14 @@ TEST(ServedPrinter, APortFailureOpensANewPortForTheNextJob) {
   auto load = [&printer] { return printer.Submit("Load", ReadDevice)->get(); };
   ASSERT_TRUE(load().Ok());
   EXPECT_TRUE(load().Ok());
-  EXPECT_EQ(network->ClientsServed(0), 1u) << "one connection while all goes well";
+  EXPECT_EQ(1u, network->ClientsServed(0)) << "one connection while all goes well";
 
   for (const int32_t failure : {PALVEX_ERROR_PORT_UNAVAILABLE, PALVEX_ERROR_TIMEOUT}) {
     printer.Submit("Lost", [failure](IPalvex*) { return Outcome::Failed(failure, "Load", "lost"); })->get();
     const Outcome again = load();
     EXPECT_TRUE(again.Ok()) << again.result << " " << again.message;
   }
-  EXPECT_EQ(network->ClientsServed(0), 3u);
+  EXPECT_EQ(3u, network->ClientsServed(0));
 }
 
 TEST(ServedPrinter, TheBuiltInPrinterIsNeverReopened) {
@@ -141,7 +141,8 @@ TEST(ServedPrinter, TheBuiltInPrinterIsNeverReopened) {
   printer.Submit("Lost", [](IPalvex*) { return Outcome::Failed(PALVEX_ERROR_TIMEOUT, "Load", "lost"); })->get();
   const Outcome read = printer.Submit("Load", ReadDevice)->get();
   ASSERT_TRUE(read.Ok());
-  EXPECT_NE(read.json.find("\"Density\":\"7\""), std::string::npos) << "a new simulated printer forgets changes";
+  EXPECT_NE(std::string::npos, read.json.find("\"Density\":\"7\""))
+      << "a new simulated printer forgets changes";
 }
 
 }  // namespace
