@@ -201,13 +201,13 @@ const OperationCase kOperations[] = {
     {"ModeIn", [](Rig&) {}, [](Rig& rig) { return ModeIn(rig.Handle()); }},
     {"ModeOut", [](Rig&) {}, [](Rig& rig) { return ModeOut(rig.Handle()); }},
     {"SetDeviceInfo device document",
-     [](Rig& rig) { ASSERT_EQ(Load(rig.Handle(), 0), PALVEX_SUCCESS); },
+     [](Rig& rig) { ASSERT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)); },
      [](Rig& rig) { return SetDeviceInfo(rig.Handle(), PALVEX_DOCUMENT_DEVICE); }},
     {"SetDeviceInfo change document",
      [](Rig& rig) {
-       ASSERT_EQ(Load(rig.Handle(), 0), PALVEX_SUCCESS);
-       ASSERT_EQ(SetValue(rig.Handle(), "Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE),
-                 PALVEX_SUCCESS);
+       ASSERT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0));
+       ASSERT_EQ(PALVEX_SUCCESS,
+                 SetValue(rig.Handle(), "Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE));
      },
      [](Rig& rig) { return SetDeviceInfo(rig.Handle(), PALVEX_DOCUMENT_CHANGE); },
      ChangeKeptUnlessSent},
@@ -260,7 +260,7 @@ TEST(AllocationFailureTest, EveryAllocationOfEveryPrinterOperationMayFail) {
       Armed armed(0);
       const int32_t result = operation.run(rig);
       allocations = counting.count;
-      ASSERT_EQ(result, PALVEX_SUCCESS) << "without a failure";
+      ASSERT_EQ(PALVEX_SUCCESS, result) << "without a failure";
     }
     ASSERT_GT(allocations, 0u);
     for (uint64_t failAt = 1; failAt <= allocations; ++failAt) {
@@ -275,16 +275,16 @@ TEST(AllocationFailureTest, EveryAllocationOfEveryPrinterOperationMayFail) {
         } catch (...) {
           ADD_FAILURE() << "an exception left the export";
         }
-        EXPECT_EQ(kResultCodes.count(result), 1u) << "result " << result;
+        EXPECT_EQ(1u, kResultCodes.count(result)) << "result " << result;
         ExpectLockFree(rig.Handle());
-        EXPECT_EQ(operation.check(rig, result), "");
+        EXPECT_EQ("", operation.check(rig, result));
         if (std::string(operation.name).rfind("Load", 0) == 0) {
           EXPECT_FALSE(rig.printer.InSettingMode()) << "left in the setting mode";
         }
         EXPECT_EQ(rig.port.begun, rig.port.ended) << "a transfer begun and not ended";
-        EXPECT_EQ(Load(rig.Handle(), 0), PALVEX_SUCCESS) << "the engine afterwards";
+        EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the engine afterwards";
       }
-      EXPECT_EQ(libraryBlocksLive.load(), 0) << "library memory left after the engine's end";
+      EXPECT_EQ(0, libraryBlocksLive.load()) << "library memory left after the engine's end";
       if (::testing::Test::HasFailure()) return;  // one broken point tells enough
     }
   }
@@ -298,11 +298,11 @@ TEST(AllocationFailureTest, InitializeWithoutMemoryGivesNull) {
     Armed armed(1);
     engine = Initialize(nullptr);
   }
-  EXPECT_EQ(engine, nullptr);
+  EXPECT_EQ(nullptr, engine);
   engine = Initialize(nullptr);
-  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(nullptr, engine);
   Finalize(&engine);
-  EXPECT_EQ(libraryBlocksLive.load(), 0);
+  EXPECT_EQ(0, libraryBlocksLive.load());
 }
 
 }  // namespace
