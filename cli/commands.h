@@ -26,6 +26,7 @@ void AddBuildCommands(CLI::App& app, Invocation& invocation);  // command ...
 void AddPortsCommand(CLI::App& app, Invocation& invocation);   // ports
 void AddSimCommand(CLI::App& app, Invocation& invocation);     // sim --listen
 void AddServeCommand(CLI::App& app, Invocation& invocation);   // serve (web page)
+void AddFleetCommand(CLI::App& app, Invocation& invocation);   // fleet (many printers)
 
 }  // namespace palvex::cli
 

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   palvex::cli::AddPortsCommand(app, invocation);
   palvex::cli::AddSimCommand(app, invocation);
   palvex::cli::AddServeCommand(app, invocation);
+  palvex::cli::AddFleetCommand(app, invocation);
 
   try {
     app.parse(argc, argv);

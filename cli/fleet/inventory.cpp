@@ -1,0 +1,129 @@
+#include "cli/fleet/inventory.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace palvex::fleet {
+namespace {
+
+constexpr const char* kForms = "sim, tcp://HOST[:PORT], serial:DEVICE or file:PATH";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The line without its comment and without white space at either end.
+std::string Content(const std::string& line) {
+  size_t end = line.size();
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) {
+      end = i;
+      break;
+    }
+  }
+  size_t begin = 0;
+  while (begin < end && IsBlank(line[begin])) ++begin;
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
+
+// Why `tcp://` + `rest` names no host and port; nothing when it does.
+std::optional<std::string> TcpProblem(const std::string& rest) {
+  const std::string where = rest.substr(0, rest.find('?'));
+  std::string host = where;
+  std::string port;
+  if (StartsWith(where, "[")) {
+    const size_t close = where.find(']');
+    if (close == std::string::npos) return "no \"]\" after the IPv6 address";
+    host = where.substr(1, close - 1);
+    const std::string after = where.substr(close + 1);
+    if (!after.empty() && after[0] != ':') return "\"" + after + "\" after the IPv6 address";
+    if (!after.empty()) port = after.substr(1);
+    if (after == ":") return "no port number after \":\"";
+  } else if (const size_t colon = where.find(':'); colon != std::string::npos) {
+    host = where.substr(0, colon);
+    port = where.substr(colon + 1);
+    if (port.empty()) return "no port number after \":\"";
+  }
+  if (host.empty()) return "no host";
+  if (!port.empty() && (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+                        std::stoul(port) == 0 || std::stoul(port) > 65535)) {
+    return "\"" + port + "\" is no port number (1 to 65535)";
+  }
+  return std::nullopt;
+}
+
+// Why `uri` is no port address; nothing when it has a known form. Options after "?"
+// are checked when the port is opened.
+std::optional<std::string> AddressProblem(const std::string& uri) {
+  if (uri == "sim" || StartsWith(uri, "sim?")) return std::nullopt;
+  if (StartsWith(uri, "tcp://")) {
+    if (auto problem = TcpProblem(uri.substr(6))) return "\"" + uri + "\": " + *problem;
+    return std::nullopt;
+  }
+  for (const char* prefix : {"serial:", "file:"}) {
+    const std::string form = prefix;
+    if (!StartsWith(uri, form)) continue;
+    if (uri.size() == form.size() || uri[form.size()] == '?') return "\"" + uri + "\": no device";
+    return std::nullopt;
+  }
+  return "\"" + uri + "\" is no port address (" + kForms + ")";
+}
+
+}  // namespace
+
+std::vector<Printer> ParseInventory(const std::string& text, std::vector<LineProblem>* problems) {
+  std::vector<Printer> printers;
+  size_t begin = 0;
+  // A byte-order mark that some editors put first.
+  if (StartsWith(text, "\xEF\xBB\xBF")) begin = 3;
+  for (size_t number = 1; begin < text.size(); ++number) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = Content(text.substr(begin, end - begin));
+    begin = end + 1;
+    if (line.empty()) continue;
+    size_t split = 0;
+    while (split < line.size() && !IsBlank(line[split])) ++split;
+    Printer printer;
+    printer.uri = line.substr(0, split);
+    while (split < line.size() && IsBlank(line[split])) ++split;
+    printer.name = split < line.size() ? line.substr(split) : printer.uri;
+    printer.line = number;
+    if (auto problem = AddressProblem(printer.uri)) {
+      problems->push_back({number, *problem});
+      continue;
+    }
+    printers.push_back(std::move(printer));
+  }
+  CheckDistinct(printers, problems);
+  std::stable_sort(problems->begin(), problems->end(),
+                   [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
+  if (printers.empty() && problems->empty()) problems->push_back({0, "no printers listed"});
+  return printers;
+}
+
+void CheckDistinct(const std::vector<Printer>& printers, std::vector<LineProblem>* problems) {
+  std::map<std::string, size_t> uris;
+  std::map<std::string, size_t> names;
+  for (const Printer& printer : printers) {
+    const bool repeatable = printer.uri == "sim" || StartsWith(printer.uri, "sim?");
+    if (!repeatable) {
+      const auto [at, fresh] = uris.emplace(printer.uri, printer.line);
+      if (!fresh) {
+        problems->push_back({printer.line, printer.uri + " is already on line " + std::to_string(at->second)});
+        continue;
+      }
+    }
+    const auto [at, fresh] = names.emplace(printer.name, printer.line);
+    if (!fresh) {
+      problems->push_back({printer.line, "the name \"" + printer.name + "\" is already on line " +
+                                             std::to_string(at->second)});
+    }
+  }
+}
+
+}  // namespace palvex::fleet

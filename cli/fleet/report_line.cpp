@@ -1,0 +1,86 @@
+#include "cli/fleet/report_line.h"
+
+#include <picojson.h>
+
+#include "cli/fleet/json_write.h"
+
+namespace palvex::fleet {
+namespace {
+
+// A member of the line: `"key":value`, after a comma unless it is the first.
+void Add(std::string& line, const char* key, const std::string& json) {
+  line += line.size() == 1 ? "\"" : ",\"";
+  line += key;
+  line += "\":";
+  line += json;
+}
+
+}  // namespace
+
+const char* OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Ok: return "ok";
+    case Outcome::Failed: return "failed";
+    case Outcome::NotRun: return "not-run";
+    case Outcome::Interrupted: return "interrupted";
+  }
+  return "failed";
+}
+
+std::string ReportLine(const PrinterResult& result) {
+  const bool ran = result.outcome == Outcome::Ok || result.outcome == Outcome::Failed;
+  std::string line = "{";
+  Add(line, "name", JsonString(result.printer.name));
+  Add(line, "uri", JsonString(result.printer.uri));
+  Add(line, "status", JsonString(OutcomeName(result.outcome)));
+  Add(line, "result", ran ? std::to_string(result.result) : "null");
+  Add(line, "words", JsonString(result.words));
+  if (result.outcome != Outcome::Ok && !result.step.empty()) Add(line, "step", JsonString(result.step));
+  if (result.outcome != Outcome::Ok && !result.detail.empty()) Add(line, "detail", JsonString(result.detail));
+  Add(line, "ms", std::to_string(result.ms));
+  if (!result.values.empty()) {
+    // Embedded as it is when it is JSON, else as a text, so that the line stays valid.
+    picojson::value values;
+    const bool json = picojson::parse(values, result.values).empty() &&
+                      result.values.find('\n') == std::string::npos;
+    Add(line, "values", json ? result.values : JsonString(result.values));
+  }
+  line += "}";
+  return line;
+}
+
+std::vector<Printer> PrintersToRetry(const std::string& report, std::vector<LineProblem>* problems) {
+  std::vector<Printer> printers;
+  size_t begin = 0;
+  for (size_t number = 1; begin < report.size(); ++number) {
+    size_t end = report.find('\n', begin);
+    if (end == std::string::npos) end = report.size();
+    std::string text = report.substr(begin, end - begin);
+    begin = end + 1;
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    picojson::value value;
+    const std::string error = picojson::parse(value, text);
+    if (!error.empty() || !value.is<picojson::object>()) {
+      problems->push_back({number, "no JSON object"});
+      continue;
+    }
+    const picojson::object& member = value.get<picojson::object>();
+    auto text_of = [&member](const char* key) -> const std::string* {
+      const auto found = member.find(key);
+      if (found == member.end() || !found->second.is<std::string>()) return nullptr;
+      return &found->second.get<std::string>();
+    };
+    const std::string* uri = text_of("uri");
+    const std::string* name = text_of("name");
+    const std::string* status = text_of("status");
+    if (uri == nullptr || name == nullptr || status == nullptr || uri->empty()) {
+      problems->push_back({number, "a report line has the texts \"uri\", \"name\" and \"status\""});
+      continue;
+    }
+    if (*status != OutcomeName(Outcome::Ok)) printers.push_back({*uri, *name, number});
+  }
+  CheckDistinct(printers, problems);
+  return printers;
+}
+
+}  // namespace palvex::fleet

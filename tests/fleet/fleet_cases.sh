@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# End-to-end cases of `palvex fleet`: fleet_cases.sh PALVEX CASE
+# Each case starts its own simulated printers on loopback (one `palvex sim` process
+# serving many ports), runs the fleet against them and checks the report, the summary
+# and the exit code. Every command runs under a time limit; the servers are stopped at
+# the end.
+set -uo pipefail
+
+palvex=$1
+case_name=$2
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in out err server.err; do
+    [ -s "$work/$f" ] && { echo "--- $f" >&2; head -c 3000 "$work/$f" >&2; echo >&2; }
+  done
+  exit 1
+}
+
+# run LIMIT_S EXPECTED_EXIT ARGS...: the tool with ARGS; stdout in $work/out, stderr in
+# $work/err.
+run() {
+  local limit=$1 expected=$2
+  shift 2
+  timeout "$limit" "$palvex" "$@" >"$work/out" 2>"$work/err"
+  local code=$?
+  [ "$code" -eq "$expected" ] || fail "palvex $* exited $code, expected $expected"
+}
+
+expect_err() { grep -q -- "$1" "$work/err" || fail "stderr lacks: $1"; }
+# count FILE PATTERN: lines of FILE that hold PATTERN.
+count() { grep -c -- "$2" "$1"; }
+expect_count() {
+  local n
+  n=$(count "$1" "$2")
+  [ "$n" -eq "$3" ] || fail "$1: $n lines with $2, expected $3"
+}
+
+# serve PRINTERS [SIM OPTIONS...]: starts that many simulated printers on free loopback
+# ports and writes an inventory of them to $work/inventory, printer i named p<i>.
+serve() {
+  local printers=$1
+  shift
+  "$palvex" sim --listen 127.0.0.1:0 --printers "$printers" "$@" >"$work/server.out" 2>"$work/server.err" &
+  server_pid=$!
+  for _ in $(seq 1 200); do
+    [ "$(count "$work/server.out" listening)" -eq "$printers" ] && break
+    kill -0 "$server_pid" 2>/dev/null || fail "the simulated printers ended before they listened"
+    sleep 0.05
+  done
+  [ "$(count "$work/server.out" listening)" -eq "$printers" ] || fail "not every simulated printer listens"
+  {
+    echo "# $printers simulated printers"
+    echo
+    grep -o '127\.0\.0\.1:[0-9]\+' "$work/server.out" | awk '{ print "tcp://" $1 "   p" NR-1 "   # on loopback" }'
+  } >"$work/inventory"
+}
+
+# Port of printer i of the inventory.
+port_of() { sed -n "$(($1 + 3))p" "$work/inventory" | awk '{ print $1 }'; }
+
+# start_fleet ARGS...: the tool in the background, straight (a wrapper such as timeout
+# would not pass a second SIGINT on); its pid in $fleet_pid.
+start_fleet() {
+  "$palvex" "$@" >"$work/out" 2>"$work/err" &
+  fleet_pid=$!
+}
+
+# end_of_fleet SECONDS: waits that long at most for the tool started last (then kills it
+# and fails); its exit code in $code.
+end_of_fleet() {
+  local i
+  for i in $(seq 1 $(($1 * 50))); do
+    kill -0 "$fleet_pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  if kill -0 "$fleet_pid" 2>/dev/null; then
+    kill -9 "$fleet_pid"
+    wait "$fleet_pid" 2>/dev/null
+    fail "the tool did not end within $1 s"
+  fi
+  wait "$fleet_pid"
+  code=$?
+}
+
+# wait_for FILE PATTERN SECONDS: until FILE holds PATTERN.
+wait_for() {
+  local i
+  for i in $(seq 1 $(($3 * 50))); do
+    grep -q -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.02
+  done
+  fail "$1 never showed $2"
+}
+
+case "$case_name" in
+  many)
+    # 200 printers; five of them refuse writes and never answer a block store; one line
+    # where nobody listens.
+    serve 200 --faulty 10,50-52,150 --refuse-writes --silent block-put
+    echo 'tcp://127.0.0.1:1?connect=500 nobody' >>"$work/inventory"
+
+    run 60 1 fleet --inventory "$work/inventory" --jobs 64 --report "$work/read.json" get Setting/Density Printer
+    expect_count "$work/read.json" '' 201
+    expect_count "$work/read.json" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"Setting/Density":"2","Printer":{"Firmware":"1.00","Model":"SIM-80"' 200
+    expect_count "$work/read.json" '"name":"nobody","uri":"tcp://127.0.0.1:1?connect=500","status":"failed","result":-60,.*"step":"opening the port","detail":"cannot connect' 1
+    expect_err '^201 printers: 200 succeeded, 1 failed, 0 not run'
+    expect_err 'failed: nobody (tcp://127.0.0.1:1?connect=500): error -60'
+    expect_err '^error: 1 of 201 printers failed'
+    [ "$(awk -F'"name":"' 'NF > 1 { split($2, a, "\""); print a[1] }' "$work/read.json" | sort -u | wc -l)" -eq 201 ] ||
+      fail "not one line for each printer"
+
+    run 60 1 fleet --inventory "$work/inventory" --jobs 64 set Setting/Density=4
+    cp "$work/out" "$work/set.json"
+    expect_count "$work/set.json" '"status":"ok"' 195
+    expect_count "$work/set.json" '"status":"failed","result":-5003,"words":"the printer refused the write","step":"SetDeviceInfo"' 5
+    for refused in p10 p50 p51 p52 p150; do
+      grep -q "\"name\":\"$refused\",.*-5003" "$work/set.json" || fail "$refused not reported as refusing"
+    done
+    run 20 0 --port "$(port_of 11)" get Setting/Density
+    [ "$(cat "$work/out")" = 4 ] || fail "a printer that accepted still has density $(cat "$work/out")"
+    run 20 0 --port "$(port_of 10)" get Setting/Density
+    [ "$(cat "$work/out")" = 2 ] || fail "a refusing printer changed to $(cat "$work/out")"
+
+    # Again on the six that failed, and only on them.
+    run 60 1 fleet --retry "$work/set.json" --report "$work/again.json" set Setting/Density=4
+    expect_count "$work/again.json" '' 6
+    expect_count "$work/again.json" '"status":"failed"' 6
+    expect_err '^6 printers: 0 succeeded, 6 failed'
+
+    # The silent printers cost their short answer wait, in parallel; nobody else waits.
+    printf 'logo bytes' >"$work/logo.bin"
+    start=$(date +%s)
+    run 60 1 --no-mode-switch fleet --inventory "$work/inventory" --jobs 64 --report "$work/put.json" \
+      block put Logo Header "$work/logo.bin" --timeout 200
+    elapsed=$(( $(date +%s) - start ))
+    [ "$elapsed" -le 20 ] || fail "200 block stores took $elapsed s"
+    expect_count "$work/put.json" '"status":"ok"' 195
+    expect_count "$work/put.json" '"result":-64,"words":"the printer did not answer in time","step":"SetBlockData"' 5
+    run 20 0 --port "$(port_of 199)" block list --compact
+    grep -q '"Name1":"Logo","Name2":"Header","Size":10' "$work/out" || fail "block not stored: $(cat "$work/out")"
+
+    run 60 1 fleet --inventory "$work/inventory" --jobs 64 --report "$work/delete.json" block delete Logo Header
+    expect_count "$work/delete.json" '"status":"ok"' 195
+    expect_count "$work/delete.json" '"step":"DeleteBlockData"' 5
+    ;;
+  interrupt)
+    # Slow printers (150 ms to each answer: about 0.6 s for each), three at a time.
+    serve 30 --delay 150
+    start_fleet fleet --inventory "$work/inventory" --jobs 3 --report "$work/first.json" info
+    wait_for "$work/first.json" '"status":"ok"' 10
+    kill -INT "$fleet_pid"
+    end_of_fleet 20
+    [ "$code" -eq 130 ] || fail "interrupted run exited $code, expected 130"
+    expect_err '^stopping: the printers at work finish'
+    expect_err 'interrupted: [0-9]* printers not run'
+    expect_count "$work/first.json" '' 30
+    ok=$(count "$work/first.json" '"status":"ok"')
+    not_run=$(count "$work/first.json" '"status":"not-run","result":null,"words":"not run: the run was interrupted"')
+    [ "$ok" -ge 1 ] && [ "$not_run" -ge 1 ] || fail "$ok ok, $not_run not run"
+    [ $((ok + not_run)) -eq 30 ] || fail "printers at work were cut short: $ok ok, $not_run not run"
+
+    run 30 2 fleet --inventory /dev/null --retry "$work/first.json" info
+    expect_err 'exclude'
+    run 30 0 fleet --retry "$work/first.json" --report "$work/second.json" info
+    expect_count "$work/second.json" '"status":"ok"' "$not_run"
+    expect_count "$work/second.json" '' "$not_run"
+    run 10 0 fleet --retry "$work/second.json" info
+    expect_err 'nothing to run again'
+
+    # A second Ctrl-C ends at once: the printers at work (each takes over 6 s here) are
+    # reported as interrupted.
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null
+    serve 6 --delay 2000
+    start_fleet fleet --inventory "$work/inventory" --jobs 2 --report "$work/third.json" info
+    sleep 0.3
+    kill -INT "$fleet_pid"
+    wait_for "$work/err" 'stopping' 5
+    kill -INT "$fleet_pid"
+    end_of_fleet 3
+    [ "$code" -eq 130 ] || fail "run ended at once exited $code, expected 130"
+    expect_err 'ended at once'
+    expect_count "$work/third.json" '' 6
+    expect_count "$work/third.json" '"status":"interrupted"' 2
+    expect_count "$work/third.json" '"status":"not-run"' 4
+    ;;
+  inventory)
+    printf '# a comment\ntcp://127.0.0.1:9 fine\nhttp://printer\n\ntcp://127.0.0.1:9 again\ntcp://h:0\n' >"$work/bad"
+    run 10 2 fleet --inventory "$work/bad" info
+    expect_err "bad:3: \"http://printer\" is no port address"
+    expect_err "bad:5: tcp://127.0.0.1:9 is already on line 2"
+    expect_err "bad:6: "
+    expect_err 'has 3 problems; no printer was run'
+    [ ! -s "$work/out" ] || fail "a report although nothing ran"
+    printf '# nothing\n' >"$work/empty"
+    run 10 2 fleet --inventory "$work/empty" info
+    expect_err 'no printers listed'
+    run 10 4 fleet --inventory "$work/missing" info
+    run 10 2 fleet info
+    run 10 2 fleet --inventory "$work/bad" --jobs 0 info
+    run 10 2 fleet --inventory "$work/bad" set NoEquals
+    run 10 2 fleet --inventory "$work/bad"
+    run 10 2 --trace "$work/t" fleet --inventory "$work/bad" info
+    printf 'not a report\n' >"$work/notreport"
+    run 10 2 fleet --retry "$work/notreport" info
+    expect_err 'notreport:1: no JSON object'
+    run 10 0 fleet --help
+    grep -q 'Inventory (--inventory FILE)' "$work/out" || fail "help lacks the inventory format"
+
+    # The built-in simulated printer: each "sim" line a printer of its own.
+    printf 'sim first\nsim second   # both in this process\n' >"$work/sims"
+    : >"$work/empty.bin"
+    run 10 2 fleet --inventory "$work/sims" block put A B "$work/empty.bin"
+    run 20 0 fleet --inventory "$work/sims" get FormatName
+    expect_count "$work/out" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"FormatName":"QK-Form"}}' 2
+    expect_err '^2 printers: 2 succeeded, 0 failed, 0 not run'
+    run 20 1 fleet --inventory "$work/sims" get No/Such
+    expect_count "$work/out" '"result":-9995,.*"step":"GetValue No/Such"' 2
+    ;;
+  progress)
+    for i in $(seq 1 16); do echo "sim s$i"; done >"$work/sims"
+    # On a terminal: the progress line, redrawn while the printers work.
+    timeout 60 script -qefc "'$palvex' fleet --inventory '$work/sims' --jobs 2 --report '$work/r.json' info" \
+      /dev/null >"$work/err" 2>&1
+    code=$?
+    [ "$code" -eq 0 ] || fail "on a terminal: exit $code"
+    [ "$(tr '\r' '\n' <"$work/err" | grep -c '\] [0-9]*/16 done, 0 failed, [0-2] running')" -ge 2 ] ||
+      fail "no progress line redrawn"
+    tr '\r' '\n' <"$work/err" | grep -q '[0-9.]*/s, .* left' || fail "no rate and time left"
+    expect_err '16 printers: 16 succeeded'
+    expect_count "$work/r.json" '"status":"ok"' 16
+    timeout 60 script -qefc "'$palvex' fleet --no-progress --inventory '$work/sims' --report '$work/r.json' info" \
+      /dev/null >"$work/err" 2>&1
+    grep -q 'running' "$work/err" && fail "--no-progress showed progress"
+    # Not on a terminal: the summary only.
+    run 60 0 fleet --inventory "$work/sims" --jobs 4 --report "$work/r.json" info
+    grep -q 'running' "$work/err" && fail "progress on a file"
+    expect_err '16 printers: 16 succeeded'
+    ;;
+  range)
+    # A port range FIRST-LAST: three printers on consecutive ports, at a base that is
+    # free (tried a few times).
+    for attempt in 1 2 3 4 5; do
+      base=$(( 20000 + (RANDOM % 2000) * 20 ))
+      "$palvex" sim --listen "127.0.0.1:$base-$((base + 2))" --faulty 1 --refuse-writes \
+        >"$work/server.out" 2>"$work/server.err" &
+      server_pid=$!
+      for _ in $(seq 1 100); do
+        [ "$(count "$work/server.out" listening)" -eq 3 ] && break
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.05
+      done
+      [ "$(count "$work/server.out" listening)" -eq 3 ] && break
+      kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=""
+    done
+    [ -n "$server_pid" ] || fail "no free range of three ports found"
+    for i in 0 1 2; do echo "tcp://127.0.0.1:$((base + i))"; done >"$work/inventory"
+    run 30 1 fleet --inventory "$work/inventory" set Setting/Buzzer=On
+    expect_count "$work/out" '"status":"ok"' 2
+    expect_count "$work/out" "\"name\":\"tcp://127.0.0.1:$((base + 1))\".*-5003" 1
+    run 10 2 sim --listen 127.0.0.1:5-4
+    run 10 2 sim --listen 127.0.0.1:0 --printers 2 --faulty 2
+    expect_err 'beyond the last printer'
+    run 10 2 sim --listen 127.0.0.1:0 --faulty 1-x
+    run 10 2 sim --listen "127.0.0.1:$base-$((base + 1))" --printers 2
+    ;;
+  *)
+    fail "no such case"
+    ;;
+esac
+exit 0

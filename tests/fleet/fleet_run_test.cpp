@@ -1,0 +1,165 @@
+#include "cli/fleet/fleet_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace palvex::fleet {
+namespace {
+
+std::vector<Printer> Printers(size_t count) {
+  std::vector<Printer> printers;
+  for (size_t i = 0; i < count; ++i) printers.push_back({"tcp://p" + std::to_string(i), "p" + std::to_string(i), i + 1});
+  return printers;
+}
+
+// Work that holds every printer at work until the test opens the gate, counting how many
+// are at work at once.
+class Gate {
+ public:
+  PrinterResult Work(const Printer& printer) {
+    std::unique_lock<std::mutex> hold(lock);
+    ++running;
+    most = std::max(most, running);
+    changed.notify_all();
+    changed.wait(hold, [this] { return open; });
+    --running;
+    PrinterResult result;
+    result.printer = printer;
+    result.outcome = Outcome::Ok;
+    result.result = 1;
+    return result;
+  }
+  void WaitUntilRunning(size_t count) {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this, count] { return running >= count; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(lock);
+    open = true;
+    changed.notify_all();
+  }
+  size_t Most() {
+    std::lock_guard<std::mutex> hold(lock);
+    return most;
+  }
+
+ private:
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t running = 0;
+  size_t most = 0;
+  bool open = false;
+};
+
+// Every result of a run that goes to its end.
+std::vector<PrinterResult> AllResults(FleetRun& run) {
+  std::vector<PrinterResult> all;
+  while (!run.Finished()) {
+    for (PrinterResult& result : run.TakeResults(std::chrono::milliseconds(50))) all.push_back(std::move(result));
+  }
+  for (PrinterResult& result : run.TakeResults(std::chrono::milliseconds(0))) all.push_back(std::move(result));
+  return all;
+}
+
+struct BoundCase {
+  const char* name;
+  size_t jobs;
+  size_t printers;
+};
+
+class FleetRunBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(FleetRunBound, NeverMoreAtWorkThanJobs) {
+  const BoundCase& row = GetParam();
+  const size_t bound = std::min(std::max<size_t>(row.jobs, 1), row.printers);
+  Gate gate;
+  FleetRun run(Printers(row.printers), row.jobs, [&gate](const Printer& p) { return gate.Work(p); });
+  run.Start();
+  gate.WaitUntilRunning(bound);
+  gate.Open();
+  const std::vector<PrinterResult> results = AllResults(run);
+  EXPECT_EQ(row.printers, results.size());
+  EXPECT_EQ(bound, gate.Most());
+  EXPECT_EQ(bound, run.Threads());
+  const RunCounts counts = run.Counts();
+  EXPECT_EQ(row.printers, counts.finished);
+  EXPECT_EQ(0u, counts.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FleetRunBound,
+                         ::testing::Values(BoundCase{"OneAtATime", 1, 5}, BoundCase{"ThreeOfTen", 3, 10},
+                                           BoundCase{"MoreJobsThanPrinters", 8, 4},
+                                           BoundCase{"ZeroJobsMeansOne", 0, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FleetRunTest, FailuresAndExceptionsStopNoOtherPrinter) {
+  FleetRun run(Printers(10), 3, [](const Printer& printer) {
+    if (printer.name == "p4") throw std::runtime_error("out of luck");
+    PrinterResult result;
+    result.outcome = printer.name == "p1" || printer.name == "p7" ? Outcome::Failed : Outcome::Ok;
+    result.result = result.outcome == Outcome::Ok ? 1 : -64;
+    return result;
+  });
+  run.Start();
+  std::vector<PrinterResult> results = AllResults(run);
+  ASSERT_EQ(10u, results.size());
+  std::sort(results.begin(), results.end(),
+            [](const PrinterResult& a, const PrinterResult& b) { return a.printer.line < b.printer.line; });
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ("p" + std::to_string(i), results[i].printer.name) << "the result carries its printer";
+    const bool fails = i == 1 || i == 4 || i == 7;
+    EXPECT_EQ(fails ? Outcome::Failed : Outcome::Ok, results[i].outcome) << i;
+  }
+  EXPECT_EQ("internal error: out of luck", results[4].words);
+  EXPECT_EQ(3u, run.Counts().failed);
+  EXPECT_TRUE(run.NotStarted().empty());
+}
+
+TEST(FleetRunTest, StopLetsTheRunningFinishAndStartsNoMore) {
+  Gate gate;
+  FleetRun run(Printers(10), 2, [&gate](const Printer& p) { return gate.Work(p); });
+  run.Start();
+  gate.WaitUntilRunning(2);
+  run.RequestStop();
+  EXPECT_TRUE(run.Counts().stopping);
+  gate.Open();
+  const std::vector<PrinterResult> results = AllResults(run);
+  ASSERT_EQ(2u, results.size());
+  for (const PrinterResult& result : results) EXPECT_EQ(Outcome::Ok, result.outcome) << "finished, not cut short";
+  const std::vector<PrinterResult> rest = run.NotStarted();
+  ASSERT_EQ(8u, rest.size());
+  for (size_t i = 0; i < rest.size(); ++i) {
+    EXPECT_EQ("p" + std::to_string(i + 2), rest[i].printer.name) << "in list order";
+    EXPECT_EQ(Outcome::NotRun, rest[i].outcome);
+  }
+}
+
+TEST(FleetRunTest, AbandonReportsThePrintersAtWorkAsInterrupted) {
+  Gate gate;
+  FleetRun run(Printers(5), 2, [&gate](const Printer& p) { return gate.Work(p); });
+  run.Start();
+  gate.WaitUntilRunning(2);
+  const std::vector<PrinterResult> all = run.Abandon();
+  ASSERT_EQ(5u, all.size()) << "every printer once";
+  EXPECT_EQ(Outcome::Interrupted, all[0].outcome);
+  EXPECT_EQ(Outcome::Interrupted, all[1].outcome);
+  for (size_t i = 2; i < all.size(); ++i) EXPECT_EQ(Outcome::NotRun, all[i].outcome);
+  gate.Open();  // the destructor waits for the workers
+}
+
+TEST(FleetRunTest, NoPrintersFinishesAtOnce) {
+  FleetRun run({}, 4, [](const Printer&) { return PrinterResult{}; });
+  run.Start();
+  EXPECT_TRUE(run.Finished());
+  EXPECT_EQ(0u, run.Threads());
+  EXPECT_TRUE(run.TakeResults(std::chrono::milliseconds(0)).empty());
+}
+
+}  // namespace
+}  // namespace palvex::fleet
