@@ -64,7 +64,8 @@ class FleetRun {
   std::vector<PrinterResult> NotStarted() const;
   /// For a tool that is ended at once: starts no more printers and hands over, in one
   /// step, the results not taken yet, the printers at work as Interrupted and those
-  /// never started as NotRun. The workers go on; what they finish later is not kept.
+  /// never started as NotRun. The workers go on; a caller that ends the process at once
+  /// does not wait for them.
   std::vector<PrinterResult> Abandon();
   /// Worker threads started.
   size_t Threads() const { return workers.size(); }

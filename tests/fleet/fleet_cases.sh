@@ -251,7 +251,7 @@ case "$case_name" in
     # A port range FIRST-LAST: three printers on consecutive ports, at a base that is
     # free (tried a few times).
     for attempt in 1 2 3 4 5; do
-      base=$(( 20000 + (RANDOM % 2000) * 20 ))
+      base=$(( 20000 + (RANDOM % 600) * 20 ))  # below the usual ephemeral ports
       "$palvex" sim --listen "127.0.0.1:$base-$((base + 2))" --faulty 1 --refuse-writes \
         >"$work/server.out" 2>"$work/server.err" &
       server_pid=$!
