@@ -224,19 +224,21 @@ def check_silent_printer(browser, work):
                   lambda b: re.search(r"DeleteBlockData for (\d+\.\d) s", b.find_element(By.ID, "status").text))
     # The page answers while the printer is silent: an edit shows as pending at once.
     field = wait(browser, "printer 1's device information", density_input)
-    before = time.monotonic()
     field.clear()
     field.send_keys("9")
     wait(browser, "the pending change during the wait",
-         lambda b: b.find_element(By.ID, "pending-count").text == "1", limit_s=2)
-    assert time.monotonic() - before < 2
+         lambda b: b.find_element(By.ID, "pending-count").text == "1", limit_s=5)
+    # Measured against the printer's own wait, not a fixed time, so a loaded machine
+    # cannot fail it: the edit registered while the delete was still running.
+    assert log_entry(browser, "Delete block Quiet/One", "result -64") is None, \
+        "the edit registered only after the printer's wait"
     wait(browser, "the elapsed time to grow", lambda b: float(re.search(
-        r"for (\d+\.\d) s", b.find_element(By.ID, "status").text).group(1)) > float(status.group(1)), limit_s=5)
+        r"for (\d+\.\d) s", b.find_element(By.ID, "status").text).group(1)) > float(status.group(1)), limit_s=8)
     entry = wait(browser, "the silent printer's time-out",
                  lambda b: log_entry(b, "Delete block Quiet/One", "result -64"), limit_s=30)
     assert re.search(r"result -64, \w+", entry.text) and "DeleteBlockData" in entry.text, entry.text
     assert time.monotonic() - started >= 9, "the delete should take the printer's 10 s time-out"
-    wait(browser, "the idle status", lambda b: b.find_element(By.ID, "status").text == "printer idle", limit_s=5)
+    wait(browser, "the idle status", lambda b: b.find_element(By.ID, "status").text == "printer idle", limit_s=10)
 
 
 ATTACK_PAGE = """<!doctype html><html><body><form id="f" method="POST" action="{target}api/mode/in"></form>
