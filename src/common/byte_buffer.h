@@ -80,6 +80,14 @@ class ByteBuffer {
     size = newSize;
   }
   void Clear() { size = 0; }
+  /// Empties the buffer and gives its storage back.
+  void Release() {
+    storage.reset();
+    size = 0;
+    capacity = 0;
+  }
+  /// Bytes the buffer holds room for without growing.
+  size_t Capacity() const { return capacity; }
 
   std::string ToString() const {
     return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(Data()), size);

@@ -50,6 +50,10 @@ constexpr uint32_t kRetryPauseMs = 100;           // before another Read or Writ
 constexpr uint32_t kSendToReadPauseMs = 50;       // between a transaction's send and read
 constexpr uint8_t kAck = 0x06;                    // after each block of a longer answer
 constexpr uint32_t kAckTimeoutMs = 5000;
+// Receive storage kept from one transaction to the next: room for two Reads. Storage
+// grown beyond it for a large answer is given back once the answer is taken, so an
+// engine does not hold the largest answer it ever received until it is finalized.
+constexpr size_t kKeptReceiveCapacity = 2 * size_t{kReadBufferSize};
 // What is left at the port after an exchange that ended without a complete answer is
 // read and dropped before the next send: at most this many Reads, for at most this long
 // (a printer that keeps talking cannot hold the next exchange back for ever).

@@ -30,7 +30,10 @@ int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs, bool keep) {
     receiveBuffer.Resize(kept + (piece ? (count < kReadBufferSize ? count : kReadBufferSize) : 0));
     if (!piece) return MapPortStatus(status);
     // Pieces that never end in a complete answer would otherwise grow without bound.
-    if (receiveBuffer.Size() > answerLimit) return PALVEX_ERROR_MALFORMED;
+    if (receiveBuffer.Size() > answerLimit) {
+      receiveBuffer.Release();  // nothing of it is kept
+      return PALVEX_ERROR_MALFORMED;
+    }
     if (status == PALVEX_PORT_OK) break;
     if (timeoutMs == 0 || ElapsedMs(start, clock->NowMs()) > timeoutMs) break;
     clock->SleepMs(kRetryPauseMs);

@@ -86,6 +86,7 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
     // keeps sending blocks.
     answerBytes += receiveBuffer.Size();
     if (answerBytes > answerLimit) {
+      receiveBuffer.Release();  // an answer past its bound is nothing to keep
       return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_MALFORMED);
     }
 
@@ -96,6 +97,8 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
       last = parser->Parse(receiveBuffer);
       if (last == kParseComplete) {
         unsettled = false;
+        // The parser holds what it needs of the answer.
+        if (receiveBuffer.Capacity() > kKeptReceiveCapacity) receiveBuffer.Release();
         return PALVEX_SUCCESS;
       }
       if (last == kParseMoreBlocks) {

@@ -146,6 +146,26 @@ TEST_F(TransactTest, MultiBlockAnswerIsAcknowledgedBlockByBlock) {
   EXPECT_TRUE(writes[2].bytes == ByteBuffer{0x06});
 }
 
+// A large answer leaves no large storage behind once the parser has it; a small one keeps
+// its storage for the next exchange.
+TEST_F(TransactTest, StorageOfALargeAnswerIsGivenBackOnceTaken) {
+  ByteBuffer piece;
+  piece.Resize(kReadBufferSize);
+  for (int i = 0; i < 7; ++i) port.QueueRead({PALVEX_PORT_TIMEOUT, piece});
+  port.QueueRead({PALVEX_PORT_OK, {0x00}});
+  ScriptedParser large({1});
+  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &large, 1000));
+  EXPECT_EQ(7u * kReadBufferSize + 1, large.data.Size());
+  EXPECT_EQ(0u, EngineBasePeer::ReceiveCapacity(link));
+
+  port.QueueRead({PALVEX_PORT_OK, {0x37, 0x00}});
+  ScriptedParser small({1});
+  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &small, 1000));
+  EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{0x37, 0x00}));
+  EXPECT_LE(EngineBasePeer::ReceiveCapacity(link), kKeptReceiveCapacity);
+  EXPECT_NE(0u, EngineBasePeer::ReceiveCapacity(link));
+}
+
 TEST_F(TransactTest, EachBlockIsOfferedAloneToTheParser) {
   port.QueueRead({PALVEX_PORT_OK, {1, 1}}).QueueRead({PALVEX_PORT_OK, {2}});
   StubCommand command({0xAA});

@@ -14,6 +14,10 @@ struct EngineBasePeer {
   static const ByteBuffer& ReceivedBytes(const CEngineBase& engine) {
     return engine.receiveBuffer;
   }
+  /// The storage the receive buffer holds on to between transactions.
+  static size_t ReceiveCapacity(const CEngineBase& engine) {
+    return engine.receiveBuffer.Capacity();
+  }
 };
 
 #endif  // PALVEX_TESTS_SUPPORT_ENGINE_PEER_H
