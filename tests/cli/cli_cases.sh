@@ -7,37 +7,9 @@ set -uo pipefail
 
 palvex=$1
 case_name=$2
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null
-    wait "$server_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in out err server.out server.err; do
-    [ -s "$work/$f" ] && { echo "--- $f" >&2; head -c 2000 "$work/$f" >&2; echo >&2; }
-  done
-  exit 1
-}
-
-# run LIMIT_S EXPECTED_EXIT ARGS...: the tool with ARGS; stdout in $work/out, stderr in
-# $work/err.
-run() {
-  local limit=$1 expected=$2
-  shift 2
-  timeout "$limit" "$palvex" "$@" >"$work/out" 2>"$work/err"
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "palvex $* exited $code, expected $expected"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
 
 expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
-expect_err() { grep -q -- "$1" "$work/err" || fail "stderr lacks: $1"; }
 expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
 
 # serve [SIM OPTIONS...]: starts the simulated printer on a free loopback port and sets

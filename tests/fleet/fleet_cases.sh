@@ -8,36 +8,8 @@ set -uo pipefail
 
 palvex=$1
 case_name=$2
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null
-    wait "$server_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
 
-fail() {
-  echo "FAIL ($case_name): $*" >&2
-  for f in out err server.err; do
-    [ -s "$work/$f" ] && { echo "--- $f" >&2; head -c 3000 "$work/$f" >&2; echo >&2; }
-  done
-  exit 1
-}
-
-# run LIMIT_S EXPECTED_EXIT ARGS...: the tool with ARGS; stdout in $work/out, stderr in
-# $work/err.
-run() {
-  local limit=$1 expected=$2
-  shift 2
-  timeout "$limit" "$palvex" "$@" >"$work/out" 2>"$work/err"
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "palvex $* exited $code, expected $expected"
-}
-
-expect_err() { grep -q -- "$1" "$work/err" || fail "stderr lacks: $1"; }
 # count FILE PATTERN: lines of FILE that hold PATTERN.
 count() { grep -c -- "$2" "$1"; }
 expect_count() {

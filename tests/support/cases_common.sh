@@ -1,0 +1,35 @@
+# Shared by the tool's end-to-end case scripts (sourced after `set -uo pipefail`, with
+# $palvex and $case_name set): a work folder removed at exit together with the simulated
+# printer the case started ($server_pid), a failure report with the case's output, and
+# `run` for the tool under a time limit.
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  for f in out err server.out server.err; do
+    [ -s "$work/$f" ] && { echo "--- $f" >&2; head -c 3000 "$work/$f" >&2; echo >&2; }
+  done
+  exit 1
+}
+
+# run LIMIT_S EXPECTED_EXIT ARGS...: the tool with ARGS; stdout in $work/out, stderr in
+# $work/err.
+run() {
+  local limit=$1 expected=$2
+  shift 2
+  timeout "$limit" "$palvex" "$@" >"$work/out" 2>"$work/err"
+  local code=$?
+  [ "$code" -eq "$expected" ] || fail "palvex $* exited $code, expected $expected"
+}
+
+expect_err() { grep -q -- "$1" "$work/err" || fail "stderr lacks: $1"; }
