@@ -78,7 +78,8 @@ typedef struct IPalvex IPalvex;
  *
  * Every result code but IsLoad()'s truth value is a signed 32-bit integer: 1 is success,
  * failures are negative; 0 comes only from GetCommand() given a null handle.
- * palvex_result_text() turns a code into words. The codes fall into five kinds:
+ * palvex_result_text() turns a code into words, palvex_result_name() into its name. The
+ * codes fall into five kinds:
  *
  * - **A bug in the caller**: #PALVEX_ERROR_INVALID_ARGUMENT, #PALVEX_ERROR_NO_ENGINE,
  *   #PALVEX_NO_ENGINE_COMMAND, #PALVEX_ERROR_UNSUPPORTED (a kind outside the accepted
@@ -547,6 +548,34 @@ static inline const char *palvex_result_text(int32_t code) {
     case PALVEX_ERROR_NO_ENGINE: return "no engine, callback or context (null)";
     case PALVEX_ERROR_UNSUPPORTED: return "unsupported kind, or an unknown port failure";
     default: return "unknown result code";
+  }
+}
+
+/** The name of a result code, as it is spelled in #PalvexResult, for logs and test output
+ *  ("PALVEX_ERROR_TIMEOUT"). Not an export, like palvex_result_text().
+ *  @param[in] code a result code.
+ *  @return static text: the enumerator's name; "PALVEX_UNKNOWN_RESULT" for a value not
+ *          listed. */
+static inline const char *palvex_result_name(int32_t code) {
+  switch (code) {
+    case PALVEX_SUCCESS: return "PALVEX_SUCCESS";
+    case PALVEX_NO_ENGINE_COMMAND: return "PALVEX_NO_ENGINE_COMMAND";
+    case PALVEX_ERROR_PORT_STATE: return "PALVEX_ERROR_PORT_STATE";
+    case PALVEX_ERROR_PORT_IO: return "PALVEX_ERROR_PORT_IO";
+    case PALVEX_ERROR_PORT_UNAVAILABLE: return "PALVEX_ERROR_PORT_UNAVAILABLE";
+    case PALVEX_ERROR_TIMEOUT: return "PALVEX_ERROR_TIMEOUT";
+    case PALVEX_ERROR_PORT_ABORTED: return "PALVEX_ERROR_PORT_ABORTED";
+    case PALVEX_ERROR_INVALID_ARGUMENT: return "PALVEX_ERROR_INVALID_ARGUMENT";
+    case PALVEX_ERROR_BUFFER_TOO_SMALL: return "PALVEX_ERROR_BUFFER_TOO_SMALL";
+    case PALVEX_ERROR_NO_PORT: return "PALVEX_ERROR_NO_PORT";
+    case PALVEX_ERROR_WRITE_REFUSED: return "PALVEX_ERROR_WRITE_REFUSED";
+    case PALVEX_ERROR_NO_DATA: return "PALVEX_ERROR_NO_DATA";
+    case PALVEX_ERROR_MODE_REFUSED: return "PALVEX_ERROR_MODE_REFUSED";
+    case PALVEX_ERROR_MALFORMED: return "PALVEX_ERROR_MALFORMED";
+    case PALVEX_ERROR_NOT_FOUND: return "PALVEX_ERROR_NOT_FOUND";
+    case PALVEX_ERROR_NO_ENGINE: return "PALVEX_ERROR_NO_ENGINE";
+    case PALVEX_ERROR_UNSUPPORTED: return "PALVEX_ERROR_UNSUPPORTED";
+    default: return "PALVEX_UNKNOWN_RESULT";
   }
 }
 

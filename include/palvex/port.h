@@ -114,7 +114,8 @@
  * The engine turns a status into a result code (shown with each status) and reports that to
  * the host's caller. What a status means inside the port is the port's business: the names
  * say what the engine expects of each, and a port picks the nearest. Statuses outside this
- * list give #PALVEX_ERROR_UNSUPPORTED.
+ * list give #PALVEX_ERROR_UNSUPPORTED. palvex_port_status_text() turns a status into words,
+ * palvex_port_status_name() into its name.
  * @{
  */
 
@@ -172,6 +173,62 @@ typedef uint32_t PalvexPortStatus;
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/** @addtogroup palvex_port_status
+ *  @{ */
+
+/** Words for a port status, for a message to the user or a port's log. Not an export: it is
+ *  compiled into the caller, like palvex_result_text().
+ *  @param[in] status a port status.
+ *  @return static text; "unknown port status" for a value not listed. */
+static inline const char *palvex_port_status_text(uint32_t status) {
+  switch (status) {
+    case PALVEX_PORT_OK: return "success";
+    case PALVEX_PORT_FAILED: return "the port failed in a way of no listed kind";
+    case PALVEX_PORT_UNAVAILABLE: return "the printer cannot be reached";
+    case PALVEX_PORT_DISCONNECTED: return "the printer has gone (connection closed or reset)";
+    case PALVEX_PORT_TIMEOUT: return "nothing has come yet, or the time ran out";
+    case PALVEX_PORT_STATE: return "the port is not in a state for the call";
+    case PALVEX_PORT_IO_ERROR: return "an input/output error of the line";
+    case PALVEX_PORT_READ_FAILED: return "receiving failed";
+    case PALVEX_PORT_BUSY: return "the port is busy";
+    case PALVEX_PORT_WRITE_FAILED: return "sending failed";
+    case PALVEX_PORT_OVERRUN: return "received bytes were lost (overrun)";
+    case PALVEX_PORT_LINE_ERROR: return "the line garbled bytes (framing or parity)";
+    case PALVEX_PORT_ABORTED: return "the send has ended";
+    case PALVEX_PORT_INVALID_ARGUMENT: return "the port cannot use an argument";
+    case PALVEX_PORT_NO_DATA: return "nothing more has come yet (no data)";
+    default: return "unknown port status";
+  }
+}
+
+/** The name of a port status, as its macro is spelled ("PALVEX_PORT_TIMEOUT"), for logs and
+ *  test output. Not an export, like palvex_result_name().
+ *  @param[in] status a port status.
+ *  @return static text: the macro's name; "PALVEX_PORT_UNKNOWN_STATUS" for a value not
+ *          listed. */
+static inline const char *palvex_port_status_name(uint32_t status) {
+  switch (status) {
+    case PALVEX_PORT_OK: return "PALVEX_PORT_OK";
+    case PALVEX_PORT_FAILED: return "PALVEX_PORT_FAILED";
+    case PALVEX_PORT_UNAVAILABLE: return "PALVEX_PORT_UNAVAILABLE";
+    case PALVEX_PORT_DISCONNECTED: return "PALVEX_PORT_DISCONNECTED";
+    case PALVEX_PORT_TIMEOUT: return "PALVEX_PORT_TIMEOUT";
+    case PALVEX_PORT_STATE: return "PALVEX_PORT_STATE";
+    case PALVEX_PORT_IO_ERROR: return "PALVEX_PORT_IO_ERROR";
+    case PALVEX_PORT_READ_FAILED: return "PALVEX_PORT_READ_FAILED";
+    case PALVEX_PORT_BUSY: return "PALVEX_PORT_BUSY";
+    case PALVEX_PORT_WRITE_FAILED: return "PALVEX_PORT_WRITE_FAILED";
+    case PALVEX_PORT_OVERRUN: return "PALVEX_PORT_OVERRUN";
+    case PALVEX_PORT_LINE_ERROR: return "PALVEX_PORT_LINE_ERROR";
+    case PALVEX_PORT_ABORTED: return "PALVEX_PORT_ABORTED";
+    case PALVEX_PORT_INVALID_ARGUMENT: return "PALVEX_PORT_INVALID_ARGUMENT";
+    case PALVEX_PORT_NO_DATA: return "PALVEX_PORT_NO_DATA";
+    default: return "PALVEX_PORT_UNKNOWN_STATUS";
+  }
+}
+
+/** @} */
 
 PALVEX_TABLES_BEGIN
 
