@@ -66,6 +66,17 @@ static int failures = 0;
     }                                                                                     \
   } while (0)
 
+/* A result code compared by name, through the header's helper as a C host compiles it. */
+#define EXPECT_RESULT(expected, actual)                                                   \
+  do {                                                                                    \
+    int32_t e_ = (expected), a_ = (actual);                                               \
+    if (e_ != a_) {                                                                       \
+      fprintf(stderr, "%s:%d: %s: expected %s (%d), got %s (%d)\n", __FILE__, __LINE__,  \
+              #actual, palvex_result_name(e_), (int)e_, palvex_result_name(a_), (int)a_); \
+      failures++;                                                                         \
+    }                                                                                     \
+  } while (0)
+
 #define EXPECT_TEXT(expected, data, length)                                               \
   do {                                                                                    \
     if (strlen(expected) != (length) || memcmp((expected), (data), (length)) != 0) {      \
@@ -82,34 +93,48 @@ static void DocumentSlots(IPalvex *engine) {
   int32_t count = -1;
   const char *json = "{\"list\":[{\"name\":\"a\"},{\"name\":\"bc\"}],\"Model\":\"X1\"}";
 
-  EXPECT_EQ_INT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_SCRATCH, &doc));
+  EXPECT_RESULT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_SCRATCH, &doc));
   if (doc == NULL) return;
 
-  EXPECT_EQ_INT(1, doc->vtbl->Parse(doc, (const uint8_t *)json, (uint32_t)strlen(json)));
-  EXPECT_EQ_INT(PALVEX_ERROR_BUFFER_TOO_SMALL, doc->vtbl->Serialize(doc, NULL, 0, &needed));
-  EXPECT_EQ_INT(1, doc->vtbl->Serialize(doc, text, needed, &needed));
+  EXPECT_RESULT(1, doc->vtbl->Parse(doc, (const uint8_t *)json, (uint32_t)strlen(json)));
+  EXPECT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL, doc->vtbl->Serialize(doc, NULL, 0, &needed));
+  EXPECT_RESULT(1, doc->vtbl->Serialize(doc, text, needed, &needed));
   EXPECT_TEXT("{\"Model\":\"X1\",\"list\":[{\"name\":\"a\"},{\"name\":\"bc\"}]}", text, needed);
 
-  EXPECT_EQ_INT(1, doc->vtbl->GetString(doc, "Model", 1, value, sizeof value, &needed));
+  EXPECT_RESULT(1, doc->vtbl->GetString(doc, "Model", 1, value, sizeof value, &needed));
   EXPECT_EQ_INT(3, needed);
   EXPECT_TEXT("X1", value, strlen(value));
 
-  EXPECT_EQ_INT(1, doc->vtbl->GetArraySize(doc, "list", 4, &count));
+  EXPECT_RESULT(1, doc->vtbl->GetArraySize(doc, "list", 4, &count));
   EXPECT_EQ_INT(2, count);
-  EXPECT_EQ_INT(1, doc->vtbl->GetArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value,
+  EXPECT_RESULT(1, doc->vtbl->GetArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value,
                                               &needed));
   EXPECT_EQ_INT(3, needed);
   EXPECT_TEXT("bc", value, needed - 1);
 
-  EXPECT_EQ_INT(1, doc->vtbl->ReplaceString(doc, "Model", 5, "Y2", 2));
-  EXPECT_EQ_INT(1, doc->vtbl->SetString(doc, "a/b", 3, "c", 1));
-  EXPECT_EQ_INT(PALVEX_ERROR_INVALID_ARGUMENT, doc->vtbl->SetString(doc, "a/b", 3, "d", 1));
-  EXPECT_EQ_INT(1, doc->vtbl->Remove(doc, "list", 4));
-  EXPECT_EQ_INT(1, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
+  EXPECT_RESULT(1, doc->vtbl->ReplaceString(doc, "Model", 5, "Y2", 2));
+  EXPECT_RESULT(1, doc->vtbl->SetString(doc, "a/b", 3, "c", 1));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, doc->vtbl->SetString(doc, "a/b", 3, "d", 1));
+  EXPECT_RESULT(1, doc->vtbl->Remove(doc, "list", 4));
+  EXPECT_RESULT(1, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
   EXPECT_TEXT("{\"Model\":\"Y2\",\"a\":{\"b\":\"c\"}}", text, needed);
 
   doc->vtbl->Clear(doc);
-  EXPECT_EQ_INT(PALVEX_ERROR_NO_DATA, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
+}
+
+/* The names and words that the headers compile into a C host. */
+static void CodeNames(void) {
+  const char *name = palvex_result_name(PALVEX_ERROR_TIMEOUT);
+  EXPECT_TEXT("PALVEX_ERROR_TIMEOUT", name, strlen(name));
+  name = palvex_result_name(-1);
+  EXPECT_TEXT("PALVEX_UNKNOWN_RESULT", name, strlen(name));
+  name = palvex_port_status_name(PALVEX_PORT_ABORTED);
+  EXPECT_TEXT("PALVEX_PORT_ABORTED", name, strlen(name));
+  name = palvex_port_status_name(0x8000000Eu);
+  EXPECT_TEXT("PALVEX_PORT_UNKNOWN_STATUS", name, strlen(name));
+  name = palvex_port_status_text(PALVEX_PORT_BUSY);
+  EXPECT_TEXT("the port is busy", name, strlen(name));
 }
 
 static void DefaultDocuments(IPalvex *engine) {
@@ -118,20 +143,20 @@ static void DefaultDocuments(IPalvex *engine) {
   uint32_t needed = 0;
 
   EXPECT_EQ_INT(0, IsLoad(engine));
-  EXPECT_EQ_INT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &doc));
+  EXPECT_RESULT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &doc));
   if (doc == NULL) return;
-  EXPECT_EQ_INT(1, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
+  EXPECT_RESULT(1, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
   EXPECT_TEXT("{\"FormatName\":\"QK-Form\",\"Rev\":\"1\"}", text, needed);
   EXPECT_EQ_INT(0, IsLoad(engine));
-  EXPECT_EQ_INT(PALVEX_ERROR_UNSUPPORTED, GetJOSNParser(engine, 3, &doc));
+  EXPECT_RESULT(PALVEX_ERROR_UNSUPPORTED, GetJOSNParser(engine, 3, &doc));
 }
 
 static void NullHandles(void) {
   IPalvex *none = NULL;
   uint32_t size = 0;
-  EXPECT_EQ_INT(PALVEX_NO_ENGINE_COMMAND, GetCommand(NULL, 0, 0, NULL, 0, NULL, &size));
+  EXPECT_RESULT(PALVEX_NO_ENGINE_COMMAND, GetCommand(NULL, 0, 0, NULL, 0, NULL, &size));
   EXPECT_EQ_INT(0, IsLoad(NULL));
-  EXPECT_EQ_INT(PALVEX_ERROR_NO_ENGINE, Load(NULL, 0));
+  EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, Load(NULL, 0));
   Unload(NULL);
   Finalize(NULL);
   Finalize(&none);
@@ -188,36 +213,36 @@ static void PrinterSession(void) {
   PrinterInit(&port.printer, kInfo);
   engine = Initialize(&port.base.port);
 
-  EXPECT_EQ_INT(1, Load(engine, 0)); /* two blocks with an ACK between them */
+  EXPECT_RESULT(1, Load(engine, 0)); /* two blocks with an ACK between them */
   EXPECT_EQ_INT(1, port.printer.acks);
   EXPECT_EQ_INT(1, IsLoad(engine));
-  EXPECT_EQ_INT(1, Load(engine, 1)); /* the length-prefixed form */
+  EXPECT_RESULT(1, Load(engine, 1)); /* the length-prefixed form */
   EXPECT_EQ_INT(1, port.printer.lastInfoParameter);
-  EXPECT_EQ_INT(1, GetValueLength(engine, "Printer/Model", 13, &length));
+  EXPECT_RESULT(1, GetValueLength(engine, "Printer/Model", 13, &length));
   EXPECT_EQ_INT(6, length);
-  EXPECT_EQ_INT(1, GetValue(engine, "Printer/Model", 13, value, sizeof value));
+  EXPECT_RESULT(1, GetValue(engine, "Printer/Model", 13, value, sizeof value));
   EXPECT_TEXT("PX-80", value, strlen(value));
 
-  EXPECT_EQ_INT(1, SetValue(engine, "Cutter", 6, "Partial", 7, PALVEX_DOCUMENT_CHANGE));
-  EXPECT_EQ_INT(1, SetDeviceInfo(engine, PALVEX_DOCUMENT_CHANGE));
+  EXPECT_RESULT(1, SetValue(engine, "Cutter", 6, "Partial", 7, PALVEX_DOCUMENT_CHANGE));
+  EXPECT_RESULT(1, SetDeviceInfo(engine, PALVEX_DOCUMENT_CHANGE));
   EXPECT_TEXT("{\"Cutter\":\"Partial\",\"FormatName\":\"QK-Form\",\"Rev\":\"1\"}",
               port.printer.written, strlen(port.printer.written));
 
-  EXPECT_EQ_INT(1, SetBlockData(engine, "Logo", 4, "Img1", 4, kBlock, sizeof kBlock, 0));
-  EXPECT_EQ_INT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 0));
+  EXPECT_RESULT(1, SetBlockData(engine, "Logo", 4, "Img1", 4, kBlock, sizeof kBlock, 0));
+  EXPECT_RESULT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 0));
   EXPECT_EQ_INT(1, port.printer.lastBlockForm); /* hexadecimal text, decoded */
   EXPECT_EQ_INT(sizeof kBlock, length);
   EXPECT_EQ_INT(0, memcmp(block, kBlock, sizeof kBlock));
-  EXPECT_EQ_INT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 1));
+  EXPECT_RESULT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 1));
   EXPECT_EQ_INT(0, port.printer.lastBlockForm); /* plain bytes */
   EXPECT_EQ_INT(0, memcmp(block, kBlock, sizeof kBlock));
-  EXPECT_EQ_INT(1, GetBlockDataInfo(engine, &info));
+  EXPECT_RESULT(1, GetBlockDataInfo(engine, &info));
   if (info != NULL) {
-    EXPECT_EQ_INT(1, info->vtbl->GetArraySize(info, "Blocks", 6, &count));
+    EXPECT_RESULT(1, info->vtbl->GetArraySize(info, "Blocks", 6, &count));
     EXPECT_EQ_INT(1, count);
   }
-  EXPECT_EQ_INT(1, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
-  EXPECT_EQ_INT(PALVEX_ERROR_WRITE_REFUSED, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
+  EXPECT_RESULT(1, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
 
   Finalize(&engine);
   EXPECT_EQ_INT(0, port.base.destructorCalls);
@@ -234,8 +259,9 @@ int main(void) {
     fprintf(stderr, "Initialize returned null\n");
     return 1;
   }
+  CodeNames();
   NullHandles();
-  EXPECT_EQ_INT(PALVEX_ERROR_NO_ENGINE, RegisterCallback(engine, NULL, &dummy));
+  EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, RegisterCallback(engine, NULL, &dummy));
   DefaultDocuments(engine);
   DocumentSlots(engine);
 
