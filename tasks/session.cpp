@@ -1,0 +1,81 @@
+#include "tasks/session.h"
+
+#include <fstream>
+#include <utility>
+
+#include "palvex/port.h"
+#include "palvex/ports/port_open.h"
+#include "palvex/ports/trace_port.h"
+
+namespace palvex::tasks {
+
+// The port object the engine talks through; members end in reverse order: the trace
+// wrapper before its file, both before the port they wrap.
+struct Session::Port {
+  ports::PortPtr opened;          // a port opened from its address
+  std::shared_ptr<void> owner;    // or the keeper of a port the caller made
+  IPort* inner = nullptr;         // the one of the two in use
+  std::ofstream traceFile;
+  std::unique_ptr<ports::TracePort> trace;  // around `inner`, when asked for
+
+  IPort* Get() const { return trace ? static_cast<IPort*>(trace.get()) : inner; }
+};
+
+Session::Session(const SessionOptions& options, std::unique_ptr<Port> port)
+    : options(options), port(std::move(port)) {}
+
+Session::~Session() { Finalize(&engine); }
+
+std::unique_ptr<Session> Session::Open(const SessionOptions& options, Outcome* failure) {
+  auto port = std::make_unique<Port>();
+  std::string words;
+  int32_t result = PALVEX_SUCCESS;
+  port->opened = ports::OpenPort(options.port, &words, &result);
+  if (!port->opened) {
+    if (result == PALVEX_SUCCESS) result = PALVEX_ERROR_PORT_IO;
+    // An address of no known form is the caller's mistake, not the port's.
+    const FailedAt at =
+        result == PALVEX_ERROR_INVALID_ARGUMENT ? FailedAt::Address : FailedAt::PortOpen;
+    *failure = Outcome::Failed(result, at, "palvex_port_open", "opening port " + options.port,
+                               words);
+    return nullptr;
+  }
+  port->inner = port->opened.get();
+  std::unique_ptr<Session> session(new Session(options, std::move(port)));
+  if (!session->Start({}, failure)) return nullptr;
+  return session;
+}
+
+std::unique_ptr<Session> Session::OnPort(IPort* inner, std::shared_ptr<void> owner,
+                                         const SessionOptions& options, Outcome* failure,
+                                         EngineFactory factory) {
+  auto port = std::make_unique<Port>();
+  port->owner = std::move(owner);
+  port->inner = inner;
+  std::unique_ptr<Session> session(new Session(options, std::move(port)));
+  if (!session->Start(factory, failure)) return nullptr;
+  return session;
+}
+
+bool Session::Start(const EngineFactory& factory, Outcome* failure) {
+  if (!options.trace.empty()) {
+    port->traceFile.open(options.trace, std::ios::out | std::ios::trunc);
+    if (!port->traceFile) {
+      *failure = Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::LocalFile, "",
+                                 "writing the trace file " + options.trace,
+                                 "cannot write the trace file " + options.trace);
+      return false;
+    }
+    port->trace = std::make_unique<ports::TracePort>(*port->inner, port->traceFile);
+  }
+  engine = factory ? factory(port->Get()) : Initialize(port->Get());
+  return true;
+}
+
+int32_t Session::Call(const std::string& call, const std::function<int32_t(IPalvex*)>& body) {
+  IPalvex* target = engine;
+  if (!runner) return body(target);
+  return runner(call, [target, &body] { return body(target); });
+}
+
+}  // namespace palvex::tasks

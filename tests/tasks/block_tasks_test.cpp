@@ -1,0 +1,76 @@
+// The block tasks on the simulated printer: inside the setting mode, and a block larger
+// than the first buffer read once more into the size the engine reports.
+#include "tasks/block_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tasks/task_rig.h"
+
+namespace {
+
+using palvex::sim::CommandKind;
+using palvex::tasks::BlockName;
+using palvex::tasks::BlockRead;
+using palvex::tasks::Bytes;
+using palvex::tasks::Outcome;
+
+Bytes Pattern(size_t size) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  return bytes;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(BlockTasks, StoreListReadAndDeleteEachInsideTheSettingMode) {
+  TaskRig rig;
+  const BlockName name{"Logo", "Header"};
+  const Bytes data = Pattern(300);
+  ASSERT_TRUE(palvex::tasks::StoreBlock(*rig.session, name, data).Ok());
+  EXPECT_EQ(data, rig.printer.Block(Text("Logo"), Text("Header")));
+
+  std::string list;
+  ASSERT_TRUE(palvex::tasks::ListBlocks(*rig.session, &list).Ok());
+  EXPECT_NE(std::string::npos, list.find(R"("Name1":"Logo")")) << list;
+
+  Bytes read;
+  ASSERT_TRUE(palvex::tasks::ReadBlock(*rig.session, name, &read).Ok());
+  EXPECT_EQ(data, read);
+
+  ASSERT_TRUE(palvex::tasks::DeleteBlock(*rig.session, name).Ok());
+  EXPECT_EQ(0u, rig.printer.BlockCount());
+  EXPECT_EQ(4u, rig.CommandsOf(CommandKind::ModeIn));
+  EXPECT_EQ(4u, rig.CommandsOf(CommandKind::ModeOut));
+}
+
+TEST(BlockTasks, ABlockLargerThanTheFirstBufferIsReadOnceMore) {
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw" : "hex");
+    TaskRig rig;
+    const Bytes data = Pattern(5000);
+    rig.printer.SetBlock(Text("A"), Text("B"), data);
+    Bytes read;
+    BlockRead how;
+    how.raw = raw;
+    how.firstBuffer = 100;
+    const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read, how);
+    ASSERT_TRUE(outcome.Ok()) << outcome.Line();
+    EXPECT_EQ(data, read);
+    EXPECT_EQ(2u, rig.CommandsOf(CommandKind::BlockGet));
+  }
+}
+
+TEST(BlockTasks, AMissingBlockFailsWithItsNameAndLeavesTheSettingMode) {
+  TaskRig rig;
+  Bytes read{1, 2, 3};
+  const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"No", "Such"}, &read);
+  EXPECT_FALSE(outcome.Ok());
+  EXPECT_EQ("GetBlockData", outcome.call);
+  EXPECT_EQ("No/Such", outcome.target);
+  EXPECT_EQ((Bytes{1, 2, 3}), read);
+  EXPECT_FALSE(rig.printer.InSettingMode());
+}
+
+}  // namespace
