@@ -7,7 +7,7 @@ namespace palvex::tasks {
 const char* Outcome::Name() const { return palvex_result_name(result); }
 
 std::string Outcome::Line() const {
-  return "error " + std::to_string(result) + " (" + Name() + "): " + Words();
+  return "error " + std::to_string(result) + ": " + Words() + " (" + Name() + ")";
 }
 
 Outcome Outcome::OfCall(int32_t result, const char* call, std::string doing,

@@ -36,7 +36,7 @@ struct Outcome {
   const char* Name() const;
   /// "the printer refused the write"
   const char* Words() const { return palvex_result_text(result); }
-  /// "error -5003 (PALVEX_ERROR_WRITE_REFUSED): the printer refused the write"
+  /// "error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)"
   std::string Line() const;
 
   /// A library call's result: success, or a failure of `call` while `doing`.
