@@ -12,6 +12,7 @@
 
 #include "common/byte_buffer.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 // Found by GoogleTest through argument-dependent lookup: prints "{1D 28 49}".
 inline void PrintTo(const ByteBuffer& buffer, std::ostream* os) {
@@ -57,9 +58,9 @@ void ExpectBuilds(const BuildCase (&cases)[N]) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.function));
     Command command;
-    ASSERT_EQ(PALVEX_SUCCESS, command.Build(c.function, c.m, c.data));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.Build(c.function, c.m, c.data));
     ByteBuffer out;
-    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
     EXPECT_EQ(c.expected, out);
   }
 }
@@ -86,9 +87,9 @@ void ExpectParses(const ParseCase (&cases)[N]) {
     SCOPED_TRACE(c.name);
     Parser parser;
     parser.SetFunction(c.function);
-    EXPECT_EQ(c.result, parser.Parse(Prefix(c.reply, c.reply.Size())));
+    EXPECT_RESULT(c.result, parser.Parse(Prefix(c.reply, c.reply.Size())));
     ByteBuffer out;
-    EXPECT_EQ(c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, parser.GetData(&out));
+    EXPECT_RESULT(c.data.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, parser.GetData(&out));
     EXPECT_EQ(c.data, out);
     EXPECT_EQ(c.functionAfter == kSameFunction ? c.function : c.functionAfter,
               parser.GetFunction());

@@ -10,6 +10,7 @@
 
 #include "palvex/json_parser.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 /// The serialized text of `document`; "" when it has nothing to serialize (the size query
 /// answers anything but PALVEX_ERROR_BUFFER_TOO_SMALL). The second call must succeed.
@@ -17,7 +18,7 @@ inline std::string DocumentText(IJSONParser* document) {
   uint32_t needed = 0;
   if (document->Serialize(nullptr, 0, &needed) != PALVEX_ERROR_BUFFER_TOO_SMALL) return "";
   std::vector<uint8_t> text(needed);
-  EXPECT_EQ(PALVEX_SUCCESS, document->Serialize(text.data(), needed, &needed));
+  EXPECT_RESULT(PALVEX_SUCCESS, document->Serialize(text.data(), needed, &needed));
   return std::string(text.begin(), text.end());
 }
 

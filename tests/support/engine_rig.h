@@ -8,7 +8,7 @@
 //     SCOPED_TRACE(row.name);
 //     EngineRig rig;                                  // over the fake port
 //     rig.port.QueueRead({PALVEX_PORT_OK, row.answer});
-//     EXPECT_EQ(row.expected, rig.engine.ModeIn());
+//     EXPECT_RESULT(row.expected, rig.engine.ModeIn());
 //     EXPECT_EQ(50u, rig.Now());
 //   }
 //   EngineRig sim(EngineRig::On::Sim);                // over the simulated printer
@@ -39,6 +39,7 @@
 #include "sim/sim_printer.h"
 #include "support/fake_port.h"
 #include "support/relay_port.h"
+#include "support/result_assert.h"
 #include "support/virtual_clock.h"
 
 class EngineRig {
@@ -103,7 +104,7 @@ class EngineRig {
   /// The engine's document of `kind`; the fetch must succeed.
   IJSONParser* Document(uint32_t kind) {
     IJSONParser* document = nullptr;
-    EXPECT_EQ(PALVEX_SUCCESS, engine.GetJOSNParser(kind, &document)) << kind;
+    EXPECT_RESULT(PALVEX_SUCCESS, engine.GetJOSNParser(kind, &document)) << kind;
     return document;
   }
   int32_t SetValue(const std::string& key, const std::string& value, uint32_t kind) {
