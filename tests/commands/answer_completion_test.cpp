@@ -12,6 +12,7 @@
 #include "commands/real_time_parser.h"
 #include "common/byte_buffer.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -78,16 +79,16 @@ TEST(AnswerCompletionTest, CompletedAnswersAreWhatTheParsersAccept) {
   const Answer first = TakeAt(reader, 5);
   CDeviceInfoParser block;
   block.SetFunction(152);
-  EXPECT_EQ(PALVEX_SUCCESS, block.Parse(ByteBuffer(first.bytes.data(), first.bytes.size())));
+  EXPECT_RESULT(PALVEX_SUCCESS, block.Parse(ByteBuffer(first.bytes.data(), first.bytes.size())));
   ByteBuffer data;
-  ASSERT_EQ(PALVEX_SUCCESS, block.GetData(&data));
+  ASSERT_RESULT(PALVEX_SUCCESS, block.GetData(&data));
   EXPECT_EQ(4u, data.Size());
 
   const Answer second = TakeAt(reader, 5);
   CDeviceInfoParser write;
   write.SetFunction(50);
   EXPECT_TRUE(second.complete);
-  EXPECT_EQ(PALVEX_SUCCESS, write.Parse(ByteBuffer(second.bytes.data(), second.bytes.size())));
+  EXPECT_RESULT(PALVEX_SUCCESS, write.Parse(ByteBuffer(second.bytes.data(), second.bytes.size())));
 }
 
 TEST(AnswerCompletionTest, PiecesWithLongPausesAreJoinedUntilTheTerminator) {

@@ -8,6 +8,7 @@
 #include "commands/device_info_command.h"
 #include "commands/device_info_parser.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ TEST(DeviceInfoCommandTest, RefusesUnknownCodesAndOversizedShortFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CDeviceInfoCommand command;
-    ASSERT_EQ(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
-    EXPECT_EQ(c.result, command.Build(c.function, c.m, c.data));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
+    EXPECT_RESULT(c.result, command.Build(c.function, c.m, c.data));
     ByteBuffer out;
-    EXPECT_EQ(c.size == 0 ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_RESULT(c.size == 0 ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, command.GetBytes(&out));
     EXPECT_EQ(c.size, out.Size());
   }
 }
@@ -69,15 +70,15 @@ TEST(DeviceInfoCommandTest, RefusesUnknownCodesAndOversizedShortFrames) {
 TEST(DeviceInfoCommandTest, LengthFieldsAtTheirLimits) {
   CDeviceInfoCommand command;
   const ByteBuffer fits = Counting(0xFFFE, 0x20);
-  ASSERT_EQ(PALVEX_SUCCESS, command.Build(53, 0xFF, &fits));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.Build(53, 0xFF, &fits));
   ByteBuffer out;
-  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
   EXPECT_EQ((ByteBuffer{0x1D, 0x28, 0x49, 0xFF, 0xFF, 0x35}), ByteBuffer(out.Data(), 6));
   EXPECT_EQ(fits, ByteBuffer(out.Data() + 6, out.Size() - 6));
 
   const ByteBuffer large = Counting(0x10000, 0x20);
-  ASSERT_EQ(PALVEX_SUCCESS, command.Build(50, 0x00, &large));
-  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.Build(50, 0x00, &large));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
   EXPECT_EQ((ByteBuffer{0x1D, 0x38, 0x49, 0x02, 0x00, 0x01, 0x00, 0x32, 0x00}),
             ByteBuffer(out.Data(), 9));
   EXPECT_EQ(large, ByteBuffer(out.Data() + 9, out.Size() - 9));
@@ -168,10 +169,10 @@ TEST(DeviceInfoParserTest, LengthIsLittleEndianOverTwoBytes) {
   const ByteBuffer full = Join(header, Counting(258));
   CDeviceInfoParser parser;
   parser.SetFunction(152);
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(full, full.Size() - 1)));
-  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(full));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(full, full.Size() - 1)));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.Parse(full));
   ByteBuffer out;
-  ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&out));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.GetData(&out));
   EXPECT_EQ(Counting(258), out);
 }
 
@@ -195,11 +196,11 @@ TEST(DeviceInfoParserTest, EveryCutOfAnAnswerIsIncomplete) {
     parser.SetFunction(c.function);
     for (size_t cut = 1; cut < c.answer.Size(); ++cut) {
       SCOPED_TRACE(cut);
-      EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(c.answer, cut)));
+      EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(c.answer, cut)));
       ByteBuffer out;
-      EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
+      EXPECT_RESULT(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
     }
-    EXPECT_EQ(c.result, parser.Parse(c.answer));
+    EXPECT_RESULT(c.result, parser.Parse(c.answer));
     ByteBuffer out;
     parser.GetData(&out);
     EXPECT_EQ(c.data, out);
@@ -255,9 +256,9 @@ TEST(DeviceInfoParserTest, MultiBlockAnswersAccumulateInOrder) {
     SCOPED_TRACE(c.name);
     CDeviceInfoParser parser;
     parser.SetFunction(c.function);
-    for (const auto& step : c.steps) EXPECT_EQ(step.result, parser.Parse(step.reply));
+    for (const auto& step : c.steps) EXPECT_RESULT(step.result, parser.Parse(step.reply));
     ByteBuffer out;
-    ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&out));
+    ASSERT_RESULT(PALVEX_SUCCESS, parser.GetData(&out));
     EXPECT_EQ(c.data, out);
     EXPECT_EQ(c.functionAfter, parser.GetFunction());
   }

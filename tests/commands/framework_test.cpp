@@ -8,6 +8,7 @@
 #include "commands/device_info_parser.h"
 #include "commands/byte_text.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -16,29 +17,29 @@ const ByteBuffer kLongHeader = {0x1D, 0x38, 0x49};
 
 TEST(BaseCommandTest, BaseBuildEmptiesAnEarlierCommandAndAnswersUnsupported) {
   CDeviceInfoCommand command;
-  ASSERT_EQ(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
   // The base form, reached past the override, must not leave the old bytes behind.
-  EXPECT_EQ(PALVEX_ERROR_UNSUPPORTED, command.CBaseCommand::Build(49, 0x00, nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_UNSUPPORTED, command.CBaseCommand::Build(49, 0x00, nullptr));
   ByteBuffer out = {0xAA};
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
   EXPECT_TRUE(out.Empty());
 }
 
 TEST(BaseCommandTest, GetBytesEmptiesOutAndCopiesOnlyWhatWasBuilt) {
   CBaseCommand fresh;
   ByteBuffer out = {0x01, 0x02};
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, fresh.GetBytes(&out));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, fresh.GetBytes(&out));
   EXPECT_TRUE(out.Empty());
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, fresh.GetBytes(nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, fresh.GetBytes(nullptr));
 
   CBaseCommand framed;
-  ASSERT_EQ(PALVEX_SUCCESS, framed.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2));
+  ASSERT_RESULT(PALVEX_SUCCESS, framed.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2));
   out = {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09};  // longer than the command
-  ASSERT_EQ(PALVEX_SUCCESS, framed.GetBytes(&out));
+  ASSERT_RESULT(PALVEX_SUCCESS, framed.GetBytes(&out));
   EXPECT_EQ((ByteBuffer{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x00}), out);
   // Reading does not consume: a second read gives the same command.
   ByteBuffer again;
-  ASSERT_EQ(PALVEX_SUCCESS, framed.GetBytes(&again));
+  ASSERT_RESULT(PALVEX_SUCCESS, framed.GetBytes(&again));
   EXPECT_EQ(out, again);
 }
 
@@ -49,7 +50,7 @@ TEST(BaseCommandTest, BuiltBytesAreTheCommandsOwnWithoutACopy) {
   ByteBuffer scratch = {0x55};
   EXPECT_EQ(nullptr, command.BuiltBytes(&scratch));
 
-  ASSERT_EQ(PALVEX_SUCCESS, command.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.AppendFrame(kShortHeader, 0x31, ByteBuffer{0x00}, 2));
   const ByteBuffer* first = command.BuiltBytes(&scratch);
   ASSERT_NE(nullptr, first);
   EXPECT_NE(&scratch, first);
@@ -77,9 +78,9 @@ TEST(BaseCommandTest, AppendFrameWritesTheCountOfEveryByteAfterTheField) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CBaseCommand command;
-    ASSERT_EQ(PALVEX_SUCCESS, command.AppendFrame(c.header, c.function, c.payload, c.width));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.AppendFrame(c.header, c.function, c.payload, c.width));
     ByteBuffer out;
-    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
     EXPECT_EQ(c.expected, out);
   }
 }
@@ -100,9 +101,9 @@ TEST(BaseCommandTest, AppendFrameLengthFieldIsLittleEndianAcrossByteBoundaries) 
     SCOPED_TRACE(c.payloadSize);
     CBaseCommand command;
     const ByteBuffer payload = Counting(c.payloadSize, 0x10);
-    ASSERT_EQ(PALVEX_SUCCESS, command.AppendFrame(kShortHeader, 0x34, payload, c.width));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.AppendFrame(kShortHeader, 0x34, payload, c.width));
     ByteBuffer out;
-    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
     const size_t width = c.field.Size();
     ASSERT_EQ(kShortHeader.Size() + width + 1 + c.payloadSize, out.Size());
     EXPECT_EQ(c.field, ByteBuffer(out.Data() + 3, width));
@@ -113,21 +114,21 @@ TEST(BaseCommandTest, AppendFrameLengthFieldIsLittleEndianAcrossByteBoundaries) 
 
 TEST(BaseCommandTest, AppendFrameRefusesAnEmptyHeaderAndLeavesTheCommandAsItWas) {
   CBaseCommand command;
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            command.AppendFrame(ByteBuffer{}, 0x31, ByteBuffer{0x00}, 2));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                command.AppendFrame(ByteBuffer{}, 0x31, ByteBuffer{0x00}, 2));
   ByteBuffer out;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
 }
 
 TEST(BaseParserTest, NewParserHasFunctionZeroAndNoData) {
   CBaseParser parser;
   EXPECT_EQ(0, parser.GetFunction());
   ByteBuffer out = {0x55};
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
   EXPECT_TRUE(out.Empty());
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, parser.GetData(nullptr));
-  EXPECT_EQ(PALVEX_ERROR_UNSUPPORTED, parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}));
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, parser.GetData(nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_UNSUPPORTED, parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
 }
 
 TEST(BaseParserTest, SetFunctionIsSeenByParse) {
@@ -135,9 +136,9 @@ TEST(BaseParserTest, SetFunctionIsSeenByParse) {
   CDeviceInfoParser parser;
   parser.SetFunction(50);
   EXPECT_EQ(50, parser.GetFunction());
-  EXPECT_EQ(kParseComplete, parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}));
+  EXPECT_RESULT(kParseComplete, parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}));
   parser.SetFunction(49);
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x3F, 0x20, 0x30, 0x00}));
 }
 
 TEST(BaseParserTest, TakeToTerminatorKeepsAllButTheLastByteOnceAZeroHasArrived) {
@@ -160,7 +161,7 @@ TEST(BaseParserTest, TakeToTerminatorKeepsAllButTheLastByteOnceAZeroHasArrived) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CBaseParser parser;
-    EXPECT_EQ(c.result, parser.TakeToTerminator(Prefix(c.reply, c.reply.Size()), c.start));
+    EXPECT_RESULT(c.result, parser.TakeToTerminator(Prefix(c.reply, c.reply.Size()), c.start));
     ByteBuffer out;
     parser.GetData(&out);
     EXPECT_EQ(c.data, out);
@@ -169,11 +170,11 @@ TEST(BaseParserTest, TakeToTerminatorKeepsAllButTheLastByteOnceAZeroHasArrived) 
 
 TEST(BaseParserTest, TakeToTerminatorAppendsToEarlierDataAndKeepsItOnFailure) {
   CBaseParser parser;
-  ASSERT_EQ(PALVEX_SUCCESS, parser.TakeToTerminator(ByteBuffer{0x41, 0x00}, 0));
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.TakeToTerminator(ByteBuffer{0x42}, 0));
-  ASSERT_EQ(PALVEX_SUCCESS, parser.TakeToTerminator(ByteBuffer{0x09, 0x43, 0x00}, 1));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.TakeToTerminator(ByteBuffer{0x41, 0x00}, 0));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.TakeToTerminator(ByteBuffer{0x42}, 0));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.TakeToTerminator(ByteBuffer{0x09, 0x43, 0x00}, 1));
   ByteBuffer out;
-  ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&out));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.GetData(&out));
   EXPECT_EQ((ByteBuffer{0x41, 0x43}), out);
 }
 

@@ -5,6 +5,7 @@
 #include "commands/real_time_command.h"
 #include "commands/real_time_parser.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ TEST(RealTimeCommandTest, BuildsTheCommandOfEveryFunctionCode) {
 TEST(RealTimeCommandTest, ABuildReplacesTheEarlierCommand) {
   CRealTimeCommand command;
   const ByteBuffer enter = {0x01, 0x03};
-  ASSERT_EQ(PALVEX_SUCCESS, command.Build(6, 0x00, &enter));
-  ASSERT_EQ(PALVEX_SUCCESS, command.Build(102, 0x00, nullptr));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.Build(6, 0x00, &enter));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.Build(102, 0x00, nullptr));
   ByteBuffer out;
-  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
   EXPECT_EQ((ByteBuffer{0x10, 0x14, 0x66}), out);
 }
 
@@ -74,9 +75,9 @@ TEST(RealTimeParserTest, EveryCutOfAnAnswerIsIncomplete) {
     parser.SetFunction(c.function);
     for (size_t cut = 1; cut < c.answer.Size(); ++cut) {
       SCOPED_TRACE(cut);
-      EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(c.answer, cut)));
+      EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(c.answer, cut)));
     }
-    EXPECT_EQ(PALVEX_SUCCESS, parser.Parse(Prefix(c.answer, c.answer.Size())));
+    EXPECT_RESULT(PALVEX_SUCCESS, parser.Parse(Prefix(c.answer, c.answer.Size())));
     ByteBuffer out;
     parser.GetData(&out);
     EXPECT_EQ(c.data, out);
@@ -86,14 +87,14 @@ TEST(RealTimeParserTest, EveryCutOfAnAnswerIsIncomplete) {
 TEST(RealTimeParserTest, EachParseStartsAfresh) {
   CRealTimeParser parser;
   parser.SetFunction(6);
-  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}));
-  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x37, 0x5C, 0x31, 0x00}));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x37, 0x5C, 0x30, 0x00}));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x37, 0x5C, 0x31, 0x00}));
   ByteBuffer out;
   parser.GetData(&out);
   EXPECT_EQ((ByteBuffer{0x31}), out);  // replaced, not appended
 
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x37, 0x25, 0x31, 0x00}));
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));  // a failure leaves no data
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x37, 0x25, 0x31, 0x00}));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, parser.GetData(&out));  // a failure leaves no data
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "commands/reset_command.h"
 #include "commands/setting_mode.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ TEST(RequestTest, EachRequestBuildsItsBytesAndTellsItsParserTheAnswer) {
     EXPECT_TRUE(c.request.Fits());
     CDeviceInfoCommand command;
     CDeviceInfoParser parser;
-    ASSERT_EQ(PALVEX_SUCCESS, c.request.Build(command, parser));
+    ASSERT_RESULT(PALVEX_SUCCESS, c.request.Build(command, parser));
     ByteBuffer out;
-    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
     EXPECT_EQ(c.bytes, out);
     EXPECT_EQ(c.answerFunction, parser.GetFunction());
   }
@@ -83,7 +84,7 @@ TEST(RequestTest, ResetAndSettingModeCommands) {
     CRealTimeParser parser;
     BuildSettingModeRequest(c.mode, command, parser);
     ByteBuffer out;
-    ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
     EXPECT_EQ(c.bytes, out);
     EXPECT_EQ(kFunctionSettingMode, parser.GetFunction());
   }
@@ -100,15 +101,15 @@ TEST(RequestTest, ShortFormStopsWhereItsFieldEnds) {
   EXPECT_FALSE(over.Fits());
 
   CDeviceInfoCommand command;
-  ASSERT_EQ(PALVEX_SUCCESS, largest.BuildCommand(command));
+  ASSERT_RESULT(PALVEX_SUCCESS, largest.BuildCommand(command));
   ByteBuffer out;
-  ASSERT_EQ(PALVEX_SUCCESS, command.GetBytes(&out));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.GetBytes(&out));
   EXPECT_EQ(0xFFFFu + 5, out.Size());  // header and field, then the 0xFFFF counted bytes
   EXPECT_EQ(0xFF, out[3]);
   EXPECT_EQ(0xFF, out[4]);
 
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, over.BuildCommand(command));
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, over.BuildCommand(command));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, command.GetBytes(&out));
 }
 
 // The 4-byte field of a block store holds A + B + C + 9. Only sizes are compared, so the
@@ -144,9 +145,9 @@ TEST(RequestTest, TakeBlockReadsTheFormThatArrived) {
     SCOPED_TRACE(c.name);
     CDeviceInfoParser parser;
     parser.SetFunction(c.function);
-    ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(c.reply));
+    ASSERT_RESULT(PALVEX_SUCCESS, parser.Parse(c.reply));
     ByteBuffer block = {0xEE};
-    EXPECT_EQ(c.result, TakeBlock(parser, &block));
+    EXPECT_RESULT(c.result, TakeBlock(parser, &block));
     EXPECT_EQ(c.block, block);
   }
 }

@@ -5,6 +5,7 @@
 #include "commands/transmit_status_command.h"
 #include "commands/transmit_status_parser.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -27,10 +28,11 @@ TEST(TransmitStatusCommandTest, BuildsOnlyTheTwoKnownRequests) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.function));
     CTransmitStatusCommand command;
-    ASSERT_EQ(PALVEX_SUCCESS, command.Build(1, 0xFF, nullptr));  // an earlier command
-    EXPECT_EQ(c.result, command.Build(c.function, c.m, c.data));
+    ASSERT_RESULT(PALVEX_SUCCESS, command.Build(1, 0xFF, nullptr));  // an earlier command
+    EXPECT_RESULT(c.result, command.Build(c.function, c.m, c.data));
     ByteBuffer out;
-    EXPECT_EQ(c.expected.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS, command.GetBytes(&out));
+    EXPECT_RESULT(c.expected.Empty() ? PALVEX_ERROR_NO_DATA : PALVEX_SUCCESS,
+                  command.GetBytes(&out));
     EXPECT_EQ(c.expected, out);
   }
 }
@@ -63,9 +65,9 @@ TEST(TransmitStatusParserTest, EveryCutOfATextIsIncomplete) {
   parser.SetFunction(81);
   for (size_t cut = 1; cut < answer.Size(); ++cut) {
     SCOPED_TRACE(cut);
-    EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(answer, cut)));
+    EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.Parse(Prefix(answer, cut)));
   }
-  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(answer));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.Parse(answer));
   ByteBuffer out;
   parser.GetData(&out);
   EXPECT_EQ((ByteBuffer{0x41, 0x42}), out);
@@ -74,10 +76,10 @@ TEST(TransmitStatusParserTest, EveryCutOfATextIsIncomplete) {
 TEST(TransmitStatusParserTest, AFailureAfterAnAcceptedAnswerLeavesNoData) {
   CTransmitStatusParser parser;
   parser.SetFunction(1);
-  ASSERT_EQ(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x0C}));
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x0C, 0x37}));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.Parse(ByteBuffer{0x0C}));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, parser.Parse(ByteBuffer{0x0C, 0x37}));
   ByteBuffer out;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, parser.GetData(&out));
 }
 
 }  // namespace

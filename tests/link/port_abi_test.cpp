@@ -10,6 +10,7 @@
 #include "link/engine_base.h"
 #include "link_fixture.h"
 #include "palvex/port.h"
+#include "support/result_assert.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 // As a C host declares its members; g++ applies the attribute to these free functions but
@@ -101,7 +102,7 @@ TEST(PortAbi, LinkReachesEachSlotOfAPlainTable) {
 
   StubCommand command({0x10, 0x14, 0x06});
   ScriptedParser parser({1});
-  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
 
   EXPECT_EQ(1u, host.calls[3]);  // PrepareSend
   EXPECT_EQ(1u, host.calls[2]);  // Write
@@ -118,11 +119,11 @@ TEST(PortAbi, LinkReachesEachSlotOfAPlainTable) {
   ASSERT_EQ(1u, parser.seen.size());
   EXPECT_TRUE(parser.seen[0] == ByteBuffer(kAnswer, sizeof kAnswer));
 
-  EXPECT_EQ(-71, link.CloseTransfer());  // EndTransfer's status, mapped
+  EXPECT_RESULT(-71, link.CloseTransfer());  // EndTransfer's status, mapped
   EXPECT_EQ(1u, host.calls[5]);
 
   // BeginTransfer is the engine's to call (when loading); its slot is pinned here.
-  EXPECT_EQ(PALVEX_PORT_STATE, AsPort(&host)->BeginTransfer());
+  EXPECT_PORT_STATUS(PALVEX_PORT_STATE, AsPort(&host)->BeginTransfer());
   EXPECT_EQ(1u, host.calls[4]);
 
   EXPECT_EQ(0u, host.calls[0]);  // the host's destructor is never called

@@ -9,6 +9,7 @@
 #include "link/engine_base.h"
 #include "link/port_status.h"
 #include "link_fixture.h"
+#include "support/result_assert.h"
 #include "support/row_name.h"
 
 namespace {
@@ -32,7 +33,7 @@ const StatusCase kStatuses[] = {
 class PortStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(PortStatusTest, MapsToItsResultCode) {
-  EXPECT_EQ(GetParam().code, MapPortStatus(GetParam().status));
+  EXPECT_RESULT(GetParam().code, MapPortStatus(GetParam().status));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStatuses, PortStatusTest, ::testing::ValuesIn(kStatuses),
@@ -45,7 +46,7 @@ TEST(PortStatusThroughTheLink, PrepareSendFailureEndsTheSendMapped) {
     SCOPED_TRACE(c.status);
     LinkRig x;
     x.port.QueueStatus(Slot::PrepareSend, c.status);
-    EXPECT_EQ(c.code, x.link.SendBytes(ByteBuffer{1}, 1000));
+    EXPECT_RESULT(c.code, x.link.SendBytes(ByteBuffer{1}, 1000));
     EXPECT_EQ(0u, x.port.CountOf(Slot::Write));
   }
 }
@@ -55,7 +56,7 @@ TEST(PortStatusThroughTheLink, EndTransferStatusIsPassedOnMapped) {
     SCOPED_TRACE(c.status);
     LinkRig x;
     x.port.QueueStatus(Slot::EndTransfer, c.status);
-    EXPECT_EQ(c.code, x.link.CloseTransfer());
+    EXPECT_RESULT(c.code, x.link.CloseTransfer());
     EXPECT_EQ(1u, x.port.CountOf(Slot::EndTransfer));
   }
 }
@@ -70,7 +71,7 @@ TEST(PortStatusThroughTheLink, ReadStatusOutsideTheRetriedOnesEndsTheReceiveMapp
     SCOPED_TRACE(c.status);
     LinkRig x;
     x.port.QueueRead({c.status, {1}});
-    EXPECT_EQ(c.code, x.link.ReceiveBytes(1000));
+    EXPECT_RESULT(c.code, x.link.ReceiveBytes(1000));
     EXPECT_EQ(1u, x.port.CountOf(Slot::Read));
   }
 }
@@ -85,7 +86,7 @@ TEST(PortStatusThroughTheLink, WriteStatusOutsideTheRetriedOnesEndsTheSendMapped
     SCOPED_TRACE(c.status);
     LinkRig x;
     x.port.QueueWrite({c.status, 0});
-    EXPECT_EQ(c.code, x.link.SendBytes(ByteBuffer{1, 2}, 1000));
+    EXPECT_RESULT(c.code, x.link.SendBytes(ByteBuffer{1, 2}, 1000));
     EXPECT_EQ(1u, x.port.CountOf(Slot::Write));
   }
 }

@@ -6,6 +6,7 @@
 #include "link/engine_base.h"
 #include "link_fixture.h"
 #include "support/engine_peer.h"
+#include "support/result_assert.h"
 #include "support/row_name.h"
 
 namespace {
@@ -16,7 +17,7 @@ class ReceiveTest : public LinkTest {};
 
 TEST_F(ReceiveTest, EveryReadGetsAFreshZeroedBufferOfTheFullSize) {
   port.QueueRead({PALVEX_PORT_TIMEOUT, {9, 9}}).QueueRead({PALVEX_PORT_OK, {1}});
-  EXPECT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.ReceiveBytes(1000));
   const auto reads = port.CallsTo(Slot::Read);
   ASSERT_EQ(2u, reads.size());
   for (const auto& read : reads) {
@@ -32,14 +33,14 @@ TEST_F(ReceiveTest, PiecesAreJoinedUntilAReadCompletes) {
   port.QueueRead({PALVEX_PORT_TIMEOUT, {1, 2, 3}})
       .QueueRead({PALVEX_PORT_NO_DATA})
       .QueueRead({PALVEX_PORT_OK, {4, 5, 6, 7}});
-  EXPECT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.ReceiveBytes(1000));
   EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(3u, port.CountOf(Slot::Read));
 }
 
 TEST_F(ReceiveTest, TimeOutZeroMakesExactlyOneRead) {
   port.QueueRead({PALVEX_PORT_TIMEOUT, {1}}).QueueRead({PALVEX_PORT_OK, {2}});
-  EXPECT_EQ(-64, link.ReceiveBytes(0));
+  EXPECT_RESULT(-64, link.ReceiveBytes(0));
   EXPECT_EQ(1u, port.CountOf(Slot::Read));
   EXPECT_TRUE(clock->Sleeps().empty());
 }
@@ -60,7 +61,7 @@ class ReceiveEndTest : public ReceiveTest, public ::testing::WithParamInterface<
 TEST_P(ReceiveEndTest, EndsWithTheExpectedCode) {
   const EndCase& c = GetParam();
   for (const ReadStep& step : c.reads) port.QueueRead(step);
-  EXPECT_EQ(c.expected, link.ReceiveBytes(c.timeoutMs));
+  EXPECT_RESULT(c.expected, link.ReceiveBytes(c.timeoutMs));
   EXPECT_EQ(c.readCount, port.CountOf(Slot::Read));
   EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == c.kept);
 }
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReceiveTest, AnswerGatedOnTimeIsCollectedWhenItArrives) {
   port.QueueRead(ReadStep(PALVEX_PORT_OK, {0x0C}).AfterWrite(300));
-  EXPECT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.ReceiveBytes(1000));
   EXPECT_EQ(300u, port.CallsTo(Slot::Read).back().atMs);
   EXPECT_EQ(4u, port.CountOf(Slot::Read));
 }
@@ -100,24 +101,24 @@ TEST_F(ReceiveTest, AnswerGatedOnTimeIsCollectedWhenItArrives) {
 TEST_F(ReceiveTest, ReceiveReplacesTheCallersBufferOnlyOnSuccess) {
   ByteBuffer out{9, 9, 9};
   port.QueueRead({PALVEX_PORT_OK, {1, 2}});
-  EXPECT_EQ(PALVEX_SUCCESS, link.Receive(&out, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.Receive(&out, 1000));
   EXPECT_TRUE(out == (ByteBuffer{1, 2}));
 
   port.QueueRead({PALVEX_PORT_TIMEOUT, {3}});
-  EXPECT_EQ(-64, link.Receive(&out, 0));
+  EXPECT_RESULT(-64, link.Receive(&out, 0));
   EXPECT_TRUE(out.Empty());
   EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{3}));
 }
 
 TEST_F(ReceiveTest, ReceiveIntoNoBufferIsRefusedWithoutARead) {
-  EXPECT_EQ(-5000, link.Receive(nullptr, 1000));
+  EXPECT_RESULT(-5000, link.Receive(nullptr, 1000));
   EXPECT_TRUE(port.Calls().empty());
 }
 
 TEST_F(ReceiveTest, ReceiveEmptiesWhatAnEarlierReceiveLeft) {
   port.QueueRead({PALVEX_PORT_OK, {1, 2}}).QueueRead({PALVEX_PORT_OK, {3}});
-  ASSERT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(0));
-  ASSERT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.ReceiveBytes(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.ReceiveBytes(0));
   EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{3}));
 }
 
@@ -125,8 +126,8 @@ TEST(ReceiveWithoutPort, AnswersNoPortObject) {
   auto clock = MakeVirtualClock();
   CEngineBase link(nullptr, clock);
   ByteBuffer out{1};
-  EXPECT_EQ(-9998, link.ReceiveBytes(1000));
-  EXPECT_EQ(-9998, link.Receive(&out, 1000));
+  EXPECT_RESULT(-9998, link.ReceiveBytes(1000));
+  EXPECT_RESULT(-9998, link.Receive(&out, 1000));
   EXPECT_TRUE(out.Empty());
   EXPECT_EQ(0u, clock->Elapsed());
 }

@@ -6,6 +6,7 @@
 #include "link/engine_base.h"
 #include "link_fixture.h"
 #include "support/engine_peer.h"
+#include "support/result_assert.h"
 #include "support/row_name.h"
 
 namespace {
@@ -23,7 +24,7 @@ class SendTest : public LinkTest {};
 
 TEST_F(SendTest, LargeSendGoesOutInTwoWritesOfTheLimitAndTheRest) {
   const ByteBuffer bytes = Pattern(0x400000 + 1);
-  EXPECT_EQ(PALVEX_SUCCESS, link.SendBytes(bytes, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.SendBytes(bytes, 1000));
 
   const auto writes = port.CallsTo(Slot::Write);
   ASSERT_EQ(2u, writes.size());
@@ -38,7 +39,7 @@ TEST_F(SendTest, LargeSendGoesOutInTwoWritesOfTheLimitAndTheRest) {
 TEST_F(SendTest, EveryWriteGetsTheRestFromWhereThePortStopped) {
   const ByteBuffer bytes = Pattern(10);
   port.QueueWrite({PALVEX_PORT_OK, 4}).QueueWrite({PALVEX_PORT_BUSY, 3}).QueueWrite({PALVEX_PORT_OK});
-  EXPECT_EQ(PALVEX_SUCCESS, link.SendBytes(bytes, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.SendBytes(bytes, 1000));
 
   const auto writes = port.CallsTo(Slot::Write);
   ASSERT_EQ(3u, writes.size());
@@ -70,7 +71,7 @@ TEST_P(SendEndTest, EndsWithTheExpectedCodeAtTheExpectedTime) {
   for (uint32_t i = 0; i < c.busyAnswers; ++i) port.QueueWrite({PALVEX_PORT_BUSY, 0});
   for (int i = 0; i < 200; ++i) port.QueueWrite(c.final);
 
-  EXPECT_EQ(c.expected, link.SendBytes(Pattern(5), c.timeoutMs));
+  EXPECT_RESULT(c.expected, link.SendBytes(Pattern(5), c.timeoutMs));
   EXPECT_EQ(c.returnsAtMs, Now());
 }
 
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SendTest, BusyKeepsTheStartTimeEvenWhenBytesAreTaken) {
   // 10 bytes taken one per busy answer: the time-out runs from the first Write.
   for (int i = 0; i < 10; ++i) port.QueueWrite({PALVEX_PORT_BUSY, 1});
-  EXPECT_EQ(-64, link.SendBytes(Pattern(10), 250));
+  EXPECT_RESULT(-64, link.SendBytes(Pattern(10), 250));
   EXPECT_EQ(4u, port.CountOf(Slot::Write));
   EXPECT_EQ(4u, port.Written().Size());
 }
@@ -104,13 +105,13 @@ TEST_F(SendTest, ProgressWithStatusZeroStartsTheTimeOutAgain) {
   // Each Write lasts 200 ms and takes one byte: more than the time-out in total, but
   // never 150 ms without progress.
   for (int i = 0; i < 3; ++i) port.QueueWrite(WriteStep(PALVEX_PORT_OK, 1).Lasting(200));
-  EXPECT_EQ(PALVEX_SUCCESS, link.SendBytes(Pattern(3), 150));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.SendBytes(Pattern(3), 150));
   EXPECT_EQ(600u, Now());
 }
 
 TEST_F(SendTest, BusyWriteThatTakesTheLastBytesEndsTheSend) {
   port.QueueWrite({PALVEX_PORT_BUSY});  // takes all 5, yet reports busy
-  EXPECT_EQ(PALVEX_SUCCESS, link.SendBytes(Pattern(5), 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.SendBytes(Pattern(5), 1000));
   EXPECT_EQ(1u, port.CountOf(Slot::Write));
   EXPECT_TRUE(clock->Sleeps().empty());  // nothing is left to retry
 }
@@ -118,21 +119,21 @@ TEST_F(SendTest, BusyWriteThatTakesTheLastBytesEndsTheSend) {
 TEST_F(SendTest, OverReportedCountNeverMovesPastTheData) {
   const ByteBuffer bytes = Pattern(6);
   port.QueueWrite({PALVEX_PORT_BUSY, 1000});
-  EXPECT_EQ(PALVEX_SUCCESS, link.SendBytes(bytes, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.SendBytes(bytes, 1000));
   EXPECT_EQ(1u, port.CountOf(Slot::Write));
 }
 
 TEST_F(SendTest, NothingToSendTouchesNoPort) {
-  EXPECT_EQ(-9998, link.SendBytes(ByteBuffer{}, 1000));
-  EXPECT_EQ(-9998, link.Send(ByteBuffer{}, 1000));
+  EXPECT_RESULT(-9998, link.SendBytes(ByteBuffer{}, 1000));
+  EXPECT_RESULT(-9998, link.Send(ByteBuffer{}, 1000));
   EXPECT_TRUE(port.Calls().empty());
 }
 
 TEST_F(SendTest, SendEmptiesTheReceiveBuffer) {
   port.QueueRead({PALVEX_PORT_OK, {1, 2, 3}});
-  ASSERT_EQ(PALVEX_SUCCESS, link.ReceiveBytes(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.ReceiveBytes(0));
   ASSERT_EQ(3u, EngineBasePeer::ReceivedBytes(link).Size());
-  EXPECT_EQ(PALVEX_SUCCESS, link.Send(ByteBuffer{0x1B, 0x40}, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.Send(ByteBuffer{0x1B, 0x40}, 1000));
   EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link).Empty());
   EXPECT_TRUE(port.Written() == (ByteBuffer{0x1B, 0x40}));
 }
@@ -140,9 +141,9 @@ TEST_F(SendTest, SendEmptiesTheReceiveBuffer) {
 TEST(SendWithoutPort, AnswersNoPortObject) {
   auto clock = MakeVirtualClock();
   CEngineBase link(nullptr, clock);
-  EXPECT_EQ(-9998, link.SendBytes(ByteBuffer{1}, 1000));
-  EXPECT_EQ(-9998, link.Send(ByteBuffer{1}, 1000));
-  EXPECT_EQ(-9998, link.CloseTransfer());
+  EXPECT_RESULT(-9998, link.SendBytes(ByteBuffer{1}, 1000));
+  EXPECT_RESULT(-9998, link.Send(ByteBuffer{1}, 1000));
+  EXPECT_RESULT(-9998, link.CloseTransfer());
   EXPECT_EQ(nullptr, link.GetPort());
   EXPECT_EQ(0u, clock->Elapsed());
 }

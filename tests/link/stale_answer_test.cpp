@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/link_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ TEST_F(StaleAnswerTest, AfterACompleteAnswerTheNextSendReadsNothingFirst) {
   StubCommand command({0xAA});
   port.QueueRead({PALVEX_PORT_OK, {1}}).QueueRead({PALVEX_PORT_OK, {2}});
   ScriptedParser first({kParseComplete});
-  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &first, 1000));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(&command, &first, 1000));
   ScriptedParser second({kParseComplete});
-  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &second, 1000));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(&command, &second, 1000));
   EXPECT_EQ(1u, ReadsBetweenWrites(port));  // the first exchange's own answer only
   EXPECT_EQ((ByteBuffer{2}), second.seen.front());
 }
@@ -72,16 +73,16 @@ TEST_F(StaleAnswerTest, AfterAnIncompleteExchangeTheNextSendDropsWhatIsLeft) {
     // The time-out row's answer comes only after the exchange gave up.
     const size_t reads = row.firstReads.size();
     if (reads == 0) {
-      ASSERT_EQ(row.firstResult, rig.link.Transact(&command, &first, 1000));
+      ASSERT_RESULT(row.firstResult, rig.link.Transact(&command, &first, 1000));
       rig.port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
     } else {
       rig.port.QueueRead({PALVEX_PORT_TIMEOUT, {7, 7}}).QueueRead({PALVEX_PORT_OK, {7}});
-      ASSERT_EQ(row.firstResult, rig.link.Transact(&command, &first, 1000));
+      ASSERT_RESULT(row.firstResult, rig.link.Transact(&command, &first, 1000));
     }
     rig.port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));  // nothing more: the drop ends
     rig.port.QueueRead({PALVEX_PORT_OK, {2}});
     ScriptedParser second({kParseComplete});
-    EXPECT_EQ(PALVEX_SUCCESS, rig.link.Transact(&command, &second, 1000));
+    EXPECT_RESULT(PALVEX_SUCCESS, rig.link.Transact(&command, &second, 1000));
     ASSERT_EQ(1u, second.seen.size());
     EXPECT_EQ((ByteBuffer{2}), second.seen.front());
   }
@@ -91,9 +92,9 @@ TEST_F(StaleAnswerTest, AfterAnIncompleteExchangeTheNextSendDropsWhatIsLeft) {
 // be the very one the earlier read gave up on.
 TEST_F(StaleAnswerTest, ReadOnlyTransactionDropsNothing) {
   ScriptedParser waiting({kParseComplete});
-  ASSERT_EQ(PALVEX_ERROR_TIMEOUT, link.Transact(nullptr, &waiting, 500));
+  ASSERT_RESULT(PALVEX_ERROR_TIMEOUT, link.Transact(nullptr, &waiting, 500));
   port.QueueRead({PALVEX_PORT_TIMEOUT, {0x3F}}).QueueRead({PALVEX_PORT_OK, {0x30}});
-  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &waiting, 500));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.Transact(nullptr, &waiting, 500));
   EXPECT_EQ((ByteBuffer{0x3F, 0x30}), waiting.seen.back());
 }
 
@@ -114,10 +115,10 @@ TEST_F(StaleAnswerTest, DroppingIsBoundedInReadsAndTime) {
     StubCommand command({0xAA});
     rig.port.QueueRead({PALVEX_PORT_OK, {9}});
     ScriptedParser rejecting({PALVEX_ERROR_MALFORMED});
-    ASSERT_EQ(PALVEX_ERROR_MALFORMED, rig.link.Transact(&command, &rejecting, 1000));
+    ASSERT_RESULT(PALVEX_ERROR_MALFORMED, rig.link.Transact(&command, &rejecting, 1000));
     for (int i = 0; i < 200; ++i) rig.port.QueueRead({PALVEX_PORT_OK, {0x55}});
     rig.port.SetReadAdvanceMs(row.readAdvanceMs);
-    ASSERT_EQ(PALVEX_SUCCESS, rig.link.Transact(&command, nullptr, 1000));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.link.Transact(&command, nullptr, 1000));
     EXPECT_EQ(1u + row.reads, ReadsBetweenWrites(rig.port));
   }
 }
@@ -153,7 +154,7 @@ TEST_F(StaleAnswerTest, AnswerLimitEndsAnEndlessAnswer) {
     }
     StubCommand command({0xAA});
     ScriptedParser endless({kParseMoreBlocks});
-    EXPECT_EQ(PALVEX_ERROR_MALFORMED, rig.link.Transact(&command, &endless, 60000));
+    EXPECT_RESULT(PALVEX_ERROR_MALFORMED, rig.link.Transact(&command, &endless, 60000));
     // Ten blocks fit; the eleventh passes the limit.
     EXPECT_EQ(11u, rig.port.CountOf(Slot::Read));
     EXPECT_EQ(29u, rig.port.PendingReads());
@@ -167,7 +168,7 @@ TEST_F(StaleAnswerTest, AnswerAtTheLimitIsTaken) {
   port.QueueRead({PALVEX_PORT_OK, piece});
   StubCommand command({0xAA});
   ScriptedParser parser({kParseMoreBlocks, kParseMoreBlocks, kParseComplete});
-  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
   EXPECT_EQ(3000u, parser.data.Size());
 }
 

@@ -9,6 +9,7 @@
 #include "link/engine_base.h"
 #include "link_fixture.h"
 #include "support/engine_peer.h"
+#include "support/result_assert.h"
 #include "support/row_name.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_P(TransactTimingTest, ReturnsItsCodeAtTheExpectedTime) {
   StubCommand command(c.builtCommand ? ByteBuffer{0xAA} : ByteBuffer{});
   ScriptedParser parser(c.parses);
 
-  EXPECT_EQ(c.expected, link.Transact(&command, &parser, 1000));
+  EXPECT_RESULT(c.expected, link.Transact(&command, &parser, 1000));
   EXPECT_EQ(c.returnsAtMs, Now());
   EXPECT_EQ(c.readCount, port.CountOf(Slot::Read));
 }
@@ -70,7 +71,7 @@ TEST_F(TransactTest, PausesFiftyMillisecondsBetweenSendAndFirstRead) {
   port.QueueRead({PALVEX_PORT_OK, {1}});
   StubCommand command({0x10, 0x14});
   ScriptedParser parser({1});
-  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
   EXPECT_EQ(std::vector<uint32_t>{50}, clock->Sleeps());
   EXPECT_EQ(0u, port.CallsTo(Slot::Write)[0].atMs);
   EXPECT_EQ(50u, port.CallsTo(Slot::Read)[0].atMs);
@@ -78,7 +79,7 @@ TEST_F(TransactTest, PausesFiftyMillisecondsBetweenSendAndFirstRead) {
 
 TEST_F(TransactTest, CommandOnlySendsWithoutPauseOrRead) {
   StubCommand command({0x1B, 0x40});
-  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, nullptr, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.Transact(&command, nullptr, 1000));
   EXPECT_TRUE(port.Written() == (ByteBuffer{0x1B, 0x40}));
   EXPECT_EQ(0u, port.CountOf(Slot::Read));
   EXPECT_TRUE(clock->Sleeps().empty());
@@ -88,7 +89,7 @@ TEST_F(TransactTest, CommandOnlySendsWithoutPauseOrRead) {
 TEST_F(TransactTest, ParserOnlyReadsWithoutSendOrPause) {
   port.QueueRead({PALVEX_PORT_OK, {7}});
   ScriptedParser parser({1});
-  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &parser, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.Transact(nullptr, &parser, 1000));
   EXPECT_EQ(0u, port.CountOf(Slot::Write));
   EXPECT_EQ(0u, port.CountOf(Slot::PrepareSend));
   EXPECT_EQ(0u, port.CallsTo(Slot::Read)[0].atMs);
@@ -97,7 +98,7 @@ TEST_F(TransactTest, ParserOnlyReadsWithoutSendOrPause) {
 
 TEST_F(TransactTest, NeitherCommandNorParserReadsOnceThenWaitsOutTheTimeOut) {
   port.QueueRead({PALVEX_PORT_OK, {7}});
-  EXPECT_EQ(-9991, link.Transact(nullptr, nullptr, 700));
+  EXPECT_RESULT(-9991, link.Transact(nullptr, nullptr, 700));
   EXPECT_EQ(1u, port.CountOf(Slot::Read));
   EXPECT_EQ(0u, port.CountOf(Slot::Write));
   EXPECT_EQ(700u, Now());
@@ -108,8 +109,8 @@ TEST(TransactWithoutPort, FailsAtOnce) {
   CEngineBase link(nullptr, clock);
   StubCommand command({1});
   ScriptedParser parser({1});
-  EXPECT_EQ(-9998, link.Transact(&command, &parser, 5000));
-  EXPECT_EQ(-9998, link.TransactAll({&command}, {&parser}, 5000));
+  EXPECT_RESULT(-9998, link.Transact(&command, &parser, 5000));
+  EXPECT_RESULT(-9998, link.TransactAll({&command}, {&parser}, 5000));
   EXPECT_EQ(0u, clock->Elapsed());
 }
 
@@ -122,14 +123,14 @@ TEST_F(TransactTest, MultiBlockAnswerIsAcknowledgedBlockByBlock) {
       .QueueRead({PALVEX_PORT_OK, {0x41, 'c', 0x00}})
       .QueueRead({PALVEX_PORT_OK, block3});
   CDeviceInfoCommand command;
-  ASSERT_EQ(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
+  ASSERT_RESULT(PALVEX_SUCCESS, command.Build(49, 0x00, nullptr));
   CDeviceInfoParser parser;
   parser.SetFunction(49);
 
-  EXPECT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
 
   ByteBuffer data;
-  ASSERT_EQ(PALVEX_SUCCESS, parser.GetData(&data));
+  ASSERT_RESULT(PALVEX_SUCCESS, parser.GetData(&data));
   EXPECT_EQ("abcde", data.ToString());
   // Each block is read into an emptied buffer.
   EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == block3);
@@ -154,13 +155,13 @@ TEST_F(TransactTest, StorageOfALargeAnswerIsGivenBackOnceTaken) {
   for (int i = 0; i < 7; ++i) port.QueueRead({PALVEX_PORT_TIMEOUT, piece});
   port.QueueRead({PALVEX_PORT_OK, {0x00}});
   ScriptedParser large({1});
-  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &large, 1000));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(nullptr, &large, 1000));
   EXPECT_EQ(7u * kReadBufferSize + 1, large.data.Size());
   EXPECT_EQ(0u, EngineBasePeer::ReceiveCapacity(link));
 
   port.QueueRead({PALVEX_PORT_OK, {0x37, 0x00}});
   ScriptedParser small({1});
-  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(nullptr, &small, 1000));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(nullptr, &small, 1000));
   EXPECT_TRUE(EngineBasePeer::ReceivedBytes(link) == (ByteBuffer{0x37, 0x00}));
   EXPECT_LE(EngineBasePeer::ReceiveCapacity(link), kKeptReceiveCapacity);
   EXPECT_NE(0u, EngineBasePeer::ReceiveCapacity(link));
@@ -170,7 +171,7 @@ TEST_F(TransactTest, EachBlockIsOfferedAloneToTheParser) {
   port.QueueRead({PALVEX_PORT_OK, {1, 1}}).QueueRead({PALVEX_PORT_OK, {2}});
   StubCommand command({0xAA});
   ScriptedParser parser({2, 1});
-  ASSERT_EQ(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
+  ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(&command, &parser, 1000));
   ASSERT_EQ(2u, parser.seen.size());
   EXPECT_TRUE(parser.seen[0] == (ByteBuffer{1, 1}));
   EXPECT_TRUE(parser.seen[1] == ByteBuffer{2});
@@ -185,7 +186,7 @@ TEST_F(TransactTest, AckIsSentWithItsOwnFiveSecondTimeOut) {
   StubCommand command({0xAA});
   ScriptedParser parser({2});
 
-  EXPECT_EQ(-64, link.Transact(&command, &parser, 1000));
+  EXPECT_RESULT(-64, link.Transact(&command, &parser, 1000));
   // ACK attempts at 50, 150, ... 5150: only there has more than 5000 ms passed.
   EXPECT_EQ(1u + 52u, port.CountOf(Slot::Write));
   EXPECT_EQ(5150u, Now());  // already past the transaction's time-out: no further wait
@@ -209,8 +210,8 @@ TEST_F(TransactTest, ParsersAreAskedInOrderUntilOneAccepts) {
     rig.port.QueueRead({PALVEX_PORT_OK, {1}}).QueueRead({PALVEX_PORT_OK, {2}});
     ScriptedParser first(row.first), second(row.second);
     StubCommand command({0xAA});
-    EXPECT_EQ(row.expected,
-              rig.link.TransactAll({&command}, {nullptr, &first, nullptr, &second}, 1000));
+    EXPECT_RESULT(row.expected,
+                  rig.link.TransactAll({&command}, {nullptr, &first, nullptr, &second}, 1000));
     EXPECT_EQ(row.secondAsked, second.seen.size());
   }
 }
@@ -218,7 +219,7 @@ TEST_F(TransactTest, ParsersAreAskedInOrderUntilOneAccepts) {
 TEST_F(TransactTest, NoParserButNullEntriesReportsMalformed) {
   port.QueueRead({PALVEX_PORT_OK, {1}});
   StubCommand command({0xAA});
-  EXPECT_EQ(-9991, link.TransactAll({&command}, {nullptr, nullptr}, 400));
+  EXPECT_RESULT(-9991, link.TransactAll({&command}, {nullptr, nullptr}, 400));
   EXPECT_EQ(400u, Now());
 }
 
@@ -238,7 +239,7 @@ TEST_F(TransactTest, CommandsAreCollectedIntoOneSendUpToTheFirstUnbuiltOne) {
   };
   for (const Row& row : rows) {
     LinkRig rig;
-    EXPECT_EQ(row.expected, rig.link.TransactAll(row.commands, {}, 300));
+    EXPECT_RESULT(row.expected, rig.link.TransactAll(row.commands, {}, 300));
     EXPECT_TRUE(rig.port.Written() == row.written);
     EXPECT_EQ(rig.port.Written().Empty() ? 0u : 1u, rig.port.CountOf(Slot::Write));
   }
@@ -255,11 +256,11 @@ TEST_P(TransactWrapTest, TimesAreExactWhereverTheCounterStands) {
 
   port.QueueRead({PALVEX_PORT_OK, {1}});
   ScriptedParser rejecting({-9991});
-  EXPECT_EQ(-9991, link.Transact(&command, &rejecting, 1000));
+  EXPECT_RESULT(-9991, link.Transact(&command, &rejecting, 1000));
   EXPECT_EQ(1000u, clock->Elapsed());
 
   ScriptedParser waiting({1});
-  EXPECT_EQ(-64, link.Transact(&command, &waiting, 1000));
+  EXPECT_RESULT(-64, link.Transact(&command, &waiting, 1000));
   EXPECT_EQ(1000u + 1150u, clock->Elapsed());
   // One Read for the rejected answer, one that drops what it left before the next send,
   // then the waiting one's.

@@ -5,6 +5,7 @@
 #include "commands/real_time_parser.h"
 #include "link/engine_base.h"
 #include "link_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class TransactWithStatusTest : public LinkTest {
 TEST_F(TransactWithStatusTest, SendsCommandAndStatusRequestInOneWrite) {
   QueueAnswer({0x37, 0x25, 'x', 0x00});
   ScriptedParser parser({1});
-  EXPECT_EQ(PALVEX_SUCCESS, link.TransactWithStatus(&command, &parser));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.TransactWithStatus(&command, &parser));
 
   const auto writes = port.CallsTo(Slot::Write);
   ASSERT_EQ(1u, writes.size());
@@ -36,7 +37,7 @@ TEST_F(TransactWithStatusTest, SendsCommandAndStatusRequestInOneWrite) {
 TEST_F(TransactWithStatusTest, StatusByteAloneIsNoAnswerForTheCaller) {
   QueueAnswer({0x0C});
   ScriptedParser parser({1});
-  EXPECT_EQ(-9995, link.TransactWithStatus(&command, &parser));
+  EXPECT_RESULT(-9995, link.TransactWithStatus(&command, &parser));
   EXPECT_TRUE(parser.seen.empty());  // the status parser took it first
 }
 
@@ -55,7 +56,7 @@ TEST_F(TransactWithStatusTest, CallersParserGetsWhatTheStatusParserRejects) {
     rig.port.QueueRead(ReadStep(PALVEX_PORT_OK, row.answer).AfterWrite(10));
     CRealTimeParser parser;
     parser.SetFunction(8);
-    EXPECT_EQ(row.expected, rig.link.TransactWithStatus(&command, &parser));
+    EXPECT_RESULT(row.expected, rig.link.TransactWithStatus(&command, &parser));
   }
 }
 
@@ -63,7 +64,7 @@ TEST_F(TransactWithStatusTest, DrainsWaitingBytesBeforeAndReadsOnceAfter) {
   port.QueueRead({PALVEX_PORT_OK, {0xEE}}).QueueRead({PALVEX_PORT_OK, {0xEF}});
   QueueAnswer({0x37, 0x25, 'x', 0x00});
   ScriptedParser parser({1});
-  EXPECT_EQ(PALVEX_SUCCESS, link.TransactWithStatus(&command, &parser));
+  EXPECT_RESULT(PALVEX_SUCCESS, link.TransactWithStatus(&command, &parser));
 
   ASSERT_EQ(1u, parser.seen.size());
   EXPECT_TRUE(parser.seen[0] == (ByteBuffer{0x37, 0x25, 'x', 0x00}));
@@ -79,7 +80,7 @@ TEST_F(TransactWithStatusTest, DrainsWaitingBytesBeforeAndReadsOnceAfter) {
 
 TEST_F(TransactWithStatusTest, SilentPrinterTimesOutAfterTheOneMillisecondTransaction) {
   ScriptedParser parser({1});
-  EXPECT_EQ(-64, link.TransactWithStatus(&command, &parser));
+  EXPECT_RESULT(-64, link.TransactWithStatus(&command, &parser));
   // Drain at 0; the transaction's Reads at 50 and 150; the last drain at 150.
   const auto reads = port.CallsTo(Slot::Read);
   ASSERT_EQ(4u, reads.size());
@@ -90,8 +91,8 @@ TEST_F(TransactWithStatusTest, SilentPrinterTimesOutAfterTheOneMillisecondTransa
 
 TEST_F(TransactWithStatusTest, MissingCommandOrParserTouchesNoPort) {
   ScriptedParser parser({1});
-  EXPECT_EQ(-5000, link.TransactWithStatus(nullptr, &parser));
-  EXPECT_EQ(-5000, link.TransactWithStatus(&command, nullptr));
+  EXPECT_RESULT(-5000, link.TransactWithStatus(nullptr, &parser));
+  EXPECT_RESULT(-5000, link.TransactWithStatus(&command, nullptr));
   EXPECT_TRUE(port.Calls().empty());
 }
 
@@ -100,7 +101,7 @@ TEST(TransactWithStatusWithoutPort, AnswersNoPortObject) {
   CEngineBase link(nullptr, clock);
   StubCommand command({1});
   ScriptedParser parser({1});
-  EXPECT_EQ(-9998, link.TransactWithStatus(&command, &parser));
+  EXPECT_RESULT(-9998, link.TransactWithStatus(&command, &parser));
   EXPECT_EQ(0u, clock->Elapsed());
 }
 
