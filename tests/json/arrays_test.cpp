@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -34,22 +35,22 @@ TEST_F(ArraysTest, GetArraySizeCountsElements) {
   };
   for (const Case& c : cases) {
     int32_t count = 99;
-    EXPECT_EQ(c.expected, document.GetArraySize(c.path, &count)) << '"' << c.path << '"';
+    EXPECT_RESULT(c.expected, document.GetArraySize(c.path, &count)) << '"' << c.path << '"';
     EXPECT_EQ(c.count, count) << '"' << c.path << '"';  // 0 after every failure
     // The host form with a zero-terminated key and any non-zero length agrees.
     count = 99;
-    EXPECT_EQ(c.expected, document.GetArraySize((c.path + "\0tail").c_str(), 1, &count));
+    EXPECT_RESULT(c.expected, document.GetArraySize((c.path + "\0tail").c_str(), 1, &count));
     EXPECT_EQ(c.count, count);
   }
 }
 
 TEST_F(ArraysTest, HostGetArraySizeChecksItsArguments) {
   int32_t count = 99;
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize(nullptr, 4, &count));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize("List", 0, &count));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize(nullptr, 4, &count));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize("List", 0, &count));
   EXPECT_EQ(99, count);  // untouched by a failed argument test
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize("List", 4, nullptr));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize(std::string("List"), nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize("List", 4, nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetArraySize(std::string("List"), nullptr));
 }
 
 TEST_F(ArraysTest, GetArrayStringReadsInsideObjectElements) {
@@ -81,7 +82,7 @@ TEST_F(ArraysTest, GetArrayStringReadsInsideObjectElements) {
   };
   for (const Case& c : cases) {
     std::string text = "old";
-    EXPECT_EQ(c.expected, document.GetArrayString(c.path, c.index, c.subPath, text))
+    EXPECT_RESULT(c.expected, document.GetArrayString(c.path, c.index, c.subPath, text))
         << c.path << '[' << c.index << "]/" << c.subPath;
     EXPECT_EQ(c.text, text) << c.path << '[' << c.index << "]/" << c.subPath;
   }
@@ -91,27 +92,28 @@ TEST_F(ArraysTest, GetArrayStringReadsInsideObjectElements) {
 TEST_F(ArraysTest, HostGetArrayStringChecksArgumentsAndHasNoEmptyDocumentTest) {
   char buffer[8] = "#######";
   uint32_t needed = 77;
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            document.GetArrayString(nullptr, 4, 0, "name", 4, buffer, 8, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            document.GetArrayString("List", 0, 0, "name", 4, buffer, 8, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            document.GetArrayString("List", 4, 0, nullptr, 4, buffer, 8, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            document.GetArrayString("List", 4, 0, "name", 0, buffer, 8, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            document.GetArrayString("List", 4, 0, "name", 4, buffer, 8, nullptr));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            document.GetArrayString("List", 4, 2, "name", 4, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.GetArrayString(nullptr, 4, 0, "name", 4, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.GetArrayString("List", 0, 0, "name", 4, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.GetArrayString("List", 4, 0, nullptr, 4, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.GetArrayString("List", 4, 0, "name", 0, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.GetArrayString("List", 4, 0, "name", 4, buffer, 8, nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.GetArrayString("List", 4, 2, "name", 4, buffer, 8, &needed));
   EXPECT_EQ(77u, needed);
   EXPECT_STREQ(buffer, "#######");
   // Keys are read to their zero bytes; the lengths are only tested for being non-zero.
-  EXPECT_EQ(PALVEX_SUCCESS, document.GetArrayString("List", 1, 1, "name", 1, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_SUCCESS,
+                document.GetArrayString("List", 1, 1, "name", 1, buffer, 8, &needed));
   EXPECT_EQ(3u, needed);
 
   CJSONParser empty;
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND,
-            empty.GetArrayString("List", 4, 0, "name", 4, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND,
+                empty.GetArrayString("List", 4, 0, "name", 4, buffer, 8, &needed));
 }
 
 }  // namespace

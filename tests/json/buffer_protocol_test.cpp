@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ void RunCase(const Case& c) {
   CJSONParser document = Document(kFixture);
   std::vector<char> storage(c.size + kSlack, kFill);
   uint32_t needed = 12345;
-  EXPECT_EQ(c.expected, c.call(document, c.nullBuffer ? nullptr : storage.data(), c.size, &needed))
+  EXPECT_RESULT(c.expected,
+                c.call(document, c.nullBuffer ? nullptr : storage.data(), c.size, &needed))
       << c.name;
   EXPECT_EQ(c.needed, needed) << c.name;
   EXPECT_EQ(c.contents, std::string(storage.begin(), storage.end())) << c.name;
@@ -114,26 +116,27 @@ TEST(BufferProtocolTest, EmptyDocumentAndMissingOutput) {
   CJSONParser empty;
   char buffer[8] = "#######";
   uint32_t needed = 12345;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, empty.Serialize(reinterpret_cast<uint8_t*>(buffer), 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA,
+                empty.Serialize(reinterpret_cast<uint8_t*>(buffer), 8, &needed));
   EXPECT_EQ(12345u, needed);
   EXPECT_STREQ(buffer, "#######");
   CJSONParser document = Document(kFixture);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            document.Serialize(reinterpret_cast<uint8_t*>(buffer), 8, nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.Serialize(reinterpret_cast<uint8_t*>(buffer), 8, nullptr));
   EXPECT_STREQ(buffer, "#######");
 }
 
 TEST(BufferProtocolTest, TwoCallsOfTheProtocolGiveTheWholeText) {
   CJSONParser document = Document(kFixture);
   uint32_t needed = 0;
-  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
+  ASSERT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
   std::vector<uint8_t> exact(needed);  // exactly the size: an overrun shows under ASan
-  ASSERT_EQ(PALVEX_SUCCESS, document.Serialize(exact.data(), needed, &needed));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.Serialize(exact.data(), needed, &needed));
   EXPECT_EQ(kFixture, std::string(exact.begin(), exact.end()));
 
-  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.GetString("Model", 5, nullptr, 0, &needed));
+  ASSERT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL, document.GetString("Model", 5, nullptr, 0, &needed));
   std::vector<char> text(needed);
-  ASSERT_EQ(PALVEX_SUCCESS, document.GetString("Model", 5, text.data(), needed, &needed));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.GetString("Model", 5, text.data(), needed, &needed));
   EXPECT_STREQ(text.data(), "X1-20");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(DepthTest, LimitCountsObjectsAndArraysTogether) {
   };
   for (const Case& c : cases) {
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(c.expected, ParseOver(document, c.text)) << c.name;
+    EXPECT_RESULT(c.expected, ParseOver(document, c.text)) << c.name;
     EXPECT_EQ(c.expected == PALVEX_SUCCESS, document.MemberCount() != 0) << c.name;
   }
 }
@@ -85,14 +86,14 @@ TEST(DepthTest, MegabyteOfNestingIsRefusedWithoutOverflowingTheStack) {
   for (const Case& c : cases) {
     ASSERT_GE(c.text.size(), kMegabyte / 2) << c.name;
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(PALVEX_ERROR_MALFORMED, ParseOver(document, c.text)) << c.name;
+    EXPECT_RESULT(PALVEX_ERROR_MALFORMED, ParseOver(document, c.text)) << c.name;
     EXPECT_EQ(0u, document.MemberCount()) << c.name;
   }
 }
 
 TEST(DepthTest, DeepBytesBehindTheFirstObjectAreIgnored) {
   CJSONParser document;
-  EXPECT_EQ(PALVEX_SUCCESS, ParseOver(document, R"({"a":"b"})" + Repeat("{", kMegabyte)));
+  EXPECT_RESULT(PALVEX_SUCCESS, ParseOver(document, R"({"a":"b"})" + Repeat("{", kMegabyte)));
   EXPECT_EQ(R"({"a":"b"})", Text(document));
 }
 
@@ -103,7 +104,7 @@ TEST(DepthTest, DocumentAtTheLimitCopiesSerializesAndParsesBack) {
   EXPECT_EQ(text, Text(copy));
   CJSONParser again = Document(Text(copy));
   EXPECT_EQ(text, Text(again));
-  EXPECT_EQ(PALVEX_SUCCESS, again.Remove("a"));
+  EXPECT_RESULT(PALVEX_SUCCESS, again.Remove("a"));
   EXPECT_EQ(0u, again.MemberCount());
 }
 
@@ -111,15 +112,16 @@ TEST(DepthTest, SetStringRefusesPathsDeeperThanTheLimit) {
   const std::string atLimit = Repeat("a/", 99) + "leaf";   // 100 elements
   const std::string pastLimit = Repeat("a/", 100) + "leaf";  // 101 elements
   CJSONParser document = Document(kHeld);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(pastLimit, "v"));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(Repeat("a/", kMegabyte / 2), "v"));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(pastLimit, "v"));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.SetString(Repeat("a/", kMegabyte / 2), "v"));
   EXPECT_EQ(kHeld, Text(document));
 
-  ASSERT_EQ(PALVEX_SUCCESS, document.SetString(atLimit, "v"));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.SetString(atLimit, "v"));
   // A trailing "/" adds no element.
-  EXPECT_EQ(PALVEX_SUCCESS, document.SetString(Repeat("a/", 99) + "other/", "w"));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.SetString(Repeat("a/", 99) + "other/", "w"));
   std::string read;
-  EXPECT_EQ(PALVEX_SUCCESS, document.GetString(atLimit, read));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.GetString(atLimit, read));
   EXPECT_EQ("v", read);
   // What SetString builds, Parse takes back.
   CJSONParser parsed = Document(Text(document));
@@ -129,10 +131,11 @@ TEST(DepthTest, SetStringRefusesPathsDeeperThanTheLimit) {
 TEST(DepthTest, WalksOfHugePathsAreIterative) {
   CJSONParser document = Document(R"({"a":{"a":"v"}})");
   std::string text;
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString(Repeat("a/", kMegabyte / 2), text));
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, document.Remove(Repeat("/", kMegabyte)));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                document.GetString(Repeat("a/", kMegabyte / 2), text));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, document.Remove(Repeat("/", kMegabyte)));
   int32_t count = 0;
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, document.GetArraySize(Repeat("b/", kMegabyte / 2), &count));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, document.GetArraySize(Repeat("b/", kMegabyte / 2), &count));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "json/json_parser.h"
 #include "palvex/palvex.h"
+#include "support/result_assert.h"
 
 inline uint32_t Length(const std::string& text) { return static_cast<uint32_t>(text.size()); }
 
@@ -24,7 +25,7 @@ inline std::string Text(CJSONParser& document) {
 /// A document parsed from `text` through slot 10; the parse must succeed.
 inline CJSONParser Document(const std::string& text) {
   CJSONParser document;
-  EXPECT_EQ(PALVEX_SUCCESS, document.Parse(ByteBuffer(text))) << text;
+  EXPECT_RESULT(PALVEX_SUCCESS, document.Parse(ByteBuffer(text))) << text;
   return document;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ TEST(LifecycleTest, NewDocumentIsEmpty) {
 TEST(LifecycleTest, CopiesAreDeepAndIndependent) {
   CJSONParser original = Document(kNested);
   CJSONParser copy(original);
-  ASSERT_EQ(PALVEX_SUCCESS, copy.ReplaceString("a/b/c", "2"));
-  ASSERT_EQ(PALVEX_SUCCESS, copy.Remove("l"));
+  ASSERT_RESULT(PALVEX_SUCCESS, copy.ReplaceString("a/b/c", "2"));
+  ASSERT_RESULT(PALVEX_SUCCESS, copy.Remove("l"));
   EXPECT_EQ(kNested, Text(original));
 
   CJSONParser assigned = Document(R"({"z":"z"})");
   assigned = original;
-  ASSERT_EQ(PALVEX_SUCCESS, assigned.SetString("a/b/d", "3"));
+  ASSERT_RESULT(PALVEX_SUCCESS, assigned.SetString("a/b/d", "3"));
   EXPECT_EQ(kNested, Text(original));
   const CJSONParser& same = assigned;
   assigned = same;  // self-assignment keeps the tree
@@ -46,17 +47,17 @@ TEST(LifecycleTest, MovedFromDocumentIsEmptyAndUsable) {
   // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is tested.
   EXPECT_EQ(0u, source.MemberCount());
   uint32_t needed = 0;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, source.Serialize(nullptr, 0, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, source.Serialize(nullptr, 0, &needed));
   std::string text;
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, source.GetString("a", text));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, source.GetString("a", text));
   source.Clear();
-  EXPECT_EQ(PALVEX_SUCCESS, source.SetString("x", "1"));
+  EXPECT_RESULT(PALVEX_SUCCESS, source.SetString("x", "1"));
   EXPECT_EQ(R"({"x":"1"})", Text(source));
 
   CJSONParser other;
   other = std::move(target);
   EXPECT_EQ(kNested, Text(other));
-  EXPECT_EQ(PALVEX_SUCCESS, target.Parse(ByteBuffer(std::string(R"({"y":"2"})"))));
+  EXPECT_RESULT(PALVEX_SUCCESS, target.Parse(ByteBuffer(std::string(R"({"y":"2"})"))));
   EXPECT_EQ(R"({"y":"2"})", Text(target));
 }
 
@@ -66,7 +67,7 @@ TEST(LifecycleTest, ClearEmptiesTheWholeTree) {
   host.Clear();
   EXPECT_EQ(0u, document.MemberCount());
   host.Clear();  // clearing an empty document is harmless
-  EXPECT_EQ(PALVEX_SUCCESS, document.SetString("a", "1"));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.SetString("a", "1"));
 }
 
 TEST(LifecycleTest, SlotZeroReturnsTheObjectAndDestroysNothing) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -51,40 +52,41 @@ TEST_F(PathsTest, GetStringWalksThePath) {
   };
   for (const Case& c : cases) {
     std::string text = "old";
-    EXPECT_EQ(c.expected, document.GetString(c.path, text)) << '"' << c.path << '"';
+    EXPECT_RESULT(c.expected, document.GetString(c.path, text)) << '"' << c.path << '"';
     EXPECT_EQ(c.text, text) << '"' << c.path << '"';  // emptied on every failure
   }
   EXPECT_EQ(kFixture, Text(document));
 }
 
 TEST_F(PathsTest, HostGetStringReadsTheKeyToItsZeroByte) {
-  ASSERT_EQ(PALVEX_SUCCESS, HostSet(document, "SupportPrinterInfo", "yes"));
+  ASSERT_RESULT(PALVEX_SUCCESS, HostSet(document, "SupportPrinterInfo", "yes"));
   char buffer[16];
   uint32_t needed = 0;
   // The key length is only tested for being non-zero.
-  EXPECT_EQ(PALVEX_SUCCESS,
-            document.GetString("SupportPrinterInfo", 1, buffer, sizeof buffer, &needed));
+  EXPECT_RESULT(PALVEX_SUCCESS,
+                document.GetString("SupportPrinterInfo", 1, buffer, sizeof buffer, &needed));
   EXPECT_STREQ(buffer, "yes");
-  EXPECT_EQ(PALVEX_SUCCESS, document.GetString("Obj/Inner", 1000, buffer, sizeof buffer, &needed));
+  EXPECT_RESULT(PALVEX_SUCCESS,
+                document.GetString("Obj/Inner", 1000, buffer, sizeof buffer, &needed));
   EXPECT_STREQ(buffer, "v");
 }
 
 TEST_F(PathsTest, HostGetStringChecksArgumentsThenTheDocument) {
   char buffer[8] = "#######";
   uint32_t needed = 77;
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString(nullptr, 5, buffer, 8, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Model", 0, buffer, 8, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Model", 5, buffer, 8, nullptr));
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, document.GetString("Missing", 7, buffer, 8, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Num", 3, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString(nullptr, 5, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Model", 0, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Model", 5, buffer, 8, nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, document.GetString("Missing", 7, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.GetString("Num", 3, buffer, 8, &needed));
   EXPECT_EQ(77u, needed);
   EXPECT_STREQ(buffer, "#######");
 
   // The host form answers an empty document before the walk; the engine form walks.
   CJSONParser empty;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, empty.GetString("Model", 5, buffer, 8, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, empty.GetString("Model", 5, buffer, 8, &needed));
   std::string text;
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, empty.GetString("Model", text));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, empty.GetString("Model", text));
 }
 
 TEST_F(PathsTest, ReplaceStringChangesOnlyAnExistingString) {
@@ -108,12 +110,12 @@ TEST_F(PathsTest, ReplaceStringChangesOnlyAnExistingString) {
   };
   for (const Case& c : cases) {
     CJSONParser copy = document;
-    EXPECT_EQ(c.expected, copy.ReplaceString(c.path, "new")) << '"' << c.path << '"';
+    EXPECT_RESULT(c.expected, copy.ReplaceString(c.path, "new")) << '"' << c.path << '"';
     if (c.readBack.empty()) {
       EXPECT_EQ(kFixture, Text(copy)) << '"' << c.path << '"';
     } else {
       std::string text;
-      EXPECT_EQ(PALVEX_SUCCESS, copy.GetString(c.readBack, text));
+      EXPECT_RESULT(PALVEX_SUCCESS, copy.GetString(c.readBack, text));
       EXPECT_EQ("new", text) << '"' << c.path << '"';
       EXPECT_EQ(document.MemberCount(), copy.MemberCount());
     }
@@ -122,25 +124,25 @@ TEST_F(PathsTest, ReplaceStringChangesOnlyAnExistingString) {
 
 TEST_F(PathsTest, HostReplaceUsesExactlyTheCountedBytes) {
   // Zero bytes inside the counts belong to the path and the value.
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, HostReplace(document, std::string("Model\0x", 7), "Y"));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, HostReplace(document, std::string("Model\0x", 7), "Y"));
   const std::string value("Y\0Z", 3);
-  ASSERT_EQ(PALVEX_SUCCESS, HostReplace(document, "Model", value));
+  ASSERT_RESULT(PALVEX_SUCCESS, HostReplace(document, "Model", value));
   std::string text;
-  ASSERT_EQ(PALVEX_SUCCESS, document.GetString("Model", text));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.GetString("Model", text));
   EXPECT_EQ(value, text);
   // A value length of 0 empties the string.
-  ASSERT_EQ(PALVEX_SUCCESS, document.ReplaceString("Model", 5, "ignored", 0));
-  ASSERT_EQ(PALVEX_SUCCESS, document.GetString("Model", text));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.ReplaceString("Model", 5, "ignored", 0));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.GetString("Model", text));
   EXPECT_EQ("", text);
 
   const std::string before = Text(document);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString(nullptr, 5, "v", 1));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString("Model", 0, "v", 1));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString("Model", 5, nullptr, 0));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString(nullptr, 5, "v", 1));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString("Model", 0, "v", 1));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.ReplaceString("Model", 5, nullptr, 0));
   EXPECT_EQ(before, Text(document));
 
   CJSONParser empty;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, HostReplace(empty, "Model", "v"));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, HostReplace(empty, "Model", "v"));
 }
 
 TEST_F(PathsTest, SetStringCreatesButNeverOverwrites) {
@@ -170,12 +172,12 @@ TEST_F(PathsTest, SetStringCreatesButNeverOverwrites) {
   };
   for (const Case& c : cases) {
     CJSONParser copy = document;
-    EXPECT_EQ(c.expected, copy.SetString(c.path, "new")) << '"' << c.path << '"';
+    EXPECT_RESULT(c.expected, copy.SetString(c.path, "new")) << '"' << c.path << '"';
     if (c.readBack.empty()) {
       EXPECT_EQ(kFixture, Text(copy)) << '"' << c.path << '"';
     } else {
       std::string text;
-      EXPECT_EQ(PALVEX_SUCCESS, copy.GetString(c.readBack, text)) << '"' << c.path << '"';
+      EXPECT_RESULT(PALVEX_SUCCESS, copy.GetString(c.readBack, text)) << '"' << c.path << '"';
       EXPECT_EQ("new", text) << '"' << c.path << '"';
     }
   }
@@ -196,25 +198,25 @@ TEST(SetStringTest, EmptyElementsBecomeMembersWithTheEmptyName) {
   };
   for (const Case& c : cases) {
     CJSONParser empty;
-    EXPECT_EQ(PALVEX_SUCCESS, empty.SetString(c.path, "v")) << '"' << c.path << '"';
+    EXPECT_RESULT(PALVEX_SUCCESS, empty.SetString(c.path, "v")) << '"' << c.path << '"';
     EXPECT_EQ(c.serialized, Text(empty)) << '"' << c.path << '"';
   }
 }
 
 TEST(SetStringTest, HostFormTakesCountedBytesAndAllowsAnEmptyValue) {
   CJSONParser document;
-  EXPECT_EQ(PALVEX_SUCCESS, document.SetString("Rev", 3, "", 0));
-  EXPECT_EQ(PALVEX_SUCCESS, HostSet(document, std::string("K\0ey", 4), std::string("v\0w", 3)));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.SetString("Rev", 3, "", 0));
+  EXPECT_RESULT(PALVEX_SUCCESS, HostSet(document, std::string("K\0ey", 4), std::string("v\0w", 3)));
   std::string text;
-  ASSERT_EQ(PALVEX_SUCCESS, document.GetString(std::string("K\0ey", 4), text));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.GetString(std::string("K\0ey", 4), text));
   EXPECT_EQ(std::string("v\0w", 3), text);
-  ASSERT_EQ(PALVEX_SUCCESS, document.GetString("Rev", text));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.GetString("Rev", text));
   EXPECT_EQ("", text);
 
   const std::string before = Text(document);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(nullptr, 1, "v", 1));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString("a", 0, "v", 1));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString("a", 1, nullptr, 0));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(nullptr, 1, "v", 1));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString("a", 0, "v", 1));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString("a", 1, nullptr, 0));
   EXPECT_EQ(before, Text(document));
 }
 
@@ -238,28 +240,28 @@ TEST_F(PathsTest, RemoveTakesTheWholeSubtree) {
   };
   for (const Case& c : cases) {
     CJSONParser copy = document;
-    EXPECT_EQ(c.expected, copy.Remove(c.path)) << '"' << c.path << '"';
+    EXPECT_RESULT(c.expected, copy.Remove(c.path)) << '"' << c.path << '"';
     if (c.gone.empty()) {
       EXPECT_EQ(kFixture, Text(copy)) << '"' << c.path << '"';
     } else {
       std::string text;
-      EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, copy.GetString(c.gone, text)) << '"' << c.path << '"';
+      EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, copy.GetString(c.gone, text)) << '"' << c.path << '"';
       // The walk finds the rest as before.
-      EXPECT_EQ(PALVEX_SUCCESS, copy.GetString("Model", text)) << '"' << c.path << '"';
+      EXPECT_RESULT(PALVEX_SUCCESS, copy.GetString("Model", text)) << '"' << c.path << '"';
     }
   }
 }
 
 TEST(RemoveTest, RemovingTheLastMemberEmptiesTheDocument) {
   CJSONParser document = Document(R"({"Rev":"1"})");
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Remove(nullptr, 3));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Remove("Rev", 0));
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, HostRemove(document, std::string("Rev\0", 4)));
-  EXPECT_EQ(PALVEX_SUCCESS, HostRemove(document, "Rev"));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.Remove(nullptr, 3));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.Remove("Rev", 0));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, HostRemove(document, std::string("Rev\0", 4)));
+  EXPECT_RESULT(PALVEX_SUCCESS, HostRemove(document, "Rev"));
   EXPECT_EQ(0u, document.MemberCount());
   uint32_t needed = 0;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Serialize(nullptr, 0, &needed));
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, HostRemove(document, "Rev"));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, document.Serialize(nullptr, 0, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, HostRemove(document, "Rev"));
 }
 
 }  // namespace

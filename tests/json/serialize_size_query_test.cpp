@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -73,15 +74,15 @@ TEST(SerializeSizeQuery, ChangeBetweenQueryAndFillGivesTheNewText) {
   for (const Change& change : Changes()) {
     CJSONParser document = Document(kStart);
     uint32_t needed = 0;
-    ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
+    ASSERT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
     change.apply(document);
 
     const HostText after = SerializeAsHost(document);
     if (change.expected.empty()) {
-      EXPECT_EQ(PALVEX_ERROR_NO_DATA, after.query) << change.name;
+      EXPECT_RESULT(PALVEX_ERROR_NO_DATA, after.query) << change.name;
       continue;
     }
-    EXPECT_EQ(PALVEX_SUCCESS, after.fill) << change.name;
+    EXPECT_RESULT(PALVEX_SUCCESS, after.fill) << change.name;
     EXPECT_EQ(change.expected, after.text) << change.name;
     EXPECT_EQ(after.text, Text(document)) << change.name;
   }
@@ -90,19 +91,20 @@ TEST(SerializeSizeQuery, ChangeBetweenQueryAndFillGivesTheNewText) {
 TEST(SerializeSizeQuery, FillAfterRefusedCallsAndRepeatedPairsAgree) {
   CJSONParser document = Document(kStart);
   uint32_t needed = 0;
-  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
+  ASSERT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(nullptr, 0, &needed));
   ASSERT_EQ(needed, kStart.size());
   std::vector<uint8_t> buffer(needed);
   // Too small, then missing: both refused, the needed size stored each time.
-  EXPECT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, document.Serialize(buffer.data(), needed - 1, &needed));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Serialize(nullptr, needed, &needed));
-  EXPECT_EQ(PALVEX_SUCCESS, document.Serialize(buffer.data(), needed, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL,
+                document.Serialize(buffer.data(), needed - 1, &needed));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.Serialize(nullptr, needed, &needed));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.Serialize(buffer.data(), needed, &needed));
   EXPECT_EQ(kStart, std::string(buffer.begin(), buffer.end()));
 
   // After a fill, a change without a new size query still shows in the next fill.
   HostReplace(document, "Rev", "9");
   std::vector<uint8_t> again(needed);
-  EXPECT_EQ(PALVEX_SUCCESS, document.Serialize(again.data(), needed, &needed));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.Serialize(again.data(), needed, &needed));
   EXPECT_EQ(R"({"Model":"X1-20","Net":{"Ip":"10.0.0.1"},"Rev":"9"})",
             std::string(again.begin(), again.end()));
 }
@@ -110,14 +112,14 @@ TEST(SerializeSizeQuery, FillAfterRefusedCallsAndRepeatedPairsAgree) {
 TEST(SerializeSizeQuery, CopyTakenBetweenQueryAndFillSerializesItsOwnText) {
   CJSONParser original = Document(kStart);
   uint32_t needed = 0;
-  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, original.Serialize(nullptr, 0, &needed));
+  ASSERT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL, original.Serialize(nullptr, 0, &needed));
   CJSONParser copy(original);
   HostReplace(copy, "Model", "Copy");
   EXPECT_EQ(R"({"Model":"Copy","Net":{"Ip":"10.0.0.1"},"Rev":"1"})", SerializeAsHost(copy).text);
   EXPECT_EQ(kStart, SerializeAsHost(original).text);
 
   CJSONParser target = Document(R"({"Old":"o"})");
-  ASSERT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL, target.Serialize(nullptr, 0, &needed));
+  ASSERT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL, target.Serialize(nullptr, 0, &needed));
   target = std::move(original);
   EXPECT_EQ(kStart, SerializeAsHost(target).text);
 }

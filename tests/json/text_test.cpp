@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document_fixture.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(ParseTest, WellFormedObjectsAndWhatFollowsThem) {
   };
   for (const Case& c : cases) {
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(PALVEX_SUCCESS, document.Parse(ByteBuffer(c.text))) << c.name;
+    EXPECT_RESULT(PALVEX_SUCCESS, document.Parse(ByteBuffer(c.text))) << c.name;
     EXPECT_EQ(c.serialized, Text(document)) << c.name;
   }
 }
@@ -66,7 +67,7 @@ TEST(ParseTest, RefusedTextsLeaveTheDocumentEmpty) {
   };
   for (const Case& c : cases) {
     CJSONParser document = Document(kHeld);
-    EXPECT_EQ(c.expected, document.Parse(ByteBuffer(c.text))) << c.name;
+    EXPECT_RESULT(c.expected, document.Parse(ByteBuffer(c.text))) << c.name;
     EXPECT_EQ(0u, document.MemberCount()) << c.name;
     EXPECT_EQ("", Text(document)) << c.name;
   }
@@ -74,15 +75,15 @@ TEST(ParseTest, RefusedTextsLeaveTheDocumentEmpty) {
 
 TEST(ParseTest, EmptyBufferEmptiesTheDocument) {
   CJSONParser document = Document(kHeld);
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Parse(ByteBuffer()));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, document.Parse(ByteBuffer()));
   EXPECT_EQ(0u, document.MemberCount());
 }
 
 TEST(ParseTest, HostFormRefusesMissingDataAndKeepsTheDocument) {
   CJSONParser document = Document(kHeld);
   const uint8_t text[] = {'{', '}'};
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Parse(nullptr, 2));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, document.Parse(text, 0));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.Parse(nullptr, 2));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.Parse(text, 0));
   EXPECT_EQ(kHeld, Text(document));
 }
 
@@ -91,43 +92,43 @@ TEST(ParseTest, HostFormReadsExactlyTheCountedBytes) {
   // No terminating zero: a read past the counted bytes shows under the address sanitizer.
   const std::string source = R"({"a":"b"})";
   std::vector<uint8_t> exact(source.begin(), source.end());
-  EXPECT_EQ(PALVEX_SUCCESS, document.Parse(exact.data(), Length(source)));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.Parse(exact.data(), Length(source)));
   EXPECT_EQ(source, Text(document));
   // A counted terminating zero is a trailing byte.
-  EXPECT_EQ(PALVEX_SUCCESS,
-            document.Parse(reinterpret_cast<const uint8_t*>(source.c_str()), Length(source) + 1));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.Parse(reinterpret_cast<const uint8_t*>(source.c_str()),
+                                               Length(source) + 1));
   EXPECT_EQ(source, Text(document));
   // A count that cuts the object short is a malformed text.
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, document.Parse(exact.data(), Length(source) - 1));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, document.Parse(exact.data(), Length(source) - 1));
   EXPECT_EQ(0u, document.MemberCount());
 }
 
 TEST(SerializeTest, EmptyDocumentGivesNoDataAndAnEmptyBuffer) {
   CJSONParser document;
   ByteBuffer text{'x', 'y'};
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Serialize(text));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, document.Serialize(text));
   EXPECT_TRUE(text.Empty());
   // Parsing "{}" also leaves it empty.
   document = Document("{}");
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document.Serialize(text));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, document.Serialize(text));
 }
 
 TEST(SerializeTest, WritesCompactlyInNameOrderWithoutTerminator) {
   CJSONParser document;
-  ASSERT_EQ(PALVEX_SUCCESS, document.SetString("Rev", "1"));
-  ASSERT_EQ(PALVEX_SUCCESS, document.SetString("FormatName", "QK-Form"));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.SetString("Rev", "1"));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.SetString("FormatName", "QK-Form"));
   ByteBuffer text{'x'};
-  ASSERT_EQ(PALVEX_SUCCESS, document.Serialize(text));
+  ASSERT_RESULT(PALVEX_SUCCESS, document.Serialize(text));
   EXPECT_EQ(R"({"FormatName":"QK-Form","Rev":"1"})", text.ToString());  // old byte gone
 }
 
 TEST(SerializeTest, ByteStringsSurviveARoundTrip) {
   CJSONParser document;
   const std::string value("a\0\x01\x7F\xFF\"\\/z", 9);
-  ASSERT_EQ(PALVEX_SUCCESS, HostSet(document, "k", value));
+  ASSERT_RESULT(PALVEX_SUCCESS, HostSet(document, "k", value));
   CJSONParser copy = Document(Text(document));
   std::string read;
-  ASSERT_EQ(PALVEX_SUCCESS, copy.GetString("k", read));
+  ASSERT_RESULT(PALVEX_SUCCESS, copy.GetString("k", read));
   EXPECT_EQ(value, read);
 }
 
