@@ -9,6 +9,7 @@
 #include "answer_frames.h"
 #include "support/document_text.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class BlockDataInfoTest : public EngineTest {
 
 TEST_F(BlockDataInfoTest, SendsTheRequestAndHandsOutTheDocument) {
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"Blocks":[{"Name2":"Logo"}]})")});
-  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  ASSERT_RESULT(1, engine.GetBlockDataInfo(&info));
   ASSERT_NE(nullptr, info);
   EXPECT_EQ(R"({"Blocks":[{"Name2":"Logo"}]})", DocumentText(info));
   EXPECT_EQ(std::vector<Bytes>{kRequest}, Writes());
@@ -36,7 +37,7 @@ TEST_F(BlockDataInfoTest, SendsTheRequestAndHandsOutTheDocument) {
 TEST_F(BlockDataInfoTest, JoinsAnAnswerSentInBlocks) {
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":)", 0x41)});
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"("1"})")});
-  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  ASSERT_RESULT(1, engine.GetBlockDataInfo(&info));
   EXPECT_EQ(R"({"a":"1"})", DocumentText(info));
   EXPECT_EQ((std::vector<Bytes>{kRequest, {0x06}}), Writes());
 }
@@ -82,7 +83,7 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
     for (const WriteStep& step : c.writes) rig.port.QueueWrite(step);
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
     IJSONParser* handed = nullptr;
-    EXPECT_EQ(c.result, rig.engine.GetBlockDataInfo(&handed));
+    EXPECT_RESULT(c.result, rig.engine.GetBlockDataInfo(&handed));
     std::vector<uint32_t> requestsAt;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) {
       EXPECT_EQ(kRequest, BytesOf(call.bytes));
@@ -102,25 +103,25 @@ TEST_F(BlockDataInfoTest, AnswerThatBrokeOffDoesNotSpoilTheNextAttempt) {
   port.QueueRead({PALVEX_PORT_OK, kGarbage});
   port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));  // what the next send drops first: nothing
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":"1"})")});
-  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  ASSERT_RESULT(1, engine.GetBlockDataInfo(&info));
   EXPECT_EQ(R"({"a":"1"})", DocumentText(info));
   EXPECT_EQ((std::vector<Bytes>{kRequest, {0x06}, kRequest}), Writes());
 }
 
 TEST_F(BlockDataInfoTest, DocumentFollowsTheAnswersThatCarryData) {
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer(R"({"a":"1"})")});
-  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  ASSERT_RESULT(1, engine.GetBlockDataInfo(&info));
   IJSONParser* const document = info;
 
   // No data: neither the variable nor the document changes.
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer("")});
   IJSONParser* untouched = nullptr;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, engine.GetBlockDataInfo(&untouched));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, engine.GetBlockDataInfo(&untouched));
   EXPECT_EQ(nullptr, untouched);
   EXPECT_EQ(R"({"a":"1"})", DocumentText(document));
 
   // Every attempt failing: likewise.
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.GetBlockDataInfo(&untouched));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.GetBlockDataInfo(&untouched));
   EXPECT_EQ(nullptr, untouched);
   EXPECT_EQ(R"({"a":"1"})", DocumentText(document));
 
@@ -129,14 +130,14 @@ TEST_F(BlockDataInfoTest, DocumentFollowsTheAnswersThatCarryData) {
   port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
   port.QueueRead({PALVEX_PORT_OK, BlockInfoAnswer("not json")});
   IJSONParser* second = nullptr;
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.GetBlockDataInfo(&second));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, engine.GetBlockDataInfo(&second));
   EXPECT_EQ(document, second);
   uint32_t needed = 0;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, document->Serialize(nullptr, 0, &needed));  // no members
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, document->Serialize(nullptr, 0, &needed));  // no members
 }
 
 TEST_F(BlockDataInfoTest, NullInfoTouchesNoPort) {
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetBlockDataInfo(nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetBlockDataInfo(nullptr));
   EXPECT_TRUE(port.Calls().empty());
   EXPECT_EQ(0u, Now());
 }
@@ -144,7 +145,7 @@ TEST_F(BlockDataInfoTest, NullInfoTouchesNoPort) {
 TEST(BlockDataInfoNoPort, FiveAttemptsAnswerNoPort) {
   EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* info = nullptr;
-  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, portless.engine.GetBlockDataInfo(&info));
+  EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, portless.engine.GetBlockDataInfo(&info));
   EXPECT_EQ(nullptr, info);
   // The link answers at once; only the pauses take time.
   EXPECT_EQ(std::vector<uint32_t>(5, 500), portless.clock->Sleeps());

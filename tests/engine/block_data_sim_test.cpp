@@ -9,6 +9,7 @@
 #include "answer_frames.h"
 #include "support/engine_rig.h"
 #include "sim/sim_printer.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -51,36 +52,36 @@ Bytes AllByteValues() {
 
 TEST_F(BlockDataSimTest, StoredBlockReadsBackInBothForms) {
   const Bytes block = AllByteValues();
-  ASSERT_EQ(1, Store("Logos", "Logo1", block));
+  ASSERT_RESULT(1, Store("Logos", "Logo1", block));
   EXPECT_EQ(block, printer.Block(BytesOf(std::string("Logos")), BytesOf(std::string("Logo1"))));
 
   for (const uint8_t raw : {uint8_t{1}, uint8_t{0}}) {
     SCOPED_TRACE(static_cast<int>(raw));
     Bytes read;
-    EXPECT_EQ(1, ReadBlock("Logos", "Logo1", raw, read));
+    EXPECT_RESULT(1, ReadBlock("Logos", "Logo1", raw, read));
     EXPECT_EQ(block, read);
   }
 }
 
 TEST_F(BlockDataSimTest, BlockListAndDeletion) {
-  ASSERT_EQ(1, Store("N1", "A", {1, 2, 3}));
+  ASSERT_RESULT(1, Store("N1", "A", {1, 2, 3}));
   IJSONParser* info = nullptr;
-  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
+  ASSERT_RESULT(1, engine.GetBlockDataInfo(&info));
   int32_t count = 0;
-  EXPECT_EQ(1, info->GetArraySize("Blocks", 6, &count));
+  EXPECT_RESULT(1, info->GetArraySize("Blocks", 6, &count));
   EXPECT_EQ(1, count);
 
-  EXPECT_EQ(1, Delete("N1", "A"));
+  EXPECT_RESULT(1, Delete("N1", "A"));
   EXPECT_EQ(0u, printer.BlockCount());
   // The printer refuses to delete what it does not hold.
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Delete("N1", "A"));
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, Delete("N1", "A"));
   // A missing block answers without data.
   Bytes read;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, ReadBlock("N1", "A", 0, read));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, ReadBlock("N1", "A", 0, read));
   EXPECT_TRUE(read.empty());
 
-  ASSERT_EQ(1, engine.GetBlockDataInfo(&info));
-  EXPECT_EQ(1, info->GetArraySize("Blocks", 6, &count));
+  ASSERT_RESULT(1, engine.GetBlockDataInfo(&info));
+  EXPECT_RESULT(1, info->GetArraySize("Blocks", 6, &count));
   EXPECT_EQ(0, count);
 }
 
@@ -93,17 +94,17 @@ TEST_F(BlockDataSimTest, AnswersInBlocksAndPiecesAreJoined) {
     SCOPED_TRACE(static_cast<int>(raw));
     printer.ClearRecord();
     Bytes read;
-    EXPECT_EQ(1, ReadBlock("N", "B", raw, read));
+    EXPECT_RESULT(1, ReadBlock("N", "B", raw, read));
     EXPECT_EQ(block, read);
     EXPECT_GT(printer.CommandsOf(CommandKind::Ack).size(), 0u);
   }
   IJSONParser* info = nullptr;
-  EXPECT_EQ(1, engine.GetBlockDataInfo(&info));
+  EXPECT_RESULT(1, engine.GetBlockDataInfo(&info));
 
   printer.SetBlockSize(0);
   printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Pieces(7, 30));
   Bytes read;
-  EXPECT_EQ(1, ReadBlock("N", "B", 0, read));
+  EXPECT_RESULT(1, ReadBlock("N", "B", 0, read));
   EXPECT_EQ(block, read);
 }
 
@@ -112,14 +113,14 @@ TEST_F(BlockDataSimTest, PlainBytesAskedOfAPrinterWithoutThatForm) {
   printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("B")), block);
   printer.SetPlainFormOnly(true);
   Bytes read;
-  EXPECT_EQ(1, ReadBlock("N", "B", 1, read));
+  EXPECT_RESULT(1, ReadBlock("N", "B", 1, read));
   EXPECT_EQ(block, read);
 }
 
 TEST_F(BlockDataSimTest, SpecialNamesAreRequestedTwice) {
   printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("BeaconCtl")), {0x42});
   Bytes read;
-  EXPECT_EQ(1, ReadBlock("N", "BeaconCtl", 0, read));
+  EXPECT_RESULT(1, ReadBlock("N", "BeaconCtl", 0, read));
   EXPECT_EQ(Bytes{0x42}, read);
   const auto requests = printer.CommandsOf(CommandKind::BlockGet);
   ASSERT_EQ(2u, requests.size());
@@ -146,19 +147,19 @@ TEST_F(BlockDataSimTest, StoreWaitsForALateAnswer) {
     EngineRig rig(EngineRig::On::Sim);
     rig.printer.AddFault(ExchangeSelector::Of(CommandKind::BlockStore), Fault::Late(c.lateMs));
     const uint8_t byte = 0x01;
-    EXPECT_EQ(c.result, rig.engine.SetBlockData("N", 1, "B", 1, &byte, 1, c.timeout));
+    EXPECT_RESULT(c.result, rig.engine.SetBlockData("N", 1, "B", 1, &byte, 1, c.timeout));
     EXPECT_EQ(1u, rig.printer.CommandsOf(CommandKind::BlockStore).size());
   }
 }
 
 TEST_F(BlockDataSimTest, RefusingPrinter) {
   printer.SetRefuseWrites(true);
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Store("N", "B", {1}));
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, Store("N", "B", {1}));
   EXPECT_EQ(0u, printer.BlockCount());
   printer.SetRefuseWrites(false);
-  ASSERT_EQ(1, Store("N", "B", {1}));
+  ASSERT_RESULT(1, Store("N", "B", {1}));
   printer.AddFault(ExchangeSelector::Of(CommandKind::BlockDelete), Fault::Refuse());
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Delete("N", "B"));
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, Delete("N", "B"));
   EXPECT_EQ(1u, printer.BlockCount());
 }
 
@@ -166,17 +167,17 @@ TEST_F(BlockDataSimTest, GarbageAndSilence) {
   printer.SetBlock(BytesOf(std::string("N")), BytesOf(std::string("B")), {1, 2});
   printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Garbage());
   Bytes read;
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, ReadBlock("N", "B", 0, read));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, ReadBlock("N", "B", 0, read));
 
   // Two silent block-list requests, then an answer on the third attempt.
   printer.AddFault(ExchangeSelector::Of(CommandKind::BlockInfo).Times(2), Fault::Silent());
   IJSONParser* info = nullptr;
-  EXPECT_EQ(1, engine.GetBlockDataInfo(&info));
+  EXPECT_RESULT(1, engine.GetBlockDataInfo(&info));
   EXPECT_EQ(3u, printer.CommandsOf(CommandKind::BlockInfo).size());
 
   printer.AddFault(ExchangeSelector::EveryOf(CommandKind::BlockInfo), Fault::Silent());
   printer.ClearRecord();
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.GetBlockDataInfo(&info));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.GetBlockDataInfo(&info));
   EXPECT_EQ(5u, printer.CommandsOf(CommandKind::BlockInfo).size());
 }
 
@@ -191,18 +192,18 @@ TEST_F(BlockDataSimTest, GetCommandMatchesWhatTheOperationsSend) {
                                   block.data(), static_cast<uint32_t>(block.size())};
   Bytes built(64);
   uint32_t size = 64;
-  ASSERT_EQ(1, engine.GetCommand(51, 0, &params, sizeof params, built.data(), &size));
+  ASSERT_RESULT(1, engine.GetCommand(51, 0, &params, sizeof params, built.data(), &size));
   built.resize(size);
-  ASSERT_EQ(1, Store("Logos", "Logo1", block));
+  ASSERT_RESULT(1, Store("Logos", "Logo1", block));
   EXPECT_EQ(built, printer.CommandsOf(CommandKind::BlockStore).at(0).bytes);
 
   for (const uint8_t kind : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(static_cast<int>(kind));
     Bytes mode(12);
     size = 12;
-    ASSERT_EQ(1, engine.GetCommand(kind, 0, nullptr, 0, mode.data(), &size));
+    ASSERT_RESULT(1, engine.GetCommand(kind, 0, nullptr, 0, mode.data(), &size));
     printer.ClearRecord();
-    EXPECT_EQ(1, kind == 0 ? engine.ModeIn() : engine.ModeOut());
+    EXPECT_RESULT(1, kind == 0 ? engine.ModeIn() : engine.ModeOut());
     const auto sent = printer.CommandsOf(kind == 0 ? CommandKind::ModeIn : CommandKind::ModeOut);
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(mode, sent[0].bytes);

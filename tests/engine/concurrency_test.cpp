@@ -26,6 +26,7 @@
 #include "sim/sim_printer.h"
 #include "support/engine_rig.h"
 #include "support/relay_port.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ const HeldCase kHeld[] = {
 };
 
 const WaitingCase kWaiting[] = {
-    {"Load", [](IPalvex* e) { EXPECT_EQ(PALVEX_SUCCESS, Load(e, 0)); },
+    {"Load", [](IPalvex* e) { EXPECT_RESULT(PALVEX_SUCCESS, Load(e, 0)); },
      [](IPalvex* e) { return IsLoad(e); }},
     {"Unload", [](IPalvex* e) { Unload(e); }, [](IPalvex* e) { return !IsLoad(e); }},
     // Run during a Load, the fetch would leave a default document in front of the loaded
@@ -264,7 +265,7 @@ const WaitingCase kWaiting[] = {
     {"GetJOSNParser",
      [](IPalvex* e) {
        IJSONParser* document = nullptr;
-       EXPECT_EQ(PALVEX_SUCCESS, GetJOSNParser(e, PALVEX_DOCUMENT_DEVICE, &document));
+       EXPECT_RESULT(PALVEX_SUCCESS, GetJOSNParser(e, PALVEX_DOCUMENT_DEVICE, &document));
      },
      [](IPalvex*) { return true; }},
 };
@@ -282,7 +283,7 @@ TEST(ConcurrencyTest, CallHeldInsideThePortKeepsOtherCallersWaiting) {
       // The device document loaded before, so that a Load run later shows in IsLoad and
       // an Unload run later in its absence.
       if (std::string(waiting.name) != "Load") {
-        ASSERT_EQ(PALVEX_SUCCESS, Load(&engine, 0));
+        ASSERT_RESULT(PALVEX_SUCCESS, Load(&engine, 0));
       }
 
       std::mutex mutex;
@@ -339,7 +340,7 @@ TEST(ConcurrencyTest, CallHeldInsideThePortKeepsOtherCallersWaiting) {
       changed.notify_all();
       heldThread.join();
       waitingThread.join();
-      EXPECT_EQ(PALVEX_SUCCESS, heldResult);
+      EXPECT_RESULT(PALVEX_SUCCESS, heldResult);
       EXPECT_TRUE(waiting.ranAfter(&engine));
       if (std::string(held.name) == "Load" && std::string(waiting.name) == "GetJOSNParser") {
         EXPECT_TRUE(IsLoad(&engine)) << "a default document stands in front of the loaded one";

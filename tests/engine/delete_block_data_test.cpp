@@ -7,6 +7,7 @@
 
 #include "answer_frames.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class DeleteBlockDataTest : public EngineTest {};
 
 TEST_F(DeleteBlockDataTest, SendsNamesThenReadsAfterTheLinkPause) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  EXPECT_EQ(1, Delete(engine, "A", "B"));
+  EXPECT_RESULT(1, Delete(engine, "A", "B"));
   EXPECT_EQ(
       (std::vector<Bytes>{{0x1D, 0x28, 0x49, 0x06, 0x00, 0x35, 0x00, 0x41, 0x00, 0x42, 0x00}}),
       Writes());
@@ -52,7 +53,7 @@ TEST_F(DeleteBlockDataTest, TurnsTheAnswerIntoTheResult) {
     SCOPED_TRACE(c.what);
     EngineRig rig;
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
-    EXPECT_EQ(c.result, Delete(rig.engine, "A", "B"));
+    EXPECT_RESULT(c.result, Delete(rig.engine, "A", "B"));
     EXPECT_EQ(c.endsAtMs, rig.Now());
   }
 }
@@ -77,8 +78,8 @@ TEST_F(DeleteBlockDataTest, ArgumentFailuresTouchNoPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-              engine.DeleteBlockData(c.name1, c.name1Length, c.name2, c.name2Length));
+    EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                  engine.DeleteBlockData(c.name1, c.name1Length, c.name2, c.name2Length));
   }
   EXPECT_TRUE(port.Calls().empty());
 }
@@ -87,7 +88,7 @@ TEST_F(DeleteBlockDataTest, LongestNamesFillTheLengthField) {
   // A + B + 4 = 0xFFFF.
   const std::string name1(0xFFFA, 'n');
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  EXPECT_EQ(1, Delete(engine, name1, "B"));
+  EXPECT_RESULT(1, Delete(engine, name1, "B"));
   const Bytes written = BytesOf(port.Written());
   ASSERT_EQ(0xFFFAu + 1u + 9u, written.size());
   EXPECT_EQ((Bytes{0x1D, 0x28, 0x49, 0xFF, 0xFF}), Bytes(written.begin(), written.begin() + 5));
@@ -95,7 +96,7 @@ TEST_F(DeleteBlockDataTest, LongestNamesFillTheLengthField) {
 
 TEST(DeleteBlockDataNoPort, AnswersNoPortAtOnce) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, Delete(portless.engine, "A", "B"));
+  EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, Delete(portless.engine, "A", "B"));
   EXPECT_EQ(0u, portless.Now());
 }
 

@@ -9,6 +9,7 @@
 #include "answer_frames.h"
 #include "support/document_text.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ class SetDeviceInfoTest : public EngineTest {
 TEST_F(SetDeviceInfoTest, WithoutPortObjectTouchesNoDocument) {
   EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* change = nullptr;
-  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
-  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
+  ASSERT_RESULT(PALVEX_SUCCESS,
+                portless.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
   for (uint32_t kind : {0u, 1u, 2u}) {
-    EXPECT_EQ(PALVEX_ERROR_NO_PORT, portless.engine.SetDeviceInfo(kind)) << kind;
+    EXPECT_RESULT(PALVEX_ERROR_NO_PORT, portless.engine.SetDeviceInfo(kind)) << kind;
   }
   EXPECT_FALSE(portless.engine.IsLoad());
   EXPECT_EQ(kChange, DocumentText(change));  // the change document is kept
@@ -38,14 +40,14 @@ TEST_F(SetDeviceInfoTest, WithoutPortObjectTouchesNoDocument) {
 
 // Kind 0 always, kind 1 only with a device document, nothing above.
 TEST_F(SetDeviceInfoTest, KindOutOfRangeSendsNothingAndKeepsTheChange) {
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Model", "X", PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Model", "X", PALVEX_DOCUMENT_CHANGE));
   IJSONParser* change = Document(PALVEX_DOCUMENT_CHANGE);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
   HaveDeviceDocument();
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Extra", "1", PALVEX_DOCUMENT_DEVICE));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Extra", "1", PALVEX_DOCUMENT_DEVICE));
   ASSERT_TRUE(engine.IsLoad());
   for (uint32_t kind : {2u, 3u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetDeviceInfo(kind)) << kind;
+    EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetDeviceInfo(kind)) << kind;
   }
   EXPECT_TRUE(port.Calls().empty());
   EXPECT_EQ(kChange, DocumentText(change));
@@ -84,17 +86,17 @@ TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
     EngineRig rig;
     row.script(rig.port);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
 
-    EXPECT_EQ(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+    EXPECT_RESULT(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
     ASSERT_GE(rig.port.CountOf(Slot::Write), 1u);
     EXPECT_EQ(DeviceInfoWriteCommand(kChange), rig.port.CallsTo(Slot::Write)[0].bytes.Bytes());
     EXPECT_EQ(row.endsAtMs, rig.Now());
 
     // The next fetch starts a new change document; the device document is untouched.
     IJSONParser* change = nullptr;
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
     EXPECT_EQ(kDefaults, DocumentText(change));
     EXPECT_EQ(kDefaults, DocumentText(device));
   }
@@ -104,12 +106,12 @@ TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
 // which stays.
 TEST_F(SetDeviceInfoTest, DeviceDocumentIsCreatedSentAndKept) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  EXPECT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
   EXPECT_EQ(std::vector<Bytes>{DeviceInfoWriteCommand(kDefaults)}, Writes());
   EXPECT_EQ(kDefaults, DocumentText(Document(PALVEX_DOCUMENT_DEVICE)));
   // Sending it again needs no new fetch: it is still there and still the same.
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")});
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
   EXPECT_EQ(DeviceInfoWriteCommand(kDefaults), Writes().back());
 }
 
@@ -131,14 +133,14 @@ TEST_F(SetDeviceInfoTest, SendingTheDeviceDocumentKeepsTheChangeDocument) {
     SCOPED_TRACE(row.name);
     EngineRig rig;
     row.script(rig.port);
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.SetValue("Model", 5, "X", 1, PALVEX_DOCUMENT_CHANGE));
     IJSONParser* change = nullptr;
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
 
-    EXPECT_EQ(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
+    EXPECT_RESULT(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
     EXPECT_EQ(DeviceInfoWriteCommand(kDefaults), rig.port.CallsTo(Slot::Write)[0].bytes.Bytes());
     IJSONParser* again = nullptr;
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &again));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &again));
     EXPECT_EQ(change, again);
     EXPECT_EQ(kChange, DocumentText(again));
   }
@@ -146,7 +148,7 @@ TEST_F(SetDeviceInfoTest, SendingTheDeviceDocumentKeepsTheChangeDocument) {
 
 TEST_F(SetDeviceInfoTest, EmptyDocumentIsNotSent) {
   Document(PALVEX_DOCUMENT_DEVICE)->Clear();
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE));
   EXPECT_TRUE(port.Calls().empty());
   EXPECT_EQ(0u, Now());
 }
@@ -155,9 +157,9 @@ TEST_F(SetDeviceInfoTest, EmptyDocumentIsNotSent) {
 TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
   HaveDeviceDocument();
   const std::string value(300, 'v');
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Long", value, PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Long", value, PALVEX_DOCUMENT_CHANGE));
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  ASSERT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
   const std::string text = R"({"FormatName":"QK-Form","Long":")" + value + R"(","Rev":"1"})";
   ASSERT_EQ(1u, Writes().size());
   const Bytes sent = Writes()[0];
@@ -171,7 +173,7 @@ TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
 TEST_F(SetDeviceInfoTest, SendsOnlyTheWriteCommand) {
   HaveDeviceDocument();
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  ASSERT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
   EXPECT_EQ((std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}), Slots());
 }
 

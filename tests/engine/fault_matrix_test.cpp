@@ -22,6 +22,7 @@
 #include "sim/sim_printer.h"
 #include "support/engine_rig.h"
 #include "support/relay_port.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -179,8 +180,9 @@ const OperationCase kOperations[] = {
     {"ModeOut", [](Rig&) {}, [](Rig& rig) { return ModeOut(rig.Handle()); }, Reported, Nothing},
     {"SetDeviceInfo",
      [](Rig& rig) {
-       ASSERT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0));
-       ASSERT_EQ(PALVEX_SUCCESS, SetValue(rig.Handle(), "Note", 4, "x", 1, PALVEX_DOCUMENT_CHANGE));
+       ASSERT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0));
+       ASSERT_RESULT(PALVEX_SUCCESS,
+                     SetValue(rig.Handle(), "Note", 4, "x", 1, PALVEX_DOCUMENT_CHANGE));
      },
      [](Rig& rig) { return SetDeviceInfo(rig.Handle(), PALVEX_DOCUMENT_CHANGE); }, Reported,
      ChangeDocumentGone},
@@ -242,7 +244,7 @@ std::vector<RecordedCall> RecordRun(const OperationCase& operation) {
     calls.push_back({call.slot, exchange});
     return std::nullopt;
   });
-  EXPECT_EQ(PALVEX_SUCCESS, operation.run(rig)) << operation.name << " without a fault";
+  EXPECT_RESULT(PALVEX_SUCCESS, operation.run(rig)) << operation.name << " without a fault";
   EXPECT_EQ("", operation.documents(rig, PALVEX_SUCCESS)) << operation.name;
   return calls;
 }
@@ -287,12 +289,12 @@ TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
         const int32_t code = LinkOutcome(call.slot, status);
         const int32_t expected =
             code == PALVEX_SUCCESS ? code : operation.expected(call.exchange, call.slot, code);
-        EXPECT_EQ(expected, result);
+        EXPECT_RESULT(expected, result);
         ExpectLockFree(rig.Handle());
         EXPECT_EQ("", operation.documents(rig, result));
         // Nothing of the failed exchange stands in the way of the next one.
         rig.relay.SetHook({});
-        EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the next Load";
+        EXPECT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the next Load";
         if (::testing::Test::HasFailure()) return;  // one broken row tells enough
       }
     }
@@ -326,11 +328,11 @@ TEST(FaultMatrixTest, PortThatThrowsAtEveryCallOfEveryOperation) {
       });
       const bool loadExit = std::string(operation.name).rfind("Load", 0) == 0 &&
                             (call.exchange == "mode out" || call.slot == PortSlot::EndTransfer);
-      EXPECT_EQ(loadExit ? PALVEX_SUCCESS : PALVEX_ERROR_UNSUPPORTED, operation.run(rig));
+      EXPECT_RESULT(loadExit ? PALVEX_SUCCESS : PALVEX_ERROR_UNSUPPORTED, operation.run(rig));
       ExpectLockFree(rig.Handle());
       EXPECT_EQ(begun, ended) << "a transfer begun and not ended";
       rig.relay.SetHook({});
-      EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the next Load";
+      EXPECT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the next Load";
       if (::testing::Test::HasFailure()) return;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "answer_frames.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(GetBlockDataTest, RequestCarriesTheFormByte) {
 TEST_F(GetBlockDataTest, SendsOnceThenReadsWithoutPause) {
   port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
   const Read read = Fetch(engine, "A", "B", 4, 0);
-  EXPECT_EQ(1, read.result);
+  EXPECT_RESULT(1, read.result);
   EXPECT_EQ((std::vector<Slot>{Slot::PrepareSend, Slot::Write, Slot::Read}), Slots());
   EXPECT_EQ(0u, Now());
 }
@@ -89,7 +90,7 @@ TEST_F(GetBlockDataTest, SpecialNamesAreRequestedTwice) {
     SCOPED_TRACE(c.what);
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
-    EXPECT_EQ(1, Fetch(rig.engine, c.name1, c.name2, 4, 0).result);
+    EXPECT_RESULT(1, Fetch(rig.engine, c.name1, c.name2, 4, 0).result);
     const std::vector<Bytes> writes = rig.Writes();
     ASSERT_EQ(c.sends, writes.size());
     EXPECT_EQ(writes.front(), writes.back());
@@ -128,7 +129,7 @@ TEST_F(GetBlockDataTest, SecondSendDecides) {
     }
     rig.port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
     const Read read = Fetch(rig.engine, "A", "BeaconCtl", 4, 0);
-    EXPECT_EQ(c.result, read.result);
+    EXPECT_RESULT(c.result, read.result);
     EXPECT_EQ(c.reads, rig.port.CountOf(Slot::Read));
     EXPECT_EQ(c.endsAtMs, rig.Now());
     if (c.result != 1) {
@@ -178,7 +179,7 @@ TEST_F(GetBlockDataTest, DecodesTheFormThatArrived) {
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, c.answer});
     const Read read = Fetch(rig.engine, "A", "B", 16, c.raw);
-    EXPECT_EQ(c.result, read.result);
+    EXPECT_RESULT(c.result, read.result);
     EXPECT_EQ(c.dataLength, read.dataLength);
     EXPECT_EQ(Padded(c.block, 16), read.buffer);
   }
@@ -192,7 +193,7 @@ TEST_F(GetBlockDataTest, CharactersBesideTheDigitsAreRefused) {
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, HexAnswer(std::string("41") + c + "1")});
     const Read read = Fetch(rig.engine, "A", "B", 4, 0);
-    EXPECT_EQ(PALVEX_ERROR_MALFORMED, read.result);
+    EXPECT_RESULT(PALVEX_ERROR_MALFORMED, read.result);
     EXPECT_EQ(0u, read.dataLength);
     EXPECT_EQ(Bytes(4, 0x00), read.buffer);
   }
@@ -217,7 +218,7 @@ TEST_F(GetBlockDataTest, BufferTooSmallTellsTheLengthAndCopiesNothing) {
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, c.answer});
     const Read read = Fetch(rig.engine, "A", "B", c.bufferSize, c.raw);
-    EXPECT_EQ(c.result, read.result);
+    EXPECT_RESULT(c.result, read.result);
     EXPECT_EQ(4u, read.dataLength);
     const Bytes expected = c.result == 1 ? Bytes{1, 2, 3, 4} : Bytes(c.bufferSize, 0x00);
     EXPECT_EQ(expected, read.buffer);
@@ -249,7 +250,7 @@ TEST_F(GetBlockDataTest, ExchangeFailuresLeaveAClearedBuffer) {
     EngineRig rig;
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
     const Read read = Fetch(rig.engine, "A", "B", 8, c.raw);
-    EXPECT_EQ(c.result, read.result);
+    EXPECT_RESULT(c.result, read.result);
     EXPECT_EQ(Bytes(8, 0x00), read.buffer);
     EXPECT_EQ(kUntouched, read.dataLength);
     EXPECT_EQ(c.endsAtMs, rig.Now());
@@ -267,7 +268,7 @@ TEST(GetBlockDataWait, ReadWaitIsDerivedFromTheBufferSize) {
     SCOPED_TRACE(c.bufferSize);
     EngineRig rig;
     rig.port.QueueRead({PALVEX_PORT_OK, {0x3F, 0x20, 0x30, 0x00}});  // malformed
-    EXPECT_EQ(PALVEX_ERROR_MALFORMED, Fetch(rig.engine, "A", "B", c.bufferSize, 0).result);
+    EXPECT_RESULT(PALVEX_ERROR_MALFORMED, Fetch(rig.engine, "A", "B", c.bufferSize, 0).result);
     EXPECT_EQ(c.waitMs, rig.Now());
   }
 }
@@ -300,9 +301,9 @@ TEST_F(GetBlockDataTest, ArgumentFailuresTouchNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-              engine.GetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.buffer,
-                                  c.bufferSize, c.dataLength, 0));
+    EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                  engine.GetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.buffer,
+                                      c.bufferSize, c.dataLength, 0));
   }
   EXPECT_TRUE(port.Calls().empty());
   EXPECT_EQ(Bytes(4, kFill), buffer);
@@ -313,7 +314,7 @@ TEST_F(GetBlockDataTest, LongestNamesFillTheLengthField) {
   // A + B + 6 = 0xFFFF: the largest count the field holds.
   const std::string name1(0xFFF8, 'n');
   port.QueueRead({PALVEX_PORT_OK, HexAnswer("41")});
-  EXPECT_EQ(1, Fetch(engine, name1, "B", 4, 0).result);
+  EXPECT_RESULT(1, Fetch(engine, name1, "B", 4, 0).result);
   const Bytes written = BytesOf(port.Written());
   ASSERT_EQ(0xFFF8u + 1u + 11u, written.size());
   EXPECT_EQ((Bytes{0x1D, 0x28, 0x49, 0xFF, 0xFF}), Bytes(written.begin(), written.begin() + 5));
@@ -322,7 +323,7 @@ TEST_F(GetBlockDataTest, LongestNamesFillTheLengthField) {
 TEST(GetBlockDataNoPort, AnswersNoPortWithAClearedBuffer) {
   EngineRig portless(EngineRig::On::NoPort);
   const Read read = Fetch(portless.engine, "A", "B", 4, 0);
-  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, read.result);
+  EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, read.result);
   EXPECT_EQ(Bytes(4, 0x00), read.buffer);
   EXPECT_EQ(kUntouched, read.dataLength);
 }

@@ -7,6 +7,7 @@
 
 #include "answer_frames.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ TEST_F(GetCommandTest, BuildsEachKindIntoTheStartOfAClearedBuffer) {
     const uint32_t dataLength = c.kind == 51 ? sizeof params : static_cast<uint32_t>(c.data.size());
     Bytes buffer(c.expected.size() + 5, kFill);
     uint32_t size = static_cast<uint32_t>(buffer.size());
-    ASSERT_EQ(1, engine.GetCommand(c.kind, c.parameter, data, dataLength, buffer.data(), &size));
+    ASSERT_RESULT(1,
+                  engine.GetCommand(c.kind, c.parameter, data, dataLength, buffer.data(), &size));
     EXPECT_EQ(size, c.expected.size());
     EXPECT_EQ(c.expected, Bytes(buffer.begin(), buffer.begin() + size));
     EXPECT_EQ(Bytes(5, 0x00), Bytes(buffer.begin() + size, buffer.end()));
@@ -68,10 +70,10 @@ TEST_F(GetCommandTest, BuildsEachKindIntoTheStartOfAClearedBuffer) {
 TEST_F(GetCommandTest, KindsZeroAndOneIgnoreDataAndLength) {
   Bytes buffer(12);
   uint32_t size = 12;
-  ASSERT_EQ(1, engine.GetCommand(0, 0, nullptr, 0, buffer.data(), &size));
+  ASSERT_RESULT(1, engine.GetCommand(0, 0, nullptr, 0, buffer.data(), &size));
   EXPECT_EQ(kModeIn, buffer);
   const uint8_t junk[3] = {9, 9, 9};
-  ASSERT_EQ(1, engine.GetCommand(1, 0, junk, 3, buffer.data(), &size));
+  ASSERT_RESULT(1, engine.GetCommand(1, 0, junk, 3, buffer.data(), &size));
   EXPECT_EQ(kModeOut, buffer);
 }
 
@@ -99,8 +101,8 @@ TEST_F(GetCommandTest, SizeValueTellsTheLengthWhateverTheCapacity) {
     // One guard byte past the capacity shows that nothing beyond it is touched.
     Bytes buffer(c.capacity + 1, kFill);
     uint32_t size = c.capacity;
-    EXPECT_EQ(c.result,
-              engine.GetCommand(0, 0, nullptr, 0, c.withBuffer ? buffer.data() : nullptr, &size));
+    EXPECT_RESULT(c.result, engine.GetCommand(0, 0, nullptr, 0,
+                                              c.withBuffer ? buffer.data() : nullptr, &size));
     EXPECT_EQ(12u, size);
     Bytes expected(c.capacity, 0x00);
     if (c.copied) expected = kModeIn;
@@ -113,8 +115,8 @@ TEST_F(GetCommandTest, SizeValueTellsTheLengthWhateverTheCapacity) {
 
 TEST_F(GetCommandTest, NullSizeTouchesNothing) {
   Bytes buffer(16, kFill);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            engine.GetCommand(0, 0, nullptr, 0, buffer.data(), nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                engine.GetCommand(0, 0, nullptr, 0, buffer.data(), nullptr));
   EXPECT_EQ(Bytes(16, kFill), buffer);
 }
 
@@ -165,7 +167,7 @@ TEST_F(GetCommandTest, FailuresClearTheBufferAndKeepTheSize) {
     }
     Bytes buffer(40, kFill);
     uint32_t size = 30;  // only the first 30 bytes are the caller's to clear
-    EXPECT_EQ(c.result, engine.GetCommand(c.kind, 0, data, c.dataLength, buffer.data(), &size));
+    EXPECT_RESULT(c.result, engine.GetCommand(c.kind, 0, data, c.dataLength, buffer.data(), &size));
     EXPECT_EQ(30u, size);
     EXPECT_EQ(Bytes(30, 0x00), Bytes(buffer.begin(), buffer.begin() + 30));
     EXPECT_EQ(Bytes(10, kFill), Bytes(buffer.begin() + 30, buffer.end()));
@@ -178,13 +180,13 @@ TEST_F(GetCommandTest, LengthsBeyondTheLengthFieldAreRefused) {
   const uint8_t one = 0x41;
   Bytes buffer(8, kFill);
   uint32_t size = 8;
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            engine.GetCommand(50, 0, &one, 0xFFFFFFFEu, buffer.data(), &size));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                engine.GetCommand(50, 0, &one, 0xFFFFFFFEu, buffer.data(), &size));
   const char* name = "A";
   // 0xFFFFFFF0 + 0x10 + 4 + 7 exceeds 0xFFFFFFFF.
   const BlockCommandParams params{name, 0xFFFFFFF0u, name, 0x10, &one, 4};
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            engine.GetCommand(51, 0, &params, sizeof params, buffer.data(), &size));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                engine.GetCommand(51, 0, &params, sizeof params, buffer.data(), &size));
   EXPECT_EQ(8u, size);
   EXPECT_EQ(Bytes(8, 0x00), buffer);
 }

@@ -8,6 +8,7 @@
 #include "answer_frames.h"
 #include "support/document_text.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(LoadTest, SendsResetEntryRequestExitInOrder) {
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, row.answer})
         .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    EXPECT_EQ(PALVEX_SUCCESS, rig.engine.Load(row.extended));
+    EXPECT_RESULT(PALVEX_SUCCESS, rig.engine.Load(row.extended));
 
     std::vector<Bytes> writes;
     std::vector<Slot> slots;
@@ -97,7 +98,7 @@ TEST_F(LoadTest, FailingBeginTransferSendsNothing) {
     SCOPED_TRACE(row.status);
     EngineRig rig;
     rig.port.QueueStatus(Slot::BeginTransfer, row.status);
-    EXPECT_EQ(row.expected, rig.engine.Load(0));
+    EXPECT_RESULT(row.expected, rig.engine.Load(0));
     ASSERT_EQ(1u, rig.port.Calls().size());
     EXPECT_EQ(Slot::BeginTransfer, rig.port.Calls()[0].slot);
     EXPECT_EQ(0u, rig.Now());
@@ -107,15 +108,16 @@ TEST_F(LoadTest, FailingBeginTransferSendsNothing) {
 TEST_F(LoadTest, WithoutPortObjectDropsTheDeviceDocument) {
   EngineRig portless(EngineRig::On::NoPort);
   IJSONParser* device = nullptr;
-  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+  ASSERT_RESULT(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
   const std::string model = "Model";
-  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.SetValue(model.data(), 5, "X", 1, PALVEX_DOCUMENT_DEVICE));
+  ASSERT_RESULT(PALVEX_SUCCESS,
+                portless.engine.SetValue(model.data(), 5, "X", 1, PALVEX_DOCUMENT_DEVICE));
   ASSERT_TRUE(portless.engine.IsLoad());
 
-  EXPECT_EQ(PALVEX_ERROR_NO_PORT, portless.engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_NO_PORT, portless.engine.Load(0));
   EXPECT_FALSE(portless.engine.IsLoad());
   // A fresh fetch creates a new default document: the old one is gone.
-  ASSERT_EQ(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+  ASSERT_RESULT(PALVEX_SUCCESS, portless.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
   EXPECT_EQ(kTwoMembers, DocumentText(device));
   EXPECT_EQ(0u, portless.Now());
 }
@@ -123,7 +125,7 @@ TEST_F(LoadTest, WithoutPortObjectDropsTheDeviceDocument) {
 TEST_F(LoadTest, RefusedEntrySkipsTheRequestButLeavesTheMode) {
   port.QueueRead({PALVEX_PORT_OK, ModeAnswer({0x31})})
       .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
   EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kModeOut}), Writes());
   EXPECT_EQ(Slot::EndTransfer, port.Calls().back().slot);
   EXPECT_FALSE(engine.IsLoad());
@@ -131,7 +133,7 @@ TEST_F(LoadTest, RefusedEntrySkipsTheRequestButLeavesTheMode) {
 
 // ModeIn's three unanswered attempts end at 15450 ms; the exit follows at once.
 TEST_F(LoadTest, SilentPrinterFailsModeInAndStillSendsTheExit) {
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.Load(0));
   EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kModeIn, kModeIn, kModeOut}), Writes());
   EXPECT_EQ(15450u, WriteTimes().back());
   EXPECT_EQ(Slot::EndTransfer, port.Calls().back().slot);
@@ -141,7 +143,7 @@ TEST_F(LoadTest, SilentPrinterFailsModeInAndStillSendsTheExit) {
 // (the last read 60100 ms after it began at 100 ms), so the exit goes out at 60200 ms.
 TEST_F(LoadTest, UnansweredRequestTimesOutAfter60000MsAndStillSendsTheExit) {
   port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.Load(0));
   EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}), Writes());
   EXPECT_EQ((std::vector<uint32_t>{0, 0, 50, 60200}), WriteTimes());
   // The exit is not answered either: its 15000 ms run out before the transfer ends.
@@ -173,7 +175,7 @@ TEST_F(LoadTest, AnswerDecidesTheDeviceDocument) {
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, row.answer})
         .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    EXPECT_EQ(row.expected, rig.engine.Load(0));
+    EXPECT_RESULT(row.expected, rig.engine.Load(0));
     EXPECT_EQ(row.loaded, rig.engine.IsLoad());
     std::vector<Bytes> writes;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
@@ -184,14 +186,14 @@ TEST_F(LoadTest, AnswerDecidesTheDeviceDocument) {
 
 TEST_F(LoadTest, StoresThePayloadAsSent) {
   ScriptPrinter(DeviceInfoAnswer(R"({"b":{"c":"d"},"a":"1","z":"2"})"));
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
   EXPECT_EQ(R"({"a":"1","b":{"c":"d"},"z":"2"})", DeviceText());
 }
 
 // A rejected answer leaves the transaction to wait out its 60000 ms from its start (50 ms).
 TEST_F(LoadTest, RejectedAnswerWaitsOutTheRequestTime) {
   ScriptPrinter(WriteAnswer("0"));
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, engine.Load(0));
   EXPECT_EQ((std::vector<uint32_t>{0, 0, 50, 60050}), WriteTimes());
 }
 
@@ -200,25 +202,25 @@ TEST_F(LoadTest, JoinsAMultiBlockAnswerAfterAcknowledgingEachBlock) {
       .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(R"({"FormatName":"QK-Form",)", 0x41)})
       .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(R"("Model":"TM","Rev":"1"})")})
       .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
   EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, {0x06}, kModeOut}), Writes());
   EXPECT_EQ(kThreeMembers, DeviceText());
 }
 
 TEST_F(LoadTest, SecondLoadReplacesTheFirstDocument) {
   ScriptPrinter(DeviceInfoAnswer(R"({"First":"1","FormatName":"QK-Form","Rev":"1"})"));
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
   ScriptPrinter(DeviceInfoAnswer(R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})"));
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
   EXPECT_EQ(R"({"FormatName":"QK-Form","Rev":"1","Second":"2"})", DeviceText());
 }
 
 TEST_F(LoadTest, FailedLoadLeavesNoDocumentAndKeepsTheOthers) {
   ScriptPrinter(DeviceInfoAnswer(kThreeMembers));
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Pending", "yes", PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Pending", "yes", PALVEX_DOCUMENT_CHANGE));
   ScriptPrinter(DeviceInfoAnswer("not json"));
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, engine.Load(0));
   EXPECT_FALSE(engine.IsLoad());
   EXPECT_EQ(R"({"FormatName":"QK-Form","Pending":"yes","Rev":"1"})",
             DocumentText(Document(PALVEX_DOCUMENT_CHANGE)));
@@ -229,7 +231,7 @@ TEST_F(LoadTest, FailedLoadLeavesNoDocumentAndKeepsTheOthers) {
 TEST_F(LoadTest, BusyResetIsGivenUpAfter5000Ms) {
   for (int i = 0; i < 52; ++i) port.QueueWrite({PALVEX_PORT_BUSY, 0});
   ScriptPrinter(DeviceInfoAnswer(kThreeMembers));
-  EXPECT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.Load(0));
   const std::vector<Bytes> writes = Writes();
   ASSERT_EQ(52u + 3u, writes.size());
   EXPECT_EQ(kReset, writes[51]);
@@ -262,7 +264,7 @@ TEST_F(LoadTest, FailuresAfterTheRequestOrOfTheResetDoNotShow) {
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()})
         .QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer(kThreeMembers)})
         .QueueRead({PALVEX_PORT_OK, ModeAnswer({0x31})});
-    EXPECT_EQ(PALVEX_SUCCESS, rig.engine.Load(0));
+    EXPECT_RESULT(PALVEX_SUCCESS, rig.engine.Load(0));
     EXPECT_TRUE(rig.engine.IsLoad());
     std::vector<Bytes> writes;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());

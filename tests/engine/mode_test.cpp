@@ -10,6 +10,7 @@
 #include "answer_frames.h"
 #include "support/document_text.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_P(ModeAnswerCheck, SendsOneCommand) {
   const AnswerRow& row = std::get<1>(GetParam());
   EngineRig rig;
   rig.port.QueueRead({PALVEX_PORT_OK, row.answer});
-  EXPECT_EQ(row.expected, operation.call(rig.engine));
+  EXPECT_RESULT(row.expected, operation.call(rig.engine));
   ASSERT_EQ(1u, rig.port.CountOf(Slot::Write));
   EXPECT_EQ(operation.command, rig.port.CallsTo(Slot::Write)[0].bytes.Bytes());
   EXPECT_EQ(50u, rig.Now());  // the pause between send and read, nothing more
@@ -80,7 +81,7 @@ class ModeInTest : public EngineTest {};
 // Each unanswered attempt lasts 5150 ms: the 50 ms pause, then reads until more than
 // 5000 ms have passed (the last one at 5100 ms). The third attempt ends past 15000 ms.
 TEST_F(ModeInTest, SilentPrinterGivesTimeOutAfterThreeAttempts) {
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeIn());
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.ModeIn());
   EXPECT_EQ((std::vector<Bytes>{kModeIn, kModeIn, kModeIn}), Writes());
   EXPECT_EQ((std::vector<uint32_t>{0, 5150, 10300}), WriteTimes());
   EXPECT_EQ(15450u, Now());
@@ -102,7 +103,7 @@ TEST_F(ModeInTest, FailedTransactionIsRetried) {
     // The retry first drops what the failed attempt left at the port: here nothing.
     rig.port.QueueRead(row.first).QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
     rig.port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-    EXPECT_EQ(PALVEX_SUCCESS, rig.engine.ModeIn());
+    EXPECT_RESULT(PALVEX_SUCCESS, rig.engine.ModeIn());
     std::vector<uint32_t> times;
     for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) {
       EXPECT_EQ(kModeIn, call.bytes.Bytes());
@@ -119,14 +120,14 @@ TEST_F(ModeInTest, AnswerInTheThirdAttemptIsAccepted) {
   // first makes one Read that drops what is left (nothing).
   for (int i = 0; i < 2 * 52 + 2; ++i) port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT));
   port.QueueRead({PALVEX_PORT_OK, ModeAccepted()});
-  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeIn());
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.ModeIn());
   EXPECT_EQ((std::vector<uint32_t>{0, 5150, 10300}), WriteTimes());
   EXPECT_EQ(10350u, Now());
 }
 
 TEST_F(ModeInTest, WithoutPortObjectPausesAndTimesOut) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, portless.engine.ModeIn());
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, portless.engine.ModeIn());
   EXPECT_EQ(15000u, portless.Now());
   // Paced between attempts rather than spinning on the clock.
   EXPECT_EQ((std::vector<uint32_t>{5000, 5000, 5000}), portless.clock->Sleeps());
@@ -135,26 +136,26 @@ TEST_F(ModeInTest, WithoutPortObjectPausesAndTimesOut) {
 class ModeOutTest : public EngineTest {};
 
 TEST_F(ModeOutTest, SilentPrinterGivesTheTransactionCodeAfterOneAttempt) {
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeOut());
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.ModeOut());
   EXPECT_EQ(std::vector<Bytes>{kModeOut}, Writes());
   EXPECT_EQ(15150u, Now());
 }
 
 TEST_F(ModeOutTest, TransactionCodeIsPassedOnUnchanged) {
   port.QueueRead({PALVEX_PORT_OK, ByteBuffer{0x37, 0x25, 0x30, 0x00}});
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.ModeOut());
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, engine.ModeOut());
   EXPECT_EQ(15000u, Now());
 }
 
 TEST_F(ModeOutTest, PortFailureIsPassedOnUnchanged) {
   port.QueueStatus(Slot::PrepareSend, PALVEX_PORT_STATE);
-  EXPECT_EQ(PALVEX_ERROR_PORT_STATE, engine.ModeOut());
+  EXPECT_RESULT(PALVEX_ERROR_PORT_STATE, engine.ModeOut());
   EXPECT_EQ(0u, port.CountOf(Slot::Write));
 }
 
 TEST_F(ModeOutTest, WithoutPortObjectFailsAtOnce) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, portless.engine.ModeOut());
+  EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, portless.engine.ModeOut());
   EXPECT_EQ(0u, portless.Now());
 }
 

@@ -8,6 +8,7 @@
 
 #include "answer_frames.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class SetBlockDataTest : public EngineTest {};
 
 TEST_F(SetBlockDataTest, SendsTheBlockInOneCommandThenReads) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
-  ASSERT_EQ(1, Store(engine, "A", "B", {0xCC}));
+  ASSERT_RESULT(1, Store(engine, "A", "B", {0xCC}));
   EXPECT_EQ((std::vector<Bytes>{{0x1D, 0x38, 0x49, 0x0C, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 0x41,
                                  0x00, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00, 0xCC}}),
             Writes());
@@ -36,7 +37,7 @@ TEST_F(SetBlockDataTest, SendsTheBlockInOneCommandThenReads) {
 TEST_F(SetBlockDataTest, LengthFieldCountsNamesAndBlock) {
   port.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
   const Bytes block(300, 0x5A);
-  ASSERT_EQ(1, Store(engine, "name1", "ab", block));
+  ASSERT_RESULT(1, Store(engine, "name1", "ab", block));
   const Bytes written = BytesOf(port.Written());
   ASSERT_EQ(5u + 2u + 300u + 16u, written.size());
   // A + B + C + 9 = 316 = 0x13C; the data length 300 = 0x12C.
@@ -76,7 +77,7 @@ TEST_F(SetBlockDataTest, TurnsTheAnswerIntoTheResult) {
     EngineRig rig;
     for (const ReadStep& step : c.reads) rig.port.QueueRead(step);
     for (const WriteStep& step : c.writes) rig.port.QueueWrite(step);
-    EXPECT_EQ(c.result, Store(rig.engine, "A", "B", {0xCC}));
+    EXPECT_RESULT(c.result, Store(rig.engine, "A", "B", {0xCC}));
     EXPECT_EQ(c.endsAtMs, rig.Now());
     if (!c.writes.empty()) {
       EXPECT_EQ(0u, rig.port.CountOf(Slot::Read));
@@ -108,9 +109,9 @@ TEST_F(SetBlockDataTest, ArgumentFailuresTouchNoPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-              engine.SetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.block,
-                                  c.blockLength, 0));
+    EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                  engine.SetBlockData(c.name1, c.name1Length, c.name2, c.name2Length, c.block,
+                                      c.blockLength, 0));
   }
   EXPECT_TRUE(port.Calls().empty());
   EXPECT_EQ(0u, Now());
@@ -118,7 +119,7 @@ TEST_F(SetBlockDataTest, ArgumentFailuresTouchNoPort) {
 
 TEST(SetBlockDataNoPort, AnswersNoPortAtOnce) {
   EngineRig portless(EngineRig::On::NoPort);
-  EXPECT_EQ(PALVEX_ERROR_NO_ENGINE, Store(portless.engine, "A", "B", {1}));
+  EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, Store(portless.engine, "A", "B", {1}));
   EXPECT_EQ(0u, portless.Now());
 }
 
@@ -155,7 +156,7 @@ TEST(SetBlockDataWait, WaitIsGivenOrDerivedFromTheSize) {
     EngineRig rig;
     rig.port.SetReadAdvanceMs(c.readMs);
     const Bytes block(c.blockSize, 0x77);
-    EXPECT_EQ(PALVEX_ERROR_TIMEOUT, Store(rig.engine, "A", "B", block, c.timeout));
+    EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, Store(rig.engine, "A", "B", block, c.timeout));
     EXPECT_EQ(c.polls, rig.port.CountOf(Slot::Read));
     EXPECT_EQ(1u, rig.port.CountOf(Slot::Write));  // the block goes out once
     EXPECT_EQ(c.polls - 1, rig.PausesOf(500));

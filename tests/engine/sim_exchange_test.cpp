@@ -11,15 +11,16 @@
 #include "sim/sim_printer.h"
 #include "support/document_text.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
 /// A JSON text as the engine's documents write it (members in name order).
 std::string Normalized(const std::string& json) {
   CJSONParser document;
-  EXPECT_EQ(PALVEX_SUCCESS, document.Parse(ByteBuffer(json)));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.Parse(ByteBuffer(json)));
   ByteBuffer text;
-  EXPECT_EQ(PALVEX_SUCCESS, document.Serialize(text));
+  EXPECT_RESULT(PALVEX_SUCCESS, document.Serialize(text));
   return text.ToString();
 }
 
@@ -77,7 +78,7 @@ TEST_F(SimExchangeTest, LoadReadsThePrintersDocument) {
     EngineRig rig(EngineRig::On::Sim);
     rig.printer.SetBlockSize(row.blockSize);
     rig.printer.SetPlainFormOnly(row.plainOnly);
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.Load(row.extended));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.Load(row.extended));
     EXPECT_TRUE(rig.engine.IsLoad());
     EXPECT_FALSE(rig.printer.InSettingMode());
     std::vector<CommandKind> kinds;
@@ -91,18 +92,18 @@ TEST_F(SimExchangeTest, LoadReadsThePrintersDocument) {
     EXPECT_EQ(PortCall::BeginTransfer, calls.front().call);
     EXPECT_EQ(PortCall::EndTransfer, calls.back().call);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
     EXPECT_EQ(Normalized(rig.printer.DeviceDocument()), DocumentText(device));
   }
 }
 
 TEST_F(SimExchangeTest, LoadThenReadValues) {
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
   EXPECT_EQ("SIM-80", Value("Printer/Model"));
   EXPECT_EQ("192.168.192.168", Value("Interface/IPAddress"));
   EXPECT_EQ("<-9995>", Value("Printer/Missing"));
   uint32_t length = 0;
-  ASSERT_EQ(PALVEX_SUCCESS, engine.GetValueLength("Printer/Model", 13, &length));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.GetValueLength("Printer/Model", 13, &length));
   EXPECT_EQ(7u, length);
 }
 
@@ -110,7 +111,7 @@ TEST_F(SimExchangeTest, LoadThenReadValues) {
 // 60200 ms, and the exit and the end of the transfer still follow.
 TEST_F(SimExchangeTest, LoadWithUnansweredRequestStillLeavesTheMode) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Silent());
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.Load(0));
   EXPECT_EQ(kLoadCommands, Kinds());
   EXPECT_EQ(std::vector<uint32_t>{50}, TimesOf(CommandKind::DeviceInfoRequest));
   EXPECT_EQ(std::vector<uint32_t>{60200}, TimesOf(CommandKind::ModeOut));
@@ -121,14 +122,14 @@ TEST_F(SimExchangeTest, LoadWithUnansweredRequestStillLeavesTheMode) {
 
 TEST_F(SimExchangeTest, LoadWithFailingBeginTransferSendsNothing) {
   printer.AddPortStatus({PortCall::BeginTransfer, 1, PALVEX_PORT_UNAVAILABLE});
-  EXPECT_EQ(PALVEX_ERROR_PORT_UNAVAILABLE, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_PORT_UNAVAILABLE, engine.Load(0));
   EXPECT_TRUE(printer.Received().empty());
   EXPECT_TRUE(printer.PortCallsOf(PortCall::EndTransfer).empty());
 }
 
 TEST_F(SimExchangeTest, LoadWithRefusedEntrySendsNoRequest) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Refuse());
-  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
   EXPECT_EQ(
       (std::vector<CommandKind>{CommandKind::Reset, CommandKind::ModeIn, CommandKind::ModeOut}),
       Kinds());
@@ -137,13 +138,13 @@ TEST_F(SimExchangeTest, LoadWithRefusedEntrySendsNoRequest) {
 
 TEST_F(SimExchangeTest, LoadJoinsAnAnswerThatComesInPieces) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Pieces(7, 30));
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(1));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(1));
   EXPECT_EQ(Normalized(printer.DeviceDocument()), DeviceText());
 }
 
 TEST_F(SimExchangeTest, LoadWithGarbageAnswerKeepsNoDocument) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Garbage());
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, engine.Load(0));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, engine.Load(0));
   EXPECT_FALSE(engine.IsLoad());
   EXPECT_EQ(std::vector<uint32_t>{60050}, TimesOf(CommandKind::ModeOut));
 }
@@ -151,7 +152,7 @@ TEST_F(SimExchangeTest, LoadWithGarbageAnswerKeepsNoDocument) {
 // Three unanswered attempts of 5150 ms each; the third ends past 15000 ms.
 TEST_F(SimExchangeTest, ModeInAgainstASilentPrinter) {
   printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeIn), Fault::Silent());
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeIn());
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.ModeIn());
   EXPECT_EQ((std::vector<uint32_t>{0, 5150, 10300}), TimesOf(CommandKind::ModeIn));
   EXPECT_EQ(15450u, Now());
 }
@@ -159,28 +160,28 @@ TEST_F(SimExchangeTest, ModeInAgainstASilentPrinter) {
 // An answer that comes too late for the first attempt is read by the second.
 TEST_F(SimExchangeTest, ModeInLateAnswerIsTakenByTheNextAttempt) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Late(5500));
-  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeIn());
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.ModeIn());
   EXPECT_EQ(2u, printer.CommandsOf(CommandKind::ModeIn).size());
   EXPECT_TRUE(printer.InSettingMode());
-  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeOut());
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.ModeOut());
   EXPECT_FALSE(printer.InSettingMode());
 }
 
 TEST_F(SimExchangeTest, ModeOutWithoutModeInGoesToThePrinter) {
-  EXPECT_EQ(PALVEX_SUCCESS, engine.ModeOut());
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.ModeOut());
   EXPECT_EQ(std::vector<CommandKind>{CommandKind::ModeOut}, Kinds());
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeOut), Fault::Silent());
   const uint32_t before = Now();
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, engine.ModeOut());
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, engine.ModeOut());
   EXPECT_EQ(15150u, Now() - before);
 }
 
 // A change written with SetDeviceInfo shows in the next Load.
 TEST_F(SimExchangeTest, WrittenChangeIsReadBack) {
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Setting/Buzzer", "On", PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Setting/Buzzer", "On", PALVEX_DOCUMENT_CHANGE));
   EXPECT_EQ("Off", Value("Setting/Buzzer"));  // the device document is not the change
-  ASSERT_EQ(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
   const auto writes = printer.CommandsOf(CommandKind::DeviceInfoWrite);
   ASSERT_EQ(1u, writes.size());
   const std::string sent(writes[0].bytes.begin() + 9, writes[0].bytes.end());
@@ -188,7 +189,7 @@ TEST_F(SimExchangeTest, WrittenChangeIsReadBack) {
   // SetDeviceInfo neither enters nor leaves the setting mode.
   EXPECT_EQ(CommandKind::DeviceInfoWrite, printer.Commands().back().kind);
 
-  ASSERT_EQ(PALVEX_SUCCESS, engine.Load(0));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.Load(0));
   EXPECT_EQ("On", Value("Setting/Buzzer"));
   EXPECT_EQ("2", Value("Setting/Density"));
 }
@@ -222,19 +223,19 @@ TEST_F(SimExchangeTest, SetDeviceInfoOutcomes) {
     SCOPED_TRACE(row.name);
     EngineRig rig(EngineRig::On::Sim);
     IJSONParser* device = nullptr;
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
-    ASSERT_EQ(PALVEX_SUCCESS,
-              rig.engine.SetValue("Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_DEVICE, &device));
+    ASSERT_RESULT(PALVEX_SUCCESS,
+                  rig.engine.SetValue("Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE));
     row.configure(rig.printer);
 
-    EXPECT_EQ(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
+    EXPECT_RESULT(row.expected, rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_CHANGE));
     EXPECT_EQ(row.takesMs, rig.Now());
     IJSONParser* change = nullptr;
-    ASSERT_EQ(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
+    ASSERT_RESULT(PALVEX_SUCCESS, rig.engine.GetJOSNParser(PALVEX_DOCUMENT_CHANGE, &change));
     char buffer[8] = {};
     uint32_t needed = 0;
-    EXPECT_EQ(PALVEX_ERROR_NOT_FOUND,
-              change->GetString("Setting/Buzzer", 14, buffer, sizeof buffer, &needed));
+    EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND,
+                  change->GetString("Setting/Buzzer", 14, buffer, sizeof buffer, &needed));
   }
 }
 

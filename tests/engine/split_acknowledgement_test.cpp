@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(SplitAcknowledgementTest, AnswerAcrossTwoPollsIsJoined) {
     // read by the second poll at 1100 ms.
     rig.port.QueueRead(ReadStep(row.firstPartStatus, {0x3F, 0x20}).AfterWrite(300));
     rig.port.QueueRead(ReadStep(PALVEX_PORT_OK, {0x30, 0x00}).AfterWrite(700));
-    EXPECT_EQ(PALVEX_SUCCESS, Store(rig.engine));
+    EXPECT_RESULT(PALVEX_SUCCESS, Store(rig.engine));
     EXPECT_EQ(1100u, rig.Now());
   }
 }
@@ -39,14 +40,14 @@ TEST(SplitAcknowledgementTest, RefusalAcrossTwoPollsIsReported) {
   EngineRig rig;
   rig.port.QueueRead(ReadStep(PALVEX_PORT_TIMEOUT, {0x3F}).AfterWrite(400));
   rig.port.QueueRead(ReadStep(PALVEX_PORT_OK, {0x20, 0x31, 0x00}).AfterWrite(900));
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Store(rig.engine));
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, Store(rig.engine));
 }
 
 // A first part and then silence: -64 only once the whole wait has passed.
 TEST(SplitAcknowledgementTest, UnfinishedAnswerTimesOutAfterTheWholeWait) {
   EngineRig rig;
   rig.port.QueueRead(ReadStep(PALVEX_PORT_NO_DATA, {0x3F, 0x20}).AfterWrite(100));
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, Store(rig.engine, 3000));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, Store(rig.engine, 3000));
   EXPECT_GT(rig.Now(), 3000u);
   EXPECT_LT(rig.Now(), 3000u + 1100u);
 }

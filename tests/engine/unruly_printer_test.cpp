@@ -14,6 +14,7 @@
 #include "sim/sim_printer.h"
 #include "support/engine_rig.h"
 #include "support/relay_port.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ using palvex::sim::SimPrinter;
 TEST(LateAnswerTest, LoadAfterALateAnswerSucceeds) {
   EngineRig rig(EngineRig::On::Sim);
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Late(61000));
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, Load(&rig.engine, 0));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, Load(&rig.engine, 0));
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(PALVEX_SUCCESS, Load(&rig.engine, 0)) << "Load " << i + 2;
+    EXPECT_RESULT(PALVEX_SUCCESS, Load(&rig.engine, 0)) << "Load " << i + 2;
     EXPECT_TRUE(IsLoad(&rig.engine));
   }
   EXPECT_FALSE(rig.printer.InSettingMode());
@@ -41,10 +42,10 @@ TEST(LateAnswerTest, ModeInAfterAStaleModeAnswerReportsTheNewAnswer) {
   EngineRig rig(EngineRig::On::Sim);
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeOut), Fault::Late(16000));
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Refuse());
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, ModeOut(&rig.engine));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, ModeOut(&rig.engine));
   rig.clock->Advance(2000);  // the late answer is there now
-  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, ModeIn(&rig.engine));
-  EXPECT_EQ(PALVEX_SUCCESS, ModeIn(&rig.engine));
+  EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, ModeIn(&rig.engine));
+  EXPECT_RESULT(PALVEX_SUCCESS, ModeIn(&rig.engine));
 }
 
 // From the request of `function` to the next command, every Read answers one more block
@@ -93,7 +94,7 @@ TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
   RelayPort& port = rig.relay;
   CPalvex& engine = rig.engine;
   EndlessAnswer endless(port, 49, {0x37, 0x7E, 0x41}, 60000);
-  EXPECT_EQ(PALVEX_ERROR_MALFORMED, Load(&engine, 0));
+  EXPECT_RESULT(PALVEX_ERROR_MALFORMED, Load(&engine, 0));
   EXPECT_GT(endless.Taken(), uint64_t{32} << 20);
   // One block past the limit, then the 64 Reads with which the exit command's send
   // drops what the printer still sends.
@@ -101,7 +102,7 @@ TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
   EXPECT_FALSE(IsLoad(&engine));
   EXPECT_FALSE(rig.printer.InSettingMode());
   endless.Stop();
-  EXPECT_EQ(PALVEX_SUCCESS, Load(&engine, 0));
+  EXPECT_RESULT(PALVEX_SUCCESS, Load(&engine, 0));
 }
 
 // GetBlockData's limit follows the caller's buffer: four times its size and a MiB.
@@ -114,8 +115,8 @@ TEST(EndlessAnswerTest, GetBlockDataStopsAtALimitFromTheBufferSize) {
     EndlessAnswer endless(port, 52, {0x3F, 0x70, 0x41}, 60000);
     std::vector<uint8_t> buffer(bufferSize, 0xEE);
     uint32_t length = 77;
-    EXPECT_EQ(PALVEX_ERROR_MALFORMED,
-              GetBlockData(&engine, "A", 1, "B", 1, buffer.data(), bufferSize, &length, 0));
+    EXPECT_RESULT(PALVEX_ERROR_MALFORMED,
+                  GetBlockData(&engine, "A", 1, "B", 1, buffer.data(), bufferSize, &length, 0));
     const uint64_t limit = uint64_t{4} * bufferSize + (uint64_t{1} << 20);
     EXPECT_GT(endless.Taken(), limit);
     EXPECT_LE(endless.Taken(), limit + 60004);
@@ -133,8 +134,8 @@ TEST(EndlessAnswerTest, LargeBlockWithinTheBufferLimitIsRead) {
   rig.printer.SetBlock({'A'}, {'B'}, data);
   std::vector<uint8_t> buffer(data.size());
   uint32_t length = 0;
-  EXPECT_EQ(PALVEX_SUCCESS, GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(),
-                                         static_cast<uint32_t>(buffer.size()), &length, 0));
+  EXPECT_RESULT(PALVEX_SUCCESS, GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(),
+                                             static_cast<uint32_t>(buffer.size()), &length, 0));
   EXPECT_EQ(data, buffer);
 }
 

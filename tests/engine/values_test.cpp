@@ -9,6 +9,7 @@
 #include "answer_frames.h"
 #include "support/document_text.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ class ValuesTest : public EngineTest {
     const std::string text =
         R"({"FormatName":"QK-Form","Rev":"1","Model":"ABCDE","Empty":"","Num":5,)"
         R"("Obj":{"Inner":"xy"}})";
-    ASSERT_EQ(PALVEX_SUCCESS, Document(PALVEX_DOCUMENT_DEVICE)
-                                  ->Parse(reinterpret_cast<const uint8_t*>(text.data()),
-                                          static_cast<uint32_t>(text.size())));
+    ASSERT_RESULT(PALVEX_SUCCESS, Document(PALVEX_DOCUMENT_DEVICE)
+                                      ->Parse(reinterpret_cast<const uint8_t*>(text.data()),
+                                              static_cast<uint32_t>(text.size())));
     const std::string withZero("ab\0cd", 5);
-    ASSERT_EQ(PALVEX_SUCCESS, SetValue("Zero", withZero, PALVEX_DOCUMENT_DEVICE));
+    ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Zero", withZero, PALVEX_DOCUMENT_DEVICE));
     ASSERT_TRUE(engine.IsLoad());
   }
 
@@ -70,17 +71,17 @@ TEST_F(ValuesTest, LengthOfValuesByPath) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key);
     uint32_t length = kUntouched;
-    EXPECT_EQ(row.expected, Length(row.key, &length));
+    EXPECT_RESULT(row.expected, Length(row.key, &length));
     EXPECT_EQ(row.length, length);
   }
 }
 
 TEST_F(ValuesTest, LengthArgumentTestsTouchNothing) {
   uint32_t length = kUntouched;
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength(nullptr, 5, &length));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength("Model", 0, &length));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength(nullptr, 5, &length));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength("Model", 0, &length));
   EXPECT_EQ(kUntouched, length);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength("Model", 5, nullptr));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValueLength("Model", 5, nullptr));
 }
 
 TEST_F(ValuesTest, ValueIntoBuffersOfEverySize) {
@@ -107,7 +108,7 @@ TEST_F(ValuesTest, ValueIntoBuffersOfEverySize) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.key) + " " + std::to_string(row.size));
     std::string buffer;
-    EXPECT_EQ(row.expected, Value(row.key, row.size, buffer));
+    EXPECT_RESULT(row.expected, Value(row.key, row.size, buffer));
     EXPECT_EQ(row.content, buffer.substr(0, row.size));
     EXPECT_EQ(std::string(4, kGuard), buffer.substr(row.size));  // nothing past the size
   }
@@ -115,11 +116,11 @@ TEST_F(ValuesTest, ValueIntoBuffersOfEverySize) {
 
 TEST_F(ValuesTest, ValueArgumentTests) {
   std::string buffer(8, kGuard);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue(nullptr, 5, &buffer[0], 8));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue(nullptr, 5, &buffer[0], 8));
   EXPECT_EQ(std::string(8, kGuard), buffer);
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue("Model", 5, nullptr, 8));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue("Model", 5, nullptr, 8));
   // A key length of 0 is refused by the lookup, after the buffer was cleared.
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue("Model", 0, &buffer[0], 8));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.GetValue("Model", 0, &buffer[0], 8));
   EXPECT_EQ(std::string(8, '\0'), buffer);
 }
 
@@ -127,45 +128,45 @@ TEST_F(ValuesTest, ValueArgumentTests) {
 TEST_F(ValuesTest, KeyIsReadExactlyKeyLengthBytes) {
   const char key[] = {'M', 'o', 'd', 'e', 'l', 'X', 'Y', 'Z'};
   uint32_t length = 0;
-  EXPECT_EQ(PALVEX_SUCCESS, engine.GetValueLength(key, 5, &length));
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.GetValueLength(key, 5, &length));
   EXPECT_EQ(6u, length);
   char buffer[8];
-  EXPECT_EQ(PALVEX_SUCCESS, engine.GetValue(key, 5, buffer, sizeof buffer));
+  EXPECT_RESULT(PALVEX_SUCCESS, engine.GetValue(key, 5, buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "ABCDE");
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, engine.GetValueLength(key, 6, &length));
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, engine.GetValueLength(key, 6, &length));
 }
 
 TEST_F(ValuesTest, ReadsNeedLoadedDeviceInformation) {
   engine.Unload();
   uint32_t length = kUntouched;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, Length("Model", &length));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, Length("Model", &length));
   EXPECT_EQ(0u, length);
   std::string buffer;
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, Value("Model", 6, buffer));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, Value("Model", 6, buffer));
   EXPECT_EQ(std::string(6, '\0'), buffer.substr(0, 6));
   // The default document holds only two members: still not loaded.
   Document(PALVEX_DOCUMENT_DEVICE);
-  EXPECT_EQ(PALVEX_ERROR_NO_DATA, Length("Rev", &length));
+  EXPECT_RESULT(PALVEX_ERROR_NO_DATA, Length("Rev", &length));
 }
 
 TEST_F(ValuesTest, SetValueWritesTheDocumentOfItsKind) {
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Model", "NEW", PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Model", "NEW", PALVEX_DOCUMENT_CHANGE));
   EXPECT_EQ("ABCDE", DeviceValue("Model"));
   EXPECT_EQ(R"({"FormatName":"QK-Form","Model":"NEW","Rev":"1"})",
             DocumentText(Document(PALVEX_DOCUMENT_CHANGE)));
 
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Model", "NEW", PALVEX_DOCUMENT_DEVICE));  // replaced
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Model", "NEW", PALVEX_DOCUMENT_DEVICE));  // replaced
   EXPECT_EQ("NEW", DeviceValue("Model"));
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Obj/Deep/Er", "z", PALVEX_DOCUMENT_DEVICE));  // created
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Obj/Deep/Er", "z", PALVEX_DOCUMENT_DEVICE));  // created
   EXPECT_EQ("z", DeviceValue("Obj/Deep/Er"));
   EXPECT_EQ("xy", DeviceValue("Obj/Inner"));
 }
 
 TEST_F(ValuesTest, ScratchHoldsOnlyTheLastValue) {
   IJSONParser* scratch = nullptr;
-  ASSERT_EQ(PALVEX_SUCCESS, engine.GetJOSNParser(PALVEX_DOCUMENT_SCRATCH, &scratch));
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("First", "1", PALVEX_DOCUMENT_SCRATCH));
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue("Second", "2", PALVEX_DOCUMENT_SCRATCH));
+  ASSERT_RESULT(PALVEX_SUCCESS, engine.GetJOSNParser(PALVEX_DOCUMENT_SCRATCH, &scratch));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("First", "1", PALVEX_DOCUMENT_SCRATCH));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue("Second", "2", PALVEX_DOCUMENT_SCRATCH));
   EXPECT_EQ(R"({"Second":"2"})", DocumentText(scratch));
 }
 
@@ -187,23 +188,24 @@ TEST_F(ValuesTest, SetValueOutcomes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.expected, SetValue(row.key, row.value, PALVEX_DOCUMENT_DEVICE));
+    EXPECT_RESULT(row.expected, SetValue(row.key, row.value, PALVEX_DOCUMENT_DEVICE));
     EXPECT_EQ(row.after, DeviceValue(row.key));
   }
   uint32_t length = 0;
-  ASSERT_EQ(PALVEX_SUCCESS, Length("Bin", &length));
+  ASSERT_RESULT(PALVEX_SUCCESS, Length("Bin", &length));
   EXPECT_EQ(4u, length);
 }
 
 TEST_F(ValuesTest, SetValueRefusalsChangeNoDocument) {
   const std::string before = DocumentText(Document(PALVEX_DOCUMENT_DEVICE));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            engine.SetValue(nullptr, 1, "v", 1, PALVEX_DOCUMENT_DEVICE));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
-            engine.SetValue("k", 1, nullptr, 1, PALVEX_DOCUMENT_DEVICE));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetValue("k", 0, "v", 1, PALVEX_DOCUMENT_DEVICE));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                engine.SetValue(nullptr, 1, "v", 1, PALVEX_DOCUMENT_DEVICE));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                engine.SetValue("k", 1, nullptr, 1, PALVEX_DOCUMENT_DEVICE));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                engine.SetValue("k", 0, "v", 1, PALVEX_DOCUMENT_DEVICE));
   for (uint32_t kind : {3u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetValue("k", 1, "v", 1, kind)) << kind;
+    EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, engine.SetValue("k", 1, "v", 1, kind)) << kind;
   }
   EXPECT_EQ(before, DocumentText(Document(PALVEX_DOCUMENT_DEVICE)));
 }
