@@ -28,6 +28,7 @@
 #include "palvex/json_parser.h"
 #include "palvex/palvex.h"
 #include "sim/sim_printer.h"
+#include "support/result_assert.h"
 #include "support/virtual_clock.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -201,13 +202,13 @@ const OperationCase kOperations[] = {
     {"ModeIn", [](Rig&) {}, [](Rig& rig) { return ModeIn(rig.Handle()); }},
     {"ModeOut", [](Rig&) {}, [](Rig& rig) { return ModeOut(rig.Handle()); }},
     {"SetDeviceInfo device document",
-     [](Rig& rig) { ASSERT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)); },
+     [](Rig& rig) { ASSERT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0)); },
      [](Rig& rig) { return SetDeviceInfo(rig.Handle(), PALVEX_DOCUMENT_DEVICE); }},
     {"SetDeviceInfo change document",
      [](Rig& rig) {
-       ASSERT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0));
-       ASSERT_EQ(PALVEX_SUCCESS,
-                 SetValue(rig.Handle(), "Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE));
+       ASSERT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0));
+       ASSERT_RESULT(PALVEX_SUCCESS,
+                     SetValue(rig.Handle(), "Setting/Buzzer", 14, "On", 2, PALVEX_DOCUMENT_CHANGE));
      },
      [](Rig& rig) { return SetDeviceInfo(rig.Handle(), PALVEX_DOCUMENT_CHANGE); },
      ChangeKeptUnlessSent},
@@ -260,7 +261,7 @@ TEST(AllocationFailureTest, EveryAllocationOfEveryPrinterOperationMayFail) {
       Armed armed(0);
       const int32_t result = operation.run(rig);
       allocations = counting.count;
-      ASSERT_EQ(PALVEX_SUCCESS, result) << "without a failure";
+      ASSERT_RESULT(PALVEX_SUCCESS, result) << "without a failure";
     }
     ASSERT_GT(allocations, 0u);
     for (uint64_t failAt = 1; failAt <= allocations; ++failAt) {
@@ -282,7 +283,7 @@ TEST(AllocationFailureTest, EveryAllocationOfEveryPrinterOperationMayFail) {
           EXPECT_FALSE(rig.printer.InSettingMode()) << "left in the setting mode";
         }
         EXPECT_EQ(rig.port.begun, rig.port.ended) << "a transfer begun and not ended";
-        EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the engine afterwards";
+        EXPECT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0)) << "the engine afterwards";
       }
       EXPECT_EQ(0, libraryBlocksLive.load()) << "library memory left after the engine's end";
       if (::testing::Test::HasFailure()) return;  // one broken point tells enough

@@ -14,6 +14,7 @@
 #include "palvex/json_parser.h"
 #include "palvex/palvex.h"
 #include "support/engine_rig.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -59,11 +60,12 @@ const std::string kScratchText = R"({"List":[{"Sub":"abc"}],"Name":"hello"})";
 
 struct Fixture {
   Fixture() : rig(EngineRig::On::Sim) {
-    EXPECT_EQ(PALVEX_SUCCESS, Load(rig.Handle(), 0));
+    EXPECT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0));
     rig.printer.SetBlock({'N'}, {'B'}, kBlock);
-    EXPECT_EQ(PALVEX_SUCCESS, GetJOSNParser(rig.Handle(), PALVEX_DOCUMENT_SCRATCH, &scratch));
-    EXPECT_EQ(PALVEX_SUCCESS, scratch->Parse(reinterpret_cast<const uint8_t*>(kScratchText.data()),
-                                             static_cast<uint32_t>(kScratchText.size())));
+    EXPECT_RESULT(PALVEX_SUCCESS, GetJOSNParser(rig.Handle(), PALVEX_DOCUMENT_SCRATCH, &scratch));
+    EXPECT_RESULT(PALVEX_SUCCESS,
+                  scratch->Parse(reinterpret_cast<const uint8_t*>(kScratchText.data()),
+                                 static_cast<uint32_t>(kScratchText.size())));
     callsBefore = rig.printer.PortCalls().size();
   }
   IPalvex* E() { return rig.Handle(); }
@@ -601,7 +603,7 @@ void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Fixture fixture;
-    EXPECT_EQ(row.expected, row.call(fixture));
+    EXPECT_RESULT(row.expected, row.call(fixture));
     if (!row.reachesPort) {
       EXPECT_TRUE(fixture.PortUntouched()) << "reached the port";
     }

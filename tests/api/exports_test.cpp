@@ -12,6 +12,7 @@
 #include "palvex/palvex.h"
 #include "palvex/port.h"
 #include "support/fake_port.h"
+#include "support/result_assert.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(ExportsTest, NullHandleAnswersWithoutTouchingArguments) {
       {"GetBlockDataInfo", [&] { return GetBlockDataInfo(nullptr, &untouched); }, -9998},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, c.call()) << c.name;
+    EXPECT_RESULT(c.expected, c.call()) << c.name;
   }
   EXPECT_FALSE(IsLoad(nullptr));
   Unload(nullptr);
@@ -80,17 +81,18 @@ TEST(ExportsTest, EngineWithoutPortStillWorks) {
   ASSERT_NE(nullptr, engine);
   EXPECT_FALSE(IsLoad(engine));
   IJSONParser* device = nullptr;
-  EXPECT_EQ(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &device));
+  EXPECT_RESULT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &device));
   EXPECT_NE(nullptr, device);
 
-  EXPECT_EQ(PALVEX_ERROR_NO_PORT, Load(engine, 0));
+  EXPECT_RESULT(PALVEX_ERROR_NO_PORT, Load(engine, 0));
   // GetCommand needs no port: the setting-mode entry command, size first.
   uint32_t size = 0;
-  EXPECT_EQ(PALVEX_ERROR_BUFFER_TOO_SMALL,
-            GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, nullptr, &size));
+  EXPECT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL,
+                GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, nullptr, &size));
   ASSERT_EQ(12u, size);
   std::vector<uint8_t> command(size);
-  EXPECT_EQ(1, GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, command.data(), &size));
+  EXPECT_RESULT(1,
+                GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, nullptr, 0, command.data(), &size));
   EXPECT_EQ((std::vector<uint8_t>{0x10, 0x14, 0x06, 0x01, 0x03, 0x01, 0x03, 0x14, 0x01, 0x06, 0x02,
                                   0x08}),
             command);
@@ -103,8 +105,8 @@ TEST(ExportsTest, EngineLifeNeverTouchesThePort) {
   ASSERT_NE(nullptr, engine);
   IJSONParser* document = nullptr;
   for (uint32_t kind : {0u, 1u, 2u}) {
-    ASSERT_EQ(1, GetJOSNParser(engine, kind, &document)) << kind;
-    ASSERT_EQ(1, document->SetString("Model", 5, "X", 1)) << kind;
+    ASSERT_RESULT(1, GetJOSNParser(engine, kind, &document)) << kind;
+    ASSERT_RESULT(1, document->SetString("Model", 5, "X", 1)) << kind;
   }
   Finalize(&engine);
   EXPECT_EQ(nullptr, engine);
@@ -115,12 +117,12 @@ TEST(ExportsTest, CallbackRegistration) {
   IPalvex* engine = Initialize(nullptr);
   int context = 0;
   int other = 0;
-  EXPECT_EQ(1, UnregisterCallback(engine));  // nothing registered yet
-  EXPECT_EQ(1, RegisterCallback(engine, HostCallback, &context));
-  EXPECT_EQ(-9998, RegisterCallback(engine, nullptr, &other));
-  EXPECT_EQ(-9998, RegisterCallback(engine, OtherCallback, nullptr));
-  EXPECT_EQ(1, UnregisterCallback(engine));
-  EXPECT_EQ(1, UnregisterCallback(engine));
+  EXPECT_RESULT(1, UnregisterCallback(engine));  // nothing registered yet
+  EXPECT_RESULT(1, RegisterCallback(engine, HostCallback, &context));
+  EXPECT_RESULT(-9998, RegisterCallback(engine, nullptr, &other));
+  EXPECT_RESULT(-9998, RegisterCallback(engine, OtherCallback, nullptr));
+  EXPECT_RESULT(1, UnregisterCallback(engine));
+  EXPECT_RESULT(1, UnregisterCallback(engine));
   Finalize(&engine);
 }
 
@@ -129,11 +131,11 @@ TEST(ExportsTest, EnginesKeepSeparateDocuments) {
   IPalvex* second = Initialize(nullptr);
   IJSONParser* a = nullptr;
   IJSONParser* b = nullptr;
-  ASSERT_EQ(1, GetJOSNParser(first, PALVEX_DOCUMENT_DEVICE, &a));
-  ASSERT_EQ(1, GetJOSNParser(second, PALVEX_DOCUMENT_DEVICE, &b));
+  ASSERT_RESULT(1, GetJOSNParser(first, PALVEX_DOCUMENT_DEVICE, &a));
+  ASSERT_RESULT(1, GetJOSNParser(second, PALVEX_DOCUMENT_DEVICE, &b));
   EXPECT_NE(a, b);
   const std::string key = "Model";
-  ASSERT_EQ(1, a->SetString(key.c_str(), 5, "X", 1));  // a third member: loaded
+  ASSERT_RESULT(1, a->SetString(key.c_str(), 5, "X", 1));  // a third member: loaded
   EXPECT_TRUE(IsLoad(first));
   EXPECT_FALSE(IsLoad(second));
   Finalize(&first);
