@@ -7,6 +7,7 @@
 
 #include "ports/os_status.h"
 #include "ports/port_uri.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_P(ErrorTableTest, SystemErrorBecomesStatusAndResult) {
   const ErrorRow& r = GetParam();
   EXPECT_EQ(palvex::ports::StatusOnOpen(r.err), r.onOpen);
   EXPECT_EQ(palvex::ports::StatusOnTransfer(r.err, true), r.onRead);
-  EXPECT_EQ(palvex::ports::ResultOfPortStatus(r.onOpen), r.openResult);
+  EXPECT_RESULT(palvex::ports::ResultOfPortStatus(r.onOpen), r.openResult);
   const palvex::ports::PortError words = palvex::ports::OpenError(r.err, "cannot open x");
   EXPECT_EQ(words.osError, r.err);
   EXPECT_NE(std::string::npos, words.message.find("(errno " + std::to_string(r.err) + ")"));
@@ -154,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorRow>& info) { return info.param.name; });
 
 TEST(ErrorTableTest, WritesFailWithTheirOwnStatus) {
-  EXPECT_EQ(PALVEX_PORT_WRITE_FAILED, palvex::ports::StatusOnTransfer(ENOSPC, false));
-  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, palvex::ports::StatusOnTransfer(EPIPE, false));
+  EXPECT_PORT_STATUS(PALVEX_PORT_WRITE_FAILED, palvex::ports::StatusOnTransfer(ENOSPC, false));
+  EXPECT_PORT_STATUS(PALVEX_PORT_DISCONNECTED, palvex::ports::StatusOnTransfer(EPIPE, false));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "palvex/ports/port_open.h"
 #include "ports/port_session.h"
 #include "sim/net/sim_server.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -80,18 +81,18 @@ TEST_P(PtyLineTest, LoadAndARawBlockThroughThePseudoTerminal) {
   auto port = Open(GetParam().prefix + pty.slaveName + GetParam().options);
   ASSERT_TRUE(port);
   Engine engine(port.get());
-  ASSERT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+  ASSERT_RESULT(PALVEX_SUCCESS, Load(*engine, 0));
   EXPECT_EQ("SIM-80", engine.Value("Printer/Model"));
   // Every byte value, 0x00 and the terminal's control characters included: nothing may
   // be translated on the way.
   Bytes block(3000);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
-  ASSERT_EQ(PALVEX_SUCCESS, SetBlockData(*engine, "A", 1, "B", 1, block.data(),
-                                         static_cast<uint32_t>(block.size()), 0));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetBlockData(*engine, "A", 1, "B", 1, block.data(),
+                                             static_cast<uint32_t>(block.size()), 0));
   Bytes back(block.size());
   uint32_t length = 0;
-  ASSERT_EQ(PALVEX_SUCCESS, GetBlockData(*engine, "A", 1, "B", 1, back.data(),
-                                         static_cast<uint32_t>(back.size()), &length, 1));
+  ASSERT_RESULT(PALVEX_SUCCESS, GetBlockData(*engine, "A", 1, "B", 1, back.data(),
+                                             static_cast<uint32_t>(back.size()), &length, 1));
   EXPECT_EQ(block, back);
 }
 
@@ -112,8 +113,8 @@ TEST(DeviceFileTest, DeviceThatHangsUpIsReportedGone) {
   pty.CloseMaster();  // the far end of the line goes away
   uint8_t buffer[16];
   uint32_t count = 0;
-  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->Read(buffer, sizeof buffer, &count, 100));
-  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->PrepareSend());
+  EXPECT_PORT_STATUS(PALVEX_PORT_DISCONNECTED, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_DISCONNECTED, port->PrepareSend());
 }
 
 TEST(DeviceFileTest, WriteToAFullLineReportsProgressThenBusy) {
@@ -125,13 +126,13 @@ TEST(DeviceFileTest, WriteToAFullLineReportsProgressThenBusy) {
   const Bytes bytes(1 << 20, 0x55);
   uint32_t written = 0;
   // Part taken: success with its count, so the engine sends the rest and keeps its time.
-  EXPECT_EQ(PALVEX_PORT_OK,
-            port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK,
+                     port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, bytes.size());
   // Nothing taken: busy.
-  EXPECT_EQ(PALVEX_PORT_BUSY,
-            port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_BUSY,
+                     port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
   EXPECT_EQ(0u, written);
 }
 
@@ -148,7 +149,7 @@ TEST(DeviceFileTest, FifoAnswerIsReadAndComplete) {
   ASSERT_EQ(4, write(writer, answer, sizeof answer));
   uint8_t buffer[16];
   uint32_t count = 0;
-  EXPECT_EQ(PALVEX_PORT_OK, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, port->Read(buffer, sizeof buffer, &count, 100));
   EXPECT_EQ(4u, count);
   close(writer);
   port.reset();
@@ -167,9 +168,9 @@ TEST(DeviceFileTest, EndOfAPlainFileIsNothingMoreYetNotALoss) {
   ASSERT_TRUE(port);
   uint8_t buffer[16];
   uint32_t count = 0;
-  EXPECT_EQ(PALVEX_PORT_OK, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, port->Read(buffer, sizeof buffer, &count, 100));
   EXPECT_EQ(4u, count);
-  EXPECT_EQ(PALVEX_PORT_TIMEOUT, port->Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_TIMEOUT, port->Read(buffer, sizeof buffer, &count, 100));
   EXPECT_EQ(0u, count);
   port.reset();
   unlink(path);
@@ -188,7 +189,7 @@ TEST_P(OpenFailureTest, RefusedWithResultAndWords) {
   const OpenFailure& c = GetParam();
   IPort* port = nullptr;
   char error[256];
-  EXPECT_EQ(c.result, palvex_port_open(c.uri.c_str(), &port, error, sizeof error));
+  EXPECT_RESULT(c.result, palvex_port_open(c.uri.c_str(), &port, error, sizeof error));
   EXPECT_EQ(nullptr, port);
   EXPECT_NE(std::string::npos, std::string(error).find(c.words)) << error;
 }

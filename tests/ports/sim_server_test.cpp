@@ -12,6 +12,7 @@
 #include "palvex/ports/port_open.h"
 #include "ports/port_session.h"
 #include "sim/net/sim_server.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(SimServerTest, EachPrinterOfARangeHasItsOwnPortAndState) {
     auto port = palvex::ports::OpenPort(UriOf(*server, i), &error);
     ASSERT_TRUE(port) << error;
     Engine engine(port.get());
-    ASSERT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+    ASSERT_RESULT(PALVEX_SUCCESS, Load(*engine, 0));
     EXPECT_EQ(std::to_string(i), engine.Value("Id"));
   }
 }
@@ -75,7 +76,7 @@ TEST(SimServerTest, ClientLeavingHalfwayThroughACommandLeavesNothingForTheNext) 
   auto port = palvex::ports::OpenPort(UriOf(*server, 0), &error);
   ASSERT_TRUE(port) << error;
   Engine engine(port.get());
-  EXPECT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+  EXPECT_RESULT(PALVEX_SUCCESS, Load(*engine, 0));
   EXPECT_EQ(2u, server->ClientsServed(0));
   server->WithPrinter(0, [](SimPrinter& p) {
     EXPECT_EQ(1u, p.CommandsOf(CommandKind::DeviceInfoRequest).size());
@@ -92,12 +93,12 @@ TEST(SimServerTest, SecondClientIsServedOnceTheFirstLeaves) {
   ASSERT_TRUE(second) << error;
   {
     Engine engine(first.get());
-    EXPECT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+    EXPECT_RESULT(PALVEX_SUCCESS, Load(*engine, 0));
   }
   EXPECT_EQ(1u, server->ClientsServed(0));
   first.reset();
   Engine engine(second.get());
-  EXPECT_EQ(PALVEX_SUCCESS, Load(*engine, 0));
+  EXPECT_RESULT(PALVEX_SUCCESS, Load(*engine, 0));
   EXPECT_EQ(2u, server->ClientsServed(0));
 }
 
@@ -111,7 +112,7 @@ TEST(SimServerTest, StopEndsServingAndNewClientsAreRefused) {
   server.reset();
   int32_t result = 0;
   EXPECT_FALSE(palvex::ports::OpenPort(uri, &error, &result));
-  EXPECT_EQ(PALVEX_ERROR_PORT_UNAVAILABLE, result) << error;
+  EXPECT_RESULT(PALVEX_ERROR_PORT_UNAVAILABLE, result) << error;
 }
 
 }  // namespace

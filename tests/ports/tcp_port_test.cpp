@@ -15,6 +15,7 @@
 #include "palvex/ports/tcp_port.h"
 #include "ports/port_session.h"
 #include "sim/net/sim_server.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
   auto port = Open(peer.Uri());
   ASSERT_TRUE(port);
   const std::vector<ReadResult> reads = ReadUntilDone(*port);
-  ASSERT_EQ(PALVEX_PORT_OK, reads.back().status);
+  ASSERT_PORT_STATUS(PALVEX_PORT_OK, reads.back().status);
   EXPECT_EQ((Bytes{0x37, 0x5C, 0x30, 0x00}), Joined(reads))
       << "the whole frame and nothing past its end";
   size_t piecesBefore = 0;
@@ -76,7 +77,7 @@ TEST(TcpPortTest, PiecesWithLongPausesAreHandedOverUntilTheFrameEnds) {
   EXPECT_GE(piecesBefore, 1u) << "what came first is handed over with the time-out status";
   // The byte after the frame waits for the next receive.
   const std::vector<ReadResult> next = ReadUntilDone(*port, 1);
-  EXPECT_EQ(PALVEX_PORT_TIMEOUT, next.back().status) << "an unfinished frame";
+  EXPECT_PORT_STATUS(PALVEX_PORT_TIMEOUT, next.back().status) << "an unfinished frame";
   EXPECT_EQ((Bytes{0x3F}), Joined(next));
 }
 
@@ -85,7 +86,7 @@ TEST(TcpPortTest, BytesOfNoFrameEndOnTheQuietGap) {
   auto port = Open(peer.Uri() + "?gap=30");
   ASSERT_TRUE(port);
   const std::vector<ReadResult> reads = ReadUntilDone(*port, 5);
-  EXPECT_EQ(PALVEX_PORT_OK, reads.back().status);
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, reads.back().status);
   EXPECT_EQ((Bytes{0x0C}), Joined(reads));
 }
 
@@ -94,13 +95,13 @@ TEST(TcpPortTest, APeerThatLeavesIsReportedOnEveryLaterCall) {
   auto port = Open(peer.Uri());
   ASSERT_TRUE(port);
   // The answer that came before the peer left is still handed over whole.
-  EXPECT_EQ(PALVEX_PORT_OK, ReadUntilDone(*port).back().status);
-  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, ReadUntilDone(*port).back().status);
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, ReadUntilDone(*port).back().status);
+  EXPECT_PORT_STATUS(PALVEX_PORT_DISCONNECTED, ReadUntilDone(*port).back().status);
   const uint8_t reset[] = {0x1B, 0x40};
   uint32_t written = 0;
-  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->Write(reset, 2, &written, 100));
-  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->PrepareSend());
-  EXPECT_EQ(PALVEX_PORT_DISCONNECTED, port->BeginTransfer());
+  EXPECT_PORT_STATUS(PALVEX_PORT_DISCONNECTED, port->Write(reset, 2, &written, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_DISCONNECTED, port->PrepareSend());
+  EXPECT_PORT_STATUS(PALVEX_PORT_DISCONNECTED, port->BeginTransfer());
 }
 
 TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
@@ -108,8 +109,8 @@ TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
   IPort* port = reinterpret_cast<IPort*>(&port);  // must be cleared
   char error[160];
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(PALVEX_ERROR_PORT_UNAVAILABLE,
-            palvex_port_open(uri.c_str(), &port, error, sizeof error));
+  EXPECT_RESULT(PALVEX_ERROR_PORT_UNAVAILABLE,
+                palvex_port_open(uri.c_str(), &port, error, sizeof error));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(nullptr, port);
   EXPECT_NE(std::string::npos, std::string(error).find("refused")) << error;
@@ -137,7 +138,7 @@ TEST(TcpPortTest, ConnectThatIsNotAnsweredEndsOnItsTimeOut) {
   std::string error;
   int32_t result = 0;
   EXPECT_FALSE(palvex::ports::OpenPort(uri, &error, &result));
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, result) << error;
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, result) << error;
   EXPECT_NE(std::string::npos, error.find("timed out")) << error;
   for (int fd : queued) close(fd);
   close(listener);
@@ -146,10 +147,12 @@ TEST(TcpPortTest, ConnectThatIsNotAnsweredEndsOnItsTimeOut) {
 TEST(TcpPortTest, ErrorTextIsCutToTheCallersBuffer) {
   IPort* port = nullptr;
   char error[8] = "xxxxxxx";
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, palvex_port_open("bogus:", &port, error, sizeof error));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                palvex_port_open("bogus:", &port, error, sizeof error));
   EXPECT_EQ(7u, std::string(error).size());
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, palvex_port_open(nullptr, &port, nullptr, 0));
-  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, palvex_port_open("sim", nullptr, error, sizeof error));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, palvex_port_open(nullptr, &port, nullptr, 0));
+  EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT,
+                palvex_port_open("sim", nullptr, error, sizeof error));
   palvex_port_close(nullptr);  // ignored
 }
 
@@ -180,7 +183,7 @@ TEST_P(TcpPiecesTest, LoadReceivesTheWholeAnswer) {
   auto port = Open("tcp://127.0.0.1:" + std::to_string(server->Ports()[0]));
   ASSERT_TRUE(port);
   Engine engine(port.get());
-  ASSERT_EQ(PALVEX_SUCCESS, Load(*engine, GetParam().extended));
+  ASSERT_RESULT(PALVEX_SUCCESS, Load(*engine, GetParam().extended));
   EXPECT_EQ("NET-1", engine.Value("Printer/Model"));
 }
 
@@ -202,13 +205,13 @@ TEST(TcpPortTest, BlockWithEveryByteValueRoundTripsOverTheNetwork) {
   Engine engine(port.get());
   Bytes block(70000);  // more than one length-prefixed frame holds; zeros included
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
-  ASSERT_EQ(PALVEX_SUCCESS, SetBlockData(*engine, "Logo", 4, "Main", 4, block.data(),
-                                         static_cast<uint32_t>(block.size()), 0));
+  ASSERT_RESULT(PALVEX_SUCCESS, SetBlockData(*engine, "Logo", 4, "Main", 4, block.data(),
+                                             static_cast<uint32_t>(block.size()), 0));
   for (uint8_t raw : {uint8_t{1}, uint8_t{0}}) {
     Bytes back(block.size());
     uint32_t length = 0;
-    ASSERT_EQ(PALVEX_SUCCESS, GetBlockData(*engine, "Logo", 4, "Main", 4, back.data(),
-                                           static_cast<uint32_t>(back.size()), &length, raw))
+    ASSERT_RESULT(PALVEX_SUCCESS, GetBlockData(*engine, "Logo", 4, "Main", 4, back.data(),
+                                               static_cast<uint32_t>(back.size()), &length, raw))
         << "raw " << int(raw);
     EXPECT_EQ(block.size(), length);
     EXPECT_EQ(block, back) << "raw " << int(raw);

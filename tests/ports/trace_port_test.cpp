@@ -7,6 +7,7 @@
 
 #include "palvex/ports/trace_port.h"
 #include "support/fake_port.h"
+#include "support/result_assert.h"
 
 namespace {
 
@@ -24,18 +25,18 @@ TEST_F(TraceTest, EveryCallWithTimeStatusAndBytes) {
   inner.QueueStatus(FakePort::Slot::EndTransfer, PALVEX_PORT_STATE);
   uint8_t buffer[8] = {};
   uint32_t count = 0;
-  EXPECT_EQ(PALVEX_PORT_OK, trace.BeginTransfer());
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, trace.BeginTransfer());
   nowUs += 51250;
-  EXPECT_EQ(PALVEX_PORT_OK, trace.PrepareSend());
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, trace.PrepareSend());
   const uint8_t reset[] = {0x1B, 0x40};
   uint32_t written = 0;
-  EXPECT_EQ(PALVEX_PORT_OK, trace.Write(reset, 2, &written, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, trace.Write(reset, 2, &written, 100));
   EXPECT_EQ(2u, written);
   nowUs += 1000000;
-  EXPECT_EQ(PALVEX_PORT_TIMEOUT, trace.Read(buffer, sizeof buffer, &count, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_TIMEOUT, trace.Read(buffer, sizeof buffer, &count, 100));
   EXPECT_EQ(2u, count);
   EXPECT_EQ(0x37, buffer[0]);
-  EXPECT_EQ(PALVEX_PORT_STATE, trace.EndTransfer());
+  EXPECT_PORT_STATUS(PALVEX_PORT_STATE, trace.EndTransfer());
   EXPECT_EQ(
       "[     0.000] BeginTransfer -> 0x00000000\n"
       "[    51.250] PrepareSend -> 0x00000000\n"
@@ -52,7 +53,7 @@ TEST_F(TraceTest, LongRunsComeThirtyTwoBytesToALineWithOffsets) {
   for (int i = 0; i < 40; ++i) bytes[i] = static_cast<uint8_t>(i);
   uint32_t written = 0;
   inner.QueueWrite(WriteStep(PALVEX_PORT_BUSY, 33));
-  EXPECT_EQ(PALVEX_PORT_BUSY, trace.Write(bytes, 40, &written, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_BUSY, trace.Write(bytes, 40, &written, 100));
   EXPECT_EQ(33u, written);
   const std::string text = out.str();
   EXPECT_NE(std::string::npos, text.find("Write 40 bytes -> 0x80000007 taken 33\n")) << text;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim_link_fixture.h"
+#include "support/result_assert.h"
 
 namespace palvex::sim::testing {
 namespace {
@@ -51,15 +52,15 @@ TEST_F(SimBlocks, StoreReadListDelete) {
   EXPECT_EQ(block, printer.Block(a, b));
 
   const Outcome hex = Get(a, b, false);
-  EXPECT_EQ(1, hex.result);
+  EXPECT_RESULT(1, hex.result);
   EXPECT_EQ(Text("000AFF7E"), hex.data);
   const Outcome raw = Get(a, b, true);
-  EXPECT_EQ(1, raw.result);
+  EXPECT_RESULT(1, raw.result);
   EXPECT_EQ(block, raw.data);
   EXPECT_EQ(152, raw.function);
 
   const Outcome list = List();
-  EXPECT_EQ(1, list.result);
+  EXPECT_RESULT(1, list.result);
   EXPECT_EQ(R"({"Blocks":[{"Name1":"Group","Name2":"Logo","Size":4}]})",
             std::string(list.data.begin(), list.data.end()));
 
@@ -72,7 +73,7 @@ TEST_F(SimBlocks, MissingBlockIsAnAnswerWithoutData) {
   // In either form: the raw parser falls back to the hexadecimal form.
   for (bool raw : {false, true}) {
     const Outcome out = Get(Text("A"), Text("B"), raw);
-    EXPECT_EQ(1, out.result);
+    EXPECT_RESULT(1, out.result);
     EXPECT_TRUE(out.data.empty());
     EXPECT_EQ(52, out.function);
   }
@@ -82,14 +83,14 @@ TEST_F(SimBlocks, LargeBlocksTravelInSeveralAckedFrames) {
   const Bytes block = Pattern(70000);  // more than one 65535-byte raw frame
   printer.SetBlock(Text("A"), Text("B"), block);
   const Outcome raw = Get(Text("A"), Text("B"), true);
-  EXPECT_EQ(1, raw.result);
+  EXPECT_RESULT(1, raw.result);
   EXPECT_EQ(block, raw.data);
   EXPECT_EQ(1u, printer.CommandsOf(CommandKind::Ack).size());
 
   printer.SetBlockSize(4096);
   printer.ClearRecord();
   const Outcome hex = Get(Text("A"), Text("B"), false);
-  EXPECT_EQ(1, hex.result);
+  EXPECT_RESULT(1, hex.result);
   ASSERT_EQ(140000u, hex.data.size());
   EXPECT_EQ(Text("0007"), Bytes(hex.data.begin(), hex.data.begin() + 4));
   EXPECT_EQ(140000u / 4096, printer.CommandsOf(CommandKind::Ack).size());
@@ -99,7 +100,7 @@ TEST_F(SimBlocks, PlainOnlyPrinterAnswersRawRequestsInHex) {
   printer.SetBlock(Text("A"), Text("B"), {0xAB, 0xCD});
   printer.SetPlainFormOnly(true);
   const Outcome out = Get(Text("A"), Text("B"), true);
-  EXPECT_EQ(1, out.result);
+  EXPECT_RESULT(1, out.result);
   EXPECT_EQ(Text("ABCD"), out.data);
   EXPECT_EQ(52, out.function);
 }
@@ -129,7 +130,7 @@ TEST_F(SimBlocks, BlockListComesInBlocksToo) {
   for (char c = 'A'; c <= 'J'; ++c) printer.SetBlock(Text("G"), Text(std::string(1, c)), {0x00});
   printer.SetBlockSize(32);
   const Outcome list = List();
-  EXPECT_EQ(1, list.result);
+  EXPECT_RESULT(1, list.result);
   EXPECT_EQ(std::string(list.data.begin(), list.data.end()), printer.BlockListDocument());
   EXPECT_GT(printer.CommandsOf(CommandKind::Ack).size(), 5u);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim_fixture.h"
+#include "support/result_assert.h"
 #include "support/row_name.h"
 
 namespace palvex::sim::testing {
@@ -105,7 +106,7 @@ TEST_F(SimTest, UnfinishedFrameWaitsForTheRest) {
   const Bytes frame = Frame(50, Cat({0x00}, Text(R"({"B":"2"})")), true);
   Send(Bytes(frame.begin(), frame.begin() + 6));
   EXPECT_TRUE(printer.Commands().empty());
-  EXPECT_EQ(PALVEX_PORT_TIMEOUT, ReadOnce().status);
+  EXPECT_PORT_STATUS(PALVEX_PORT_TIMEOUT, ReadOnce().status);
   Send(Bytes(frame.begin() + 6, frame.end()));
   ASSERT_EQ(1u, printer.Commands().size());
   EXPECT_EQ(frame, printer.Commands()[0].bytes);
@@ -132,10 +133,10 @@ TEST_F(SimTest, TransmitStatusIsConfigurable) {
 TEST_F(SimTest, PortArgumentsAreChecked) {
   uint32_t count = 0;
   uint8_t byte = 0;
-  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Read(nullptr, 4, &count, 100));
-  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Read(&byte, 1, nullptr, 100));
-  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Write(nullptr, 4, &count, 100));
-  EXPECT_EQ(PALVEX_PORT_INVALID_ARGUMENT, printer.Write(&byte, 1, nullptr, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_INVALID_ARGUMENT, printer.Read(nullptr, 4, &count, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_INVALID_ARGUMENT, printer.Read(&byte, 1, nullptr, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_INVALID_ARGUMENT, printer.Write(nullptr, 4, &count, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_INVALID_ARGUMENT, printer.Write(&byte, 1, nullptr, 100));
   EXPECT_EQ(nullptr, printer.DeletingDestructor(1));
   EXPECT_TRUE(printer.Commands().empty());
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim_link_fixture.h"
+#include "support/result_assert.h"
 #include "support/row_name.h"
 
 namespace palvex::sim::testing {
@@ -61,7 +62,7 @@ TEST_P(AnswerForms, ParserCollectsTheDocument) {
   printer.SetBlockSize(c.blockSize);
   printer.SetPlainFormOnly(c.plainOnly);
   const Outcome out = Transact(49, c.m, {}, c.parserFunction, 60000);
-  EXPECT_EQ(1, out.result);
+  EXPECT_RESULT(1, out.result);
   EXPECT_EQ(kDoc, std::string(out.data.begin(), out.data.end()));
   EXPECT_EQ(c.functionAfter, out.function);
   EXPECT_EQ(c.acks, printer.CommandsOf(CommandKind::Ack).size());
@@ -81,7 +82,7 @@ TEST_F(SimLinkTest, WritesMergeIntoTheDocument) {
   printer.SetDeviceDocument(kDoc);
   const Outcome out =
       Transact(50, 0x00, Text(R"({"Beta":{"Epsilon":"new"},"Delta":"changed","Zeta":"z"})"), 50);
-  EXPECT_EQ(1, out.result);
+  EXPECT_RESULT(1, out.result);
   EXPECT_EQ(Bytes{0x30}, out.data);
   EXPECT_EQ(R"({"Alpha":"one","Beta":{"Epsilon":"new","Gamma":"two"},"Delta":"changed",)"
             R"("Zeta":"z"})",
@@ -93,7 +94,7 @@ TEST_F(SimLinkTest, WritesThatCannotBeMergedAreRefused) {
   for (const std::string bad : {"[1,2]", "{\"A\":", "{} x", "\"text\""}) {
     SCOPED_TRACE(bad);
     const Outcome out = Transact(50, 0x00, Text(bad), 50);
-    EXPECT_EQ(1, out.result);
+    EXPECT_RESULT(1, out.result);
     EXPECT_EQ(Bytes{0x31}, out.data);
   }
   printer.SetRefuseWrites(true);
@@ -109,7 +110,7 @@ TEST_F(SimLinkTest, StatusTransactionGetsBothAnswers) {
   command.Build(50, 0x00, &json);
   CDeviceInfoParser parser;
   parser.SetFunction(50);
-  EXPECT_EQ(1, link.TransactWithStatus(&command, &parser));
+  EXPECT_RESULT(1, link.TransactWithStatus(&command, &parser));
   ByteBuffer data;
   parser.GetData(&data);
   EXPECT_EQ(Bytes{0x30}, data.Bytes());

@@ -7,6 +7,7 @@
 #include "commands/real_time_command.h"
 #include "commands/real_time_parser.h"
 #include "sim_link_fixture.h"
+#include "support/result_assert.h"
 #include "support/row_name.h"
 
 namespace palvex::sim::testing {
@@ -39,7 +40,7 @@ TEST_P(Faults, ShapeTheAnswer) {
     SCOPED_TRACE("read " + std::to_string(i));
     clock->Advance(c.reads[i].advanceMs);
     const ReadResult r = ReadOnce();
-    EXPECT_EQ(c.reads[i].status, r.status);
+    EXPECT_PORT_STATUS(c.reads[i].status, r.status);
     EXPECT_EQ(c.reads[i].bytes, r.bytes);
   }
   EXPECT_EQ(0u, printer.PendingAnswerBytes());
@@ -158,26 +159,26 @@ TEST_F(SimTest, ForcedPortStatuses) {
   printer.AddPortStatus({PortCall::BeginTransfer, 2, PALVEX_PORT_STATE});
   printer.AddPortStatus({PortCall::Write, 1, PALVEX_PORT_BUSY, 1, 4});
   printer.AddPortStatus({PortCall::Read, 1, PALVEX_PORT_NO_DATA, 2});
-  EXPECT_EQ(PALVEX_PORT_OK, printer.BeginTransfer());
-  EXPECT_EQ(PALVEX_PORT_STATE, printer.BeginTransfer());
-  EXPECT_EQ(PALVEX_PORT_OK, printer.BeginTransfer());
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, printer.BeginTransfer());
+  EXPECT_PORT_STATUS(PALVEX_PORT_STATE, printer.BeginTransfer());
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, printer.BeginTransfer());
 
   // The busy Write takes only 4 of the 12 bytes; the printer waits for the rest.
   uint32_t written = 99;
-  EXPECT_EQ(PALVEX_PORT_BUSY, printer.Write(kModeIn.data(), 12, &written, 100));
+  EXPECT_PORT_STATUS(PALVEX_PORT_BUSY, printer.Write(kModeIn.data(), 12, &written, 100));
   EXPECT_EQ(4u, written);
   EXPECT_TRUE(printer.Commands().empty());
   Send(Bytes(kModeIn.begin() + 4, kModeIn.end()));
   ASSERT_EQ(1u, printer.Commands().size());
 
   // Two forced Reads deliver nothing and keep the answer for the third.
-  EXPECT_EQ(PALVEX_PORT_NO_DATA, ReadOnce().status);
-  EXPECT_EQ(PALVEX_PORT_NO_DATA, ReadOnce().status);
+  EXPECT_PORT_STATUS(PALVEX_PORT_NO_DATA, ReadOnce().status);
+  EXPECT_PORT_STATUS(PALVEX_PORT_NO_DATA, ReadOnce().status);
   EXPECT_EQ(kModeAnswer, ReadOnce().bytes);
 
   const auto reads = printer.PortCallsOf(PortCall::Read);
   ASSERT_EQ(3u, reads.size());
-  EXPECT_EQ(PALVEX_PORT_NO_DATA, reads[0].status);
+  EXPECT_PORT_STATUS(PALVEX_PORT_NO_DATA, reads[0].status);
   EXPECT_EQ(65791u, reads[0].given);
   EXPECT_EQ(4u, reads[2].reported);
   EXPECT_EQ(4u, printer.PortCallsOf(PortCall::Write)[0].reported);
@@ -212,7 +213,7 @@ TEST_F(SimLinkTest, LinkJoinsPiecesAndTimesOutOnLateAnswers) {
   printer.AddFault(ExchangeSelector::Command(1), Fault::Pieces(1, 100));
   CRealTimeParser joined;
   joined.SetFunction(6);
-  EXPECT_EQ(1, link.Transact(&command, &joined, 5000));
+  EXPECT_RESULT(1, link.Transact(&command, &joined, 5000));
   ByteBuffer out;
   joined.GetData(&out);
   EXPECT_EQ(Bytes{0x30}, out.Bytes());
@@ -220,7 +221,7 @@ TEST_F(SimLinkTest, LinkJoinsPiecesAndTimesOutOnLateAnswers) {
   printer.AddFault(ExchangeSelector::Command(1), Fault::Late(5200));
   CRealTimeParser late;
   late.SetFunction(6);
-  EXPECT_EQ(PALVEX_ERROR_TIMEOUT, link.Transact(&command, &late, 5000));
+  EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, link.Transact(&command, &late, 5000));
   EXPECT_EQ(4u, printer.PendingAnswerBytes());  // it comes after all
 }
 
