@@ -29,15 +29,16 @@ class IEngineComm {
   virtual ~IEngineComm() = default;
   /// Sends `bytes`.
   virtual int32_t Send(const ByteBuffer& bytes, uint32_t timeoutMs) = 0;
-  /// Empties `out`, receives one answer and, on 1, appends it to `out` (-5000 for a null
-  /// `out`).
+  /// Empties `out`, receives one answer and, on PALVEX_SUCCESS, appends it to `out`
+  /// (PALVEX_ERROR_INVALID_ARGUMENT for a null `out`).
   virtual int32_t Receive(ByteBuffer* out, uint32_t timeoutMs) = 0;
   /// Sends `command` (when not null), then reads until `parser` (when not null) accepts.
   /// A failed transaction returns only when `timeoutMs` has passed since it began.
   virtual int32_t Transact(ICommander* command, IParser* parser, uint32_t timeoutMs) = 0;
   /// Sends `command` followed by a transmit-status request and reads the answers, the
-  /// status parser first: 1 only when `parser` holds data afterwards, -9995 when it holds
-  /// none, -5000 for a null argument.
+  /// status parser first: PALVEX_SUCCESS only when `parser` holds data afterwards,
+  /// PALVEX_ERROR_NOT_FOUND when it holds none, PALVEX_ERROR_INVALID_ARGUMENT for a null
+  /// argument.
   virtual int32_t TransactWithStatus(ICommander* command, IParser* parser) = 0;
   virtual IPort* GetPort() = 0;
 };
@@ -84,32 +85,35 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   int32_t TransactWithStatus(ICommander* command, IParser* parser) override;
   IPort* GetPort() override;
 
-  /// Calls the port's EndTransfer: its status mapped, or -9998 without a port.
+  /// Calls the port's EndTransfer: its status mapped, or PALVEX_ERROR_NO_ENGINE without a
+  /// port.
   int32_t CloseTransfer();
   /// PrepareSend, then Writes of at most kMaxWriteCount bytes until all are taken. Busy
-  /// (or status 0 with nothing taken) is retried every 100 ms until more than
-  /// `timeoutMs` has passed since the send began or since the last status 0 that took
-  /// bytes (-64); a busy Write that takes the last bytes ends the send with 1.
-  /// 0x8000000B ends the send (-71, or -64 once the time-out has passed). -9998 without a
-  /// port or with nothing to send. `bytes` is sent in place: it must not be the link's own
-  /// receive buffer, which the send empties.
+  /// (or PALVEX_PORT_OK with nothing taken) is retried every 100 ms until more than
+  /// `timeoutMs` has passed since the send began or since the last PALVEX_PORT_OK that
+  /// took bytes (PALVEX_ERROR_TIMEOUT); a busy Write that takes the last bytes ends the
+  /// send with PALVEX_SUCCESS. PALVEX_PORT_ABORTED ends the send (PALVEX_ERROR_PORT_ABORTED,
+  /// or PALVEX_ERROR_TIMEOUT once the time-out has passed). PALVEX_ERROR_NO_ENGINE without
+  /// a port or with nothing to send. `bytes` is sent in place: it must not be the link's
+  /// own receive buffer, which the send empties.
   int32_t SendBytes(const ByteBuffer& bytes, uint32_t timeoutMs);
-  /// Reads into the emptied receive buffer until a Read reports status 0, retrying every
-  /// 100 ms while "nothing more yet" lasts up to `timeoutMs` (0: one Read only). 1 when
-  /// bytes came with status 0; -64 when nothing came; else the last status mapped.
-  /// -9991 once the buffer holds more than the answer limit.
+  /// Reads into the emptied receive buffer until a Read reports PALVEX_PORT_OK, retrying
+  /// every 100 ms while "nothing more yet" lasts up to `timeoutMs` (0: one Read only).
+  /// PALVEX_SUCCESS when bytes came with PALVEX_PORT_OK; PALVEX_ERROR_TIMEOUT when nothing
+  /// came; else the last status mapped. PALVEX_ERROR_MALFORMED once the buffer holds more
+  /// than the answer limit.
   /// With `keep`, the bytes that the last receive left are kept and the new ones joined
   /// to them.
   int32_t ReceiveBytes(uint32_t timeoutMs, bool keep = false);
   /// Sends the non-null commands' bytes in one send (up to the first that has none; a
   /// single command's bytes straight from the command, without a copy), pauses
   /// 50 ms when there are parsers, then reads and offers each answer to the non-null
-  /// parsers in order; a parser's 2 is acknowledged with 0x06 and the next block read.
-  /// Success returns at once; a failure only when `timeoutMs` has passed since the start
-  /// (-9998 at once without a port). An answer whose blocks together pass the answer
-  /// limit fails with -9991. After a transaction that failed, the next one that sends
-  /// first drops what the port still holds (DiscardStale), so that a late or unfinished
-  /// answer is not taken for the next one's.
+  /// parsers in order; a parser's kParseMoreBlocks is acknowledged with kAck and the next
+  /// block read. Success returns at once; a failure only when `timeoutMs` has passed since
+  /// the start (PALVEX_ERROR_NO_ENGINE at once without a port). An answer whose blocks
+  /// together pass the answer limit fails with PALVEX_ERROR_MALFORMED. After a transaction
+  /// that failed, the next one that sends first drops what the port still holds
+  /// (DiscardStale), so that a late or unfinished answer is not taken for the next one's.
   int32_t TransactAll(const std::vector<ICommander*>& commands,
                       const std::vector<IParser*>& parsers, uint32_t timeoutMs);
   /// A read-only transaction for an answer polled in short waits: its first receive

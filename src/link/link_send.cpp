@@ -33,7 +33,7 @@ int32_t CEngineBase::SendBytes(const ByteBuffer& bytes, uint32_t timeoutMs) {
       start = clock->NowMs();
       continue;
     }
-    // Status 0 without a byte taken counts as busy: otherwise a port that takes nothing
+    // PALVEX_PORT_OK without a byte taken counts as busy: otherwise a port that takes nothing
     // would keep this loop going for ever.
     const bool busy = status == PALVEX_PORT_BUSY || status == PALVEX_PORT_OK;
     // A busy answer that still took the last bytes leaves nothing to retry: the send is

@@ -15,5 +15,5 @@ int32_t MapPortStatus(uint32_t status) {
     default: break;
   }
   if (status >= PALVEX_PORT_IO_FIRST && status <= PALVEX_PORT_IO_LAST) return PALVEX_ERROR_PORT_IO;
-  return PALVEX_ERROR_UNSUPPORTED;  // 0x80000000 and every status without a mapping
+  return PALVEX_ERROR_UNSUPPORTED;  // PALVEX_PORT_FAILED and every status without a mapping
 }
