@@ -12,7 +12,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,11 @@ namespace {
 using palvex::sim::Bytes;
 using palvex::sim::SimPrinter;
 
-// The statuses injected: every listed one and one that the mapping does not list.
+// The statuses injected: every listed failure, PALVEX_PORT_FAILED to PALVEX_PORT_NO_DATA,
+// and one that the mapping does not list.
 std::vector<uint32_t> InjectedStatuses() {
   std::vector<uint32_t> statuses;
-  for (uint32_t s = 0x80000000u; s <= 0x8000000Du; ++s) statuses.push_back(s);
+  for (uint32_t s = PALVEX_PORT_FAILED; s <= PALVEX_PORT_NO_DATA; ++s) statuses.push_back(s);
   statuses.push_back(0x80001234u);
   return statuses;
 }
@@ -40,28 +40,30 @@ std::vector<uint32_t> InjectedStatuses() {
 // The result code that a port status stands for.
 int32_t Mapped(uint32_t status) {
   switch (status) {
-    case 0x80000001u:
-    case 0x80000002u:
+    case PALVEX_PORT_UNAVAILABLE:
+    case PALVEX_PORT_DISCONNECTED:
       return PALVEX_ERROR_PORT_UNAVAILABLE;
-    case 0x80000003u:
+    case PALVEX_PORT_TIMEOUT:
       return PALVEX_ERROR_TIMEOUT;
-    case 0x80000004u:
+    case PALVEX_PORT_STATE:
       return PALVEX_ERROR_PORT_STATE;
-    case 0x8000000Bu:
+    case PALVEX_PORT_ABORTED:
       return PALVEX_ERROR_PORT_ABORTED;
-    case 0x8000000Cu:
+    case PALVEX_PORT_INVALID_ARGUMENT:
       return PALVEX_ERROR_INVALID_ARGUMENT;
-    case 0x8000000Du:
+    case PALVEX_PORT_NO_DATA:
       return PALVEX_ERROR_NO_DATA;
     default:
       break;
   }
-  if (status >= 0x80000005u && status <= 0x8000000Au) return PALVEX_ERROR_PORT_IO;
+  if (status >= PALVEX_PORT_IO_ERROR && status <= PALVEX_PORT_LINE_ERROR) {
+    return PALVEX_ERROR_PORT_IO;
+  }
   return PALVEX_ERROR_UNSUPPORTED;
 }
 
-// What the link makes of `status` at one call: 1 where it tries again (a Read that has
-// nothing yet, a busy Write), otherwise the failure it ends the exchange with.
+// What the link makes of `status` at one call: PALVEX_SUCCESS where it tries again (a Read
+// that has nothing yet, a busy Write), otherwise the failure it ends the exchange with.
 int32_t LinkOutcome(PortSlot slot, uint32_t status) {
   switch (slot) {
     case PortSlot::Read:
@@ -69,7 +71,8 @@ int32_t LinkOutcome(PortSlot slot, uint32_t status) {
       return Mapped(status);
     case PortSlot::Write:
       if (status == PALVEX_PORT_BUSY) return PALVEX_SUCCESS;
-      return Mapped(status);  // 0x8000000B while time is left: -71, as mapped
+      // PALVEX_PORT_ABORTED while time is left: PALVEX_ERROR_PORT_ABORTED, as mapped
+      return Mapped(status);
     default:
       return Mapped(status);
   }
@@ -261,11 +264,6 @@ void ExpectLockFree(IPalvex* engine) {
   other.get();
 }
 
-std::string Hex(uint32_t value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << value;
-  return text.str();
-}
 
 TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
   size_t rows = 0;
@@ -276,7 +274,8 @@ TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
       const RecordedCall& call = recorded[at];
       for (uint32_t status : InjectedStatuses()) {
         SCOPED_TRACE(std::string(operation.name) + ", call " + std::to_string(at) + " (" +
-                     SlotName(call.slot) + " of " + call.exchange + ") answers " + Hex(status));
+                     SlotName(call.slot) + " of " + call.exchange + ") answers " +
+                     PortStatusWithName(status));
         ++rows;
         Rig rig;
         operation.setUp(rig);
@@ -302,9 +301,9 @@ TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
   EXPECT_GT(rows, 500u);
 }
 
-// The host's port object throws at one call: the export answers -9999 (Load's exit steps
-// excepted, whose failures never change its result), the lock is free, Load still ends
-// the transfer it began, and the engine loads again afterwards.
+// The host's port object throws at one call: the export answers PALVEX_ERROR_UNSUPPORTED
+// (Load's exit steps excepted, whose failures never change its result), the lock is free,
+// Load still ends the transfer it began, and the engine loads again afterwards.
 TEST(FaultMatrixTest, PortThatThrowsAtEveryCallOfEveryOperation) {
   struct HostFailure {};
   for (const OperationCase& operation : kOperations) {
