@@ -276,7 +276,7 @@ TEST(AllocationFailureTest, EveryAllocationOfEveryPrinterOperationMayFail) {
         } catch (...) {
           ADD_FAILURE() << "an exception left the export";
         }
-        EXPECT_EQ(1u, kResultCodes.count(result)) << "result " << result;
+        EXPECT_EQ(1u, kResultCodes.count(result)) << "result " << ResultWithName(result);
         ExpectLockFree(rig.Handle());
         EXPECT_EQ("", operation.check(rig, result));
         if (std::string(operation.name).rfind("Load", 0) == 0) {

@@ -63,7 +63,7 @@ class Failures {
 
 std::string Named(const std::string& what, int thread, int round, int32_t code) {
   std::ostringstream text;
-  text << what << " (thread " << thread << ", round " << round << ") gave " << code;
+  text << what << " (thread " << thread << ", round " << round << ") gave " << ResultWithName(code);
   return text.str();
 }
 

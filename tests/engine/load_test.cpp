@@ -95,7 +95,7 @@ TEST_F(LoadTest, FailingBeginTransferSendsNothing) {
       {1u, PALVEX_ERROR_UNSUPPORTED},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.status);
+    SCOPED_TRACE(PortStatusWithName(row.status));
     EngineRig rig;
     rig.port.QueueStatus(Slot::BeginTransfer, row.status);
     EXPECT_RESULT(row.expected, rig.engine.Load(0));

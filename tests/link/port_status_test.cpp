@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(AllStatuses, PortStatusTest, ::testing::ValuesIn(kStatu
 TEST(PortStatusThroughTheLink, PrepareSendFailureEndsTheSendMapped) {
   for (const StatusCase& c : kStatuses) {
     if (c.status == PALVEX_PORT_OK) continue;
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(PortStatusWithName(c.status));
     LinkRig x;
     x.port.QueueStatus(Slot::PrepareSend, c.status);
     EXPECT_RESULT(c.code, x.link.SendBytes(ByteBuffer{1}, 1000));
@@ -53,7 +53,7 @@ TEST(PortStatusThroughTheLink, PrepareSendFailureEndsTheSendMapped) {
 
 TEST(PortStatusThroughTheLink, EndTransferStatusIsPassedOnMapped) {
   for (const StatusCase& c : kStatuses) {
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(PortStatusWithName(c.status));
     LinkRig x;
     x.port.QueueStatus(Slot::EndTransfer, c.status);
     EXPECT_RESULT(c.code, x.link.CloseTransfer());
@@ -68,7 +68,7 @@ TEST(PortStatusThroughTheLink, ReadStatusOutsideTheRetriedOnesEndsTheReceiveMapp
         c.status == PALVEX_PORT_NO_DATA) {
       continue;
     }
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(PortStatusWithName(c.status));
     LinkRig x;
     x.port.QueueRead({c.status, {1}});
     EXPECT_RESULT(c.code, x.link.ReceiveBytes(1000));
@@ -83,7 +83,7 @@ TEST(PortStatusThroughTheLink, WriteStatusOutsideTheRetriedOnesEndsTheSendMapped
         c.status == PALVEX_PORT_ABORTED) {
       continue;
     }
-    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(PortStatusWithName(c.status));
     LinkRig x;
     x.port.QueueWrite({c.status, 0});
     EXPECT_RESULT(c.code, x.link.SendBytes(ByteBuffer{1, 2}, 1000));
