@@ -10,8 +10,12 @@
 #include "json/json_parser.h"
 #include "link/engine_base.h"
 
-/// The engine's interface, the type of the engine handle. Slots 0 to 2 are those of
-/// IEngineBase; the order of the rest is fixed.
+/// The engine's interface, the type of the engine handle. Hosts reach it only through the
+/// exports, never through its table, so only the order of its operations is fixed. The
+/// numbers below count the destructor as one slot: 0 the destructor, 1 RegisterCallback
+/// and 2 UnregisterCallback from IEngineBase, then these. GCC and Clang give the virtual
+/// destructor two table entries (complete and deleting), so in their table each
+/// operation sits one entry further on (GetJOSNParser is entry 4 in g++'s class dump).
 class IPalvex : public IEngineBase {
  public:
   virtual int32_t GetJOSNParser(uint32_t documentKind, IJSONParser** parser) = 0;   // 3
