@@ -5,8 +5,9 @@
 // complete. Read waits up to its time-out for bytes and reports status 0 once the bytes
 // received end a complete answer in one of the forms the library reads:
 //   - a frame that begins with "7" (0x37) or "?" (0x3F): up to its terminating 0x00;
-//   - a length-prefixed frame ("S", "$" or "#", status, 2-byte little-endian length n):
-//     with all its n counted bytes, which may include 0x00.
+//   - a length-prefixed frame ("S" (0x53), then "$" or "#", a status byte and a 2-byte
+//     little-endian length n): with all its n counted bytes, which may include 0x00;
+//     "S" followed by any other byte ends, like the first form, at its 0x00.
 // Bytes before a frame's first byte are handed over with it. Bytes that begin no such
 // frame (a one-byte status answer, noise) count as complete once the line has stayed
 // quiet for the gap (StreamOptions::quietGapMs, default 50 ms). An unfinished frame
@@ -28,8 +29,9 @@
 //   any other error                                       PALVEX_PORT_IO_ERROR      -50
 //   when reading and writing
 //   connection reset, aborted or closed by the peer       PALVEX_PORT_DISCONNECTED  -60
-//     (ECONNRESET, ECONNABORTED, EPIPE, ENOTCONN, end of
-//     stream on a socket, ETIMEDOUT from keep-alive);
+//     (ECONNRESET, ECONNABORTED, EPIPE, ENOTCONN,
+//     ESHUTDOWN, end of stream on a socket, ETIMEDOUT
+//     from keep-alive);
 //     device gone: unplugged or hung up (EIO, ENODEV,
 //     ENXIO, hang-up of a serial line or device file)
 //   Write could not take a byte within its time-out (the  PALVEX_PORT_BUSY: the engine
@@ -42,12 +44,14 @@
 // and its send time-out starts again, so a long block over a slow line is not cut off
 // while it still moves. Only a Write that could take nothing reports PALVEX_PORT_BUSY.
 //
-// Once the connection or device is lost, every later call returns that same status
-// (Read still hands over a complete answer received before the loss first).
+// Once a read or write has failed (the connection or device lost, or any other error of
+// the system), every later call returns that same status (Read still hands over a
+// complete answer received before the failure first).
 //
 // BeginTransfer and EndTransfer do nothing on the line; PrepareSend only starts the new
-// exchange (above). All three return 0, or the status of the loss. Slot 0 does nothing: delete the object, or close it with
-// palvex_port_close when palvex_port_open opened it.
+// exchange (above). All three return 0, or the status of that failure. Slot 0 does
+// nothing: delete the object, or close it with palvex_port_close when palvex_port_open
+// opened it.
 //
 // Threads: one engine on one thread at a time, as every IPort.
 #ifndef PALVEX_PORTS_STREAM_PORT_H
