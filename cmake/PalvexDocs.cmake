@@ -1,8 +1,10 @@
-# The `docs` target: Doxygen over the public headers into <build>/docs/html, failing on any
-# warning (an undocumented public name included). Not part of the default build or tests.
+# The `docs` target: Doxygen over every installed public header (include/palvex/, its
+# ports/ and the generated version.h) into <build>/docs/html, failing on any warning (an
+# undocumented public name included). Not part of the default build or tests.
 find_program(PALVEX_DOXYGEN doxygen)
 set(PALVEX_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
-file(GLOB palvex_public_headers ${PROJECT_SOURCE_DIR}/include/palvex/*.h)
+file(GLOB_RECURSE palvex_public_headers CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/include/palvex/*.h)
 set(palvex_docs_headers ${palvex_public_headers} ${PROJECT_BINARY_DIR}/include/palvex/version.h)
 list(JOIN palvex_docs_headers " " PALVEX_DOCS_INPUT)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PALVEX_DOCS_OUTPUT}/Doxyfile @ONLY)

@@ -1,30 +1,6 @@
-/*
- * Opening a port object from a text address (library palvex_ports).
- *
- * The same addresses that the palvex tool's --port option takes:
- *
- *   sim                          a simulated printer inside this process (real clock,
- *                                default device document, no blocks): palvex tried
- *                                without hardware
- *   tcp://HOST[:PORT]            a network printer's data port (default 9100); HOST a
- *                                name, an IPv4 address or an IPv6 address in brackets
- *                                ("tcp://[::1]:9100")
- *   serial:DEVICE                a serial line, e.g. "serial:/dev/ttyUSB0", with options
- *       [?baud=N&data=5..8&parity=none|even|odd&stop=1|2&flow=none|rtscts|xonxoff]
- *                                (defaults: 9600 baud, 8 data bits, no parity, 1 stop
- *                                bit, no flow control)
- *   file:PATH                    a device file such as /dev/usb/lp0, or any file or FIFO
- *                                that can be opened for reading and writing
- *
- * Every stream address (tcp, serial, file) also takes "gap=MS", the quiet time after
- * which bytes that form no known answer count as complete (default 50), and tcp takes
- * "connect=MS", the connect time-out (default 3000): "tcp://printer:9100?connect=500".
- * Options are joined with "&"; an unknown option or a bad value is refused.
- *
- * How the stream ports decide that an answer is complete, and how the operating
- * system's errors become port statuses: palvex/ports/stream_port.h.
- *
- * Threads: an opened port serves one engine on one thread at a time, as every IPort.
+/**
+ * @file palvex/ports/port_open.h
+ * @brief Opening a port object from a text address (library palvex_ports).
  */
 #ifndef PALVEX_PORTS_PORT_OPEN_H
 #define PALVEX_PORTS_PORT_OPEN_H
@@ -36,34 +12,81 @@
 #include "palvex/port.h"
 #include "palvex/ports/ports_api.h"
 
+/**
+ * @defgroup palvex_ports Ports library
+ * @brief Ready-made port objects, a library of its own (palvex_ports) beside libpalvex.
+ *
+ * A host that talks to a network printer, a serial line or a printer device file need not
+ * write its own IPort: palvex_port_open() opens one from an address such as
+ * `tcp://192.0.2.10`, and the C++ classes below open them with options. The library also
+ * holds a trace wrapper (palvex::ports::TracePort) that logs what any port carries. Link
+ * with palvex_ports (CMake target palvex::ports, pkg-config palvex-ports) besides palvex.
+ * palvex/ports/port_open.h is C and C++; the other headers of palvex/ports/ are C++17.
+ */
+
+/**
+ * @defgroup palvex_ports_open Opening a port by address
+ * @ingroup palvex_ports
+ * @brief One function opens every kind of port from a text address.
+ *
+ * The same addresses that the palvex tool's --port option takes:
+ *
+ * - `sim`: a simulated printer inside this process (real clock, default device document,
+ *   no blocks): palvex tried without hardware.
+ * - `tcp://HOST[:PORT]`: a network printer's data port (default 9100); HOST a name, an
+ *   IPv4 address or an IPv6 address in brackets (`tcp://[::1]:9100`).
+ * - `serial:DEVICE`: a serial line, e.g. `serial:/dev/ttyUSB0`.
+ * - `file:PATH`: a device file such as /dev/usb/lp0, or any file or FIFO that can be
+ *   opened for reading and writing.
+ *
+ * Options follow a "?" and are joined with "&"; an unknown option or a bad value is
+ * refused. `sim` takes none.
+ * - Every stream address (tcp, serial, file): `gap=MS` (1 to 60000, default 50), the quiet
+ *   time after which bytes that form no known answer count as complete.
+ * - tcp: `connect=MS` (1 to 600000, default 3000), the connect time-out:
+ *   `tcp://printer:9100?connect=500`.
+ * - serial: `baud=N` (50 to 4000000, default 9600), `data=5..8` (default 8),
+ *   `parity=none|even|odd` (default none), `stop=1|2` (default 1) and
+ *   `flow=none|rtscts|xonxoff` (default none): `serial:/dev/ttyUSB0?baud=115200&flow=rtscts`.
+ *
+ * How the stream ports decide that an answer is complete, and how the operating system's
+ * errors become port statuses: @ref palvex_ports_stream.
+ *
+ * Threads: an opened port serves one engine on one thread at a time, as every IPort.
+ * @{
+ */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /**
- * Opens the port that `uri` names.
+ * Opens the port that an address names.
  *
- * @param uri        the address, a zero-terminated text (forms above)
- * @param port       receives the port object; null on failure. Hand it to Initialize;
- *                   close it with palvex_port_close after Finalize.
- * @param error      receives words on failure ("" on success), zero-terminated and cut
- *                   to `errorSize`; may be null when `errorSize` is 0
- * @param errorSize  capacity of `error` in bytes
- * @return 1 (PALVEX_SUCCESS) when the port is open; otherwise a result code of
- *         palvex/palvex.h:
- *           PALVEX_ERROR_INVALID_ARGUMENT  null `uri` or `port`, an address of no known
- *                                          form, an unknown option or a bad value
- *           PALVEX_ERROR_PORT_UNAVAILABLE  nobody listening, host or device not found,
- *                                          permission denied, device in use
- *           PALVEX_ERROR_TIMEOUT           the connect time-out ran out
- *           PALVEX_ERROR_PORT_IO           any other failure of the system
+ * @param[in] uri the address, zero terminated (forms above).
+ * @param[out] port receives the port object; null on failure. Hand it to Initialize();
+ *             close it with palvex_port_close() after Finalize().
+ * @param[out] error receives words on failure ("" on success), zero terminated and cut to
+ *             @p errorSize bytes; may be null when @p errorSize is 0.
+ * @param[in] errorSize capacity of @p error in bytes.
+ * @retval PALVEX_SUCCESS the port is open.
+ * @retval PALVEX_ERROR_INVALID_ARGUMENT null @p uri or @p port, an address of no known
+ *         form, an unknown option or a bad value; a file that is not a serial line, or a
+ *         speed that a terminal unknown to libserialport cannot take.
+ * @retval PALVEX_ERROR_PORT_UNAVAILABLE nobody listening, host or device not found,
+ *         permission denied, device in use.
+ * @retval PALVEX_ERROR_TIMEOUT the connect time-out ran out.
+ * @retval PALVEX_ERROR_PORT_IO any other failure of the system, or memory ran out.
  */
 PALVEX_PORTS_API int32_t palvex_port_open(const char* uri, IPort** port, char* error,
                                           size_t errorSize);
 
-/** Closes a port that palvex_port_open opened and frees it; null is ignored. Only for
- *  ports of palvex_port_open, and only once no engine uses it any more. */
+/** Closes a port that palvex_port_open() opened and frees it. Only for ports of
+ *  palvex_port_open(), and only once no engine uses it any more.
+ *  @param[in] port the port; null is ignored. */
 PALVEX_PORTS_API void palvex_port_close(IPort* port);
+
+/** @} */
 
 #ifdef __cplusplus
 }  // extern "C"
@@ -73,19 +96,29 @@ PALVEX_PORTS_API void palvex_port_close(IPort* port);
 
 namespace palvex::ports {
 
-/// Closes a port of palvex_port_open / OpenPort.
+/// @addtogroup palvex_ports_open
+/// @{
+
+/// Closes a port of palvex_port_open() or OpenPort(): the deleter of PortPtr.
 struct PortCloser {
+  /// Closes @p port with palvex_port_close().
+  /// @param[in] port the port; null is ignored.
   void operator()(IPort* port) const { palvex_port_close(port); }
 };
 
 /// An owning pointer to an opened port.
 using PortPtr = std::unique_ptr<IPort, PortCloser>;
 
-/// Opens the port that `uri` names (forms above). On failure returns null and, when
-/// `error` is given, stores words in it; `result`, when given, receives the result code
-/// that palvex_port_open would return. Throws nothing but std::bad_alloc.
+/// Opens the port that an address names (forms above). Throws nothing but std::bad_alloc.
+/// @param[in] uri the address.
+/// @param[out] error when given, receives words on failure ("" on success).
+/// @param[out] result when given, receives the result code that palvex_port_open() would
+///             return.
+/// @return the open port; null on failure.
 PALVEX_PORTS_API PortPtr OpenPort(const std::string& uri, std::string* error = nullptr,
                                   int32_t* result = nullptr);
+
+/// @}
 
 }  // namespace palvex::ports
 

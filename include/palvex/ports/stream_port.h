@@ -1,59 +1,8 @@
-// The stream ports of palvex_ports (TCP, serial line, device file): what they share.
-//
-// Answer completion. The engine ends a receive only on a Read with status 0, but a byte
-// stream has no message boundaries, so these ports decide themselves when an answer is
-// complete. Read waits up to its time-out for bytes and reports status 0 once the bytes
-// received end a complete answer in one of the forms the library reads:
-//   - a frame that begins with "7" (0x37) or "?" (0x3F): up to its terminating 0x00;
-//   - a length-prefixed frame ("S" (0x53), then "$" or "#", a status byte and a 2-byte
-//     little-endian length n): with all its n counted bytes, which may include 0x00;
-//     "S" followed by any other byte ends, like the first form, at its 0x00.
-// Bytes before a frame's first byte are handed over with it. Bytes that begin no such
-// frame (a one-byte status answer, noise) count as complete once the line has stayed
-// quiet for the gap (StreamOptions::quietGapMs, default 50 ms). An unfinished frame
-// never ends on the gap, so an answer that arrives in pieces with long pauses is joined
-// whole. Until the answer is complete Read hands over what it has with
-// PALVEX_PORT_TIMEOUT; it never hands over bytes past an answer's end: those begin the
-// next answer. PrepareSend starts a new exchange: the rest of an unfinished answer
-// already handed over is forgotten (bytes received and not yet handed over are kept).
-//
-// Operating-system errors, and what they become (port status -> engine result code):
-//
-//   when opening
-//   connection refused (ECONNREFUSED), host or network   PALVEX_PORT_UNAVAILABLE   -60
-//     unreachable, host name not found, no such device
-//     or file (ENOENT, ENODEV, ENXIO), permission denied
-//     (EACCES, EPERM), device in use (EBUSY), read-only
-//   connect time-out (ETIMEDOUT)                          PALVEX_PORT_TIMEOUT       -64
-//   bad address or option (EINVAL)                        PALVEX_PORT_INVALID_ARGUMENT -5000
-//   any other error                                       PALVEX_PORT_IO_ERROR      -50
-//   when reading and writing
-//   connection reset, aborted or closed by the peer       PALVEX_PORT_DISCONNECTED  -60
-//     (ECONNRESET, ECONNABORTED, EPIPE, ENOTCONN,
-//     ESHUTDOWN, end of stream on a socket, ETIMEDOUT
-//     from keep-alive);
-//     device gone: unplugged or hung up (EIO, ENODEV,
-//     ENXIO, hang-up of a serial line or device file)
-//   Write could not take a byte within its time-out (the  PALVEX_PORT_BUSY: the engine
-//     printer's buffer is full)                             tries again after 100 ms
-//   any other error of a read                             PALVEX_PORT_READ_FAILED   -50
-//   any other error of a write                            PALVEX_PORT_WRITE_FAILED  -50
-//
-// Write hands the line what it accepts within its time-out. When that was only part of
-// the bytes, it reports status 0 with the count taken: the engine sends the rest at once
-// and its send time-out starts again, so a long block over a slow line is not cut off
-// while it still moves. Only a Write that could take nothing reports PALVEX_PORT_BUSY.
-//
-// Once a read or write has failed (the connection or device lost, or any other error of
-// the system), every later call returns that same status (Read still hands over a
-// complete answer received before the failure first).
-//
-// BeginTransfer and EndTransfer do nothing on the line; PrepareSend only starts the new
-// exchange (above). All three return 0, or the status of that failure. Slot 0 does
-// nothing: delete the object, or close it with palvex_port_close when palvex_port_open
-// opened it.
-//
-// Threads: one engine on one thread at a time, as every IPort.
+/**
+ * @file palvex/ports/stream_port.h
+ * @brief What the stream ports of palvex_ports (TCP, serial line, device file) share: the
+ *        answer completion, the table of the system's errors, the base classes.
+ */
 #ifndef PALVEX_PORTS_STREAM_PORT_H
 #define PALVEX_PORTS_STREAM_PORT_H
 
@@ -64,7 +13,77 @@
 #include "palvex/port.h"
 #include "palvex/ports/ports_api.h"
 
+/**
+ * @defgroup palvex_ports_stream Stream ports
+ * @ingroup palvex_ports
+ * @brief Ports over a byte stream: TCP, serial line, device file.
+ *
+ * @section palvex_ports_completion Answer completion
+ * The engine ends a receive only on a Read() with status #PALVEX_PORT_OK, but a byte
+ * stream has no message boundaries, so these ports decide themselves when an answer is
+ * complete. Read() waits up to its time-out for bytes and reports #PALVEX_PORT_OK once the
+ * bytes received end a complete answer in one of the forms the library reads:
+ * - a frame that begins with "7" (0x37) or "?" (0x3F): up to its terminating 0x00;
+ * - a length-prefixed frame ("S" (0x53), then "$" or "#", a status byte and a 2-byte
+ *   little-endian length n): with all its n counted bytes, which may include 0x00;
+ *   "S" followed by any other byte ends, like the first form, at its 0x00.
+ *
+ * Bytes before a frame's first byte are handed over with it. Bytes that begin no such
+ * frame (a one-byte status answer, noise) count as complete once the line has stayed
+ * quiet for the gap (StreamOptions::quietGapMs, default 50 ms). An unfinished frame never
+ * ends on the gap, so an answer that arrives in pieces with long pauses is joined whole.
+ * Until the answer is complete Read() hands over what it has with #PALVEX_PORT_TIMEOUT;
+ * it never hands over bytes past an answer's end: those begin the next answer.
+ * PrepareSend() starts a new exchange: the rest of an unfinished answer already handed
+ * over is forgotten (bytes received and not yet handed over are kept).
+ *
+ * @section palvex_ports_errors Errors of the system
+ * What the operating system's errors become: the port status, and in brackets the result
+ * code that the engine (and palvex_port_open()) gives for it.
+ *
+ * When opening:
+ * - #PALVEX_PORT_UNAVAILABLE (-60): connection refused (ECONNREFUSED), host or network
+ *   unreachable or down (EHOSTUNREACH, ENETUNREACH, EHOSTDOWN, ENETDOWN, EADDRNOTAVAIL),
+ *   host name not found, no such device or file (ENOENT, ENODEV, ENXIO, ENOTDIR),
+ *   permission denied (EACCES, EPERM), device in use (EBUSY), read-only (EROFS).
+ * - #PALVEX_PORT_TIMEOUT (-64): the connect time-out ran out (ETIMEDOUT).
+ * - #PALVEX_PORT_INVALID_ARGUMENT (-5000): a bad address or option (EINVAL), a file that
+ *   is not a serial line, a speed the line cannot be set to.
+ * - #PALVEX_PORT_IO_ERROR (-50): any other error.
+ *
+ * When reading and writing:
+ * - #PALVEX_PORT_DISCONNECTED (-60): the connection reset, aborted or closed by the peer
+ *   (ECONNRESET, ECONNABORTED, EPIPE, ENOTCONN, ESHUTDOWN, end of stream on a socket,
+ *   ETIMEDOUT from keep-alive); the device gone: unplugged or hung up (EIO, ENODEV, ENXIO,
+ *   hang-up of a serial line or device file).
+ * - #PALVEX_PORT_BUSY: Write() could not take a byte within its time-out (the printer's
+ *   buffer is full); the engine tries again after 100 ms.
+ * - #PALVEX_PORT_READ_FAILED (-50): any other error of a read.
+ * - #PALVEX_PORT_WRITE_FAILED (-50): any other error of a write.
+ *
+ * Write() hands the line what it accepts within its time-out. When that was only part of
+ * the bytes, it reports #PALVEX_PORT_OK with the count taken: the engine sends the rest at
+ * once and its send time-out starts again, so a long block over a slow line is not cut
+ * off while it still moves. Only a Write() that could take nothing reports
+ * #PALVEX_PORT_BUSY.
+ *
+ * Once a read or write has failed (the connection or device lost, or any other error of
+ * the system), every later call returns that same status (Read() still hands over a
+ * complete answer received before the failure first).
+ *
+ * BeginTransfer() and EndTransfer() do nothing on the line; PrepareSend() only starts the
+ * new exchange (above). All three return #PALVEX_PORT_OK, or the status of that failure.
+ * Slot 0 does nothing: delete the object, or close it with palvex_port_close() when
+ * palvex_port_open() opened it.
+ *
+ * Threads: one engine on one thread at a time, as every IPort.
+ */
+
+/// The C++ interface of the palvex_ports library.
 namespace palvex::ports {
+
+/// @addtogroup palvex_ports_stream
+/// @{
 
 /// Why a port could not be opened.
 struct PortError {
@@ -74,6 +93,8 @@ struct PortError {
 };
 
 /// The result code (palvex/palvex.h) that the engine gives for a port status.
+/// @param[in] status a port status (@ref palvex_port_status).
+/// @return the result code, #PALVEX_SUCCESS for #PALVEX_PORT_OK.
 PALVEX_PORTS_API int32_t ResultOfPortStatus(uint32_t status);
 
 /// Base of every port that palvex_ports makes: an IPort its owner may delete.
@@ -82,21 +103,28 @@ class PALVEX_PORTS_API Port : public IPort {
   Port() = default;
   Port(const Port&) = delete;
   Port& operator=(const Port&) = delete;
+  /// Releases what the port holds (closes its connection or device).
   virtual ~Port();
-  /// Does nothing and returns null: the library never calls it.
+  /// Slot 0: does nothing, since the library never calls it.
+  /// @param[in] flags ignored.
+  /// @return null.
   void* DeletingDestructor(uint32_t flags) override;
 };
 
+/// The options every stream port takes.
 struct StreamOptions {
   /// Quiet time after which bytes that begin no known answer frame count as complete.
   uint32_t quietGapMs = 50;
 };
 
+/// @cond PALVEX_INTERNAL
 namespace detail {
 class StreamCore;
 }
+/// @endcond
 
-/// A port over an open file descriptor, with the answer completion above.
+/// A port over an open file descriptor, with the answer completion above. Made by
+/// TcpPort::Connect(), SerialPort::Open() and DeviceFilePort::Open().
 class PALVEX_PORTS_API StreamPort : public Port {
  public:
   ~StreamPort() override;
@@ -108,11 +136,15 @@ class PALVEX_PORTS_API StreamPort : public Port {
   uint32_t EndTransfer() override;
 
  protected:
+  /// For the ports of this library: takes the working part that holds the descriptor.
+  /// @param[in] core the descriptor with its reading, writing and answer completion.
   explicit StreamPort(std::unique_ptr<detail::StreamCore> core);
 
  private:
   std::unique_ptr<detail::StreamCore> core_;
 };
+
+/// @}
 
 }  // namespace palvex::ports
 

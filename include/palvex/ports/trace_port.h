@@ -1,19 +1,7 @@
-// A wrapper around any port that writes every call, its status and the bytes both ways
-// as hex, with time stamps, to a stream: for debugging a printer. It changes nothing of
-// what passes through.
-//
-//   [     0.000] BeginTransfer -> 0x00000000
-//   [     0.051] PrepareSend -> 0x00000000
-//   [     0.052] Write 2 bytes -> 0x00000000 taken 2
-//                  0000  1B 40
-//   [    50.310] Read 65791 bytes -> 0x00000000 got 4
-//                  0000  37 5C 30 00
-//
-// Each line: when the call began (milliseconds since the wrapper was made, to the
-// microsecond), the call with the size or count it was given, the status it returned
-// and the count it reported; then the bytes (for Write every byte offered, for Read the
-// bytes handed over), 32 to a line, each line with its offset. The stream is flushed
-// after every call, so that a trace cut short by a crash still holds the last call.
+/**
+ * @file palvex/ports/trace_port.h
+ * @brief A wrapper around any port that logs every call and the bytes both ways.
+ */
 #ifndef PALVEX_PORTS_TRACE_PORT_H
 #define PALVEX_PORTS_TRACE_PORT_H
 
@@ -23,12 +11,43 @@
 
 #include "palvex/ports/stream_port.h"
 
+/**
+ * @defgroup palvex_ports_trace Trace wrapper
+ * @ingroup palvex_ports
+ * @brief Logging what a port carries, for debugging a printer.
+ *
+ * A TracePort wraps any port and writes every call, its status and the bytes both ways
+ * as hex, with time stamps, to a stream. It changes nothing of what passes through.
+ *
+ * @verbatim
+[     0.000] BeginTransfer -> 0x00000000
+[     0.051] PrepareSend -> 0x00000000
+[     0.052] Write 2 bytes -> 0x00000000 taken 2
+               0000  1B 40
+[    50.310] Read 65791 bytes -> 0x00000000 got 4
+               0000  37 5C 30 00
+@endverbatim
+ *
+ * Each line: when the call began (milliseconds since the wrapper was made, to the
+ * microsecond), the call with the size or count it was given, the status it returned and
+ * the count it reported; then the bytes (for Write every byte offered, for Read the bytes
+ * handed over), 32 to a line, each line with its offset. The stream is flushed after
+ * every call, so that a trace cut short by a crash still holds the last call.
+ */
+
 namespace palvex::ports {
 
+/// @addtogroup palvex_ports_trace
+/// @{
+
+/// The trace wrapper: an IPort that passes every call to another and logs it.
 class PALVEX_PORTS_API TracePort final : public Port {
  public:
-  /// Wraps `inner` (kept by the caller, alive as long as this) and writes to `out`.
-  /// `nowUs` is the time source in microseconds; empty: the machine's monotonic clock.
+  /// Wraps a port.
+  /// @param[in] inner the port to wrap; kept by the caller, alive as long as this.
+  /// @param[out] out where the trace goes; alive as long as this.
+  /// @param[in] nowUs the time source in microseconds; empty: the machine's monotonic
+  ///            clock.
   TracePort(IPort& inner, std::ostream& out, std::function<uint64_t()> nowUs = {});
   ~TracePort() override;
 
@@ -48,6 +67,8 @@ class PALVEX_PORTS_API TracePort final : public Port {
   std::function<uint64_t()> nowUs_;
   uint64_t startUs_;
 };
+
+/// @}
 
 }  // namespace palvex::ports
 
