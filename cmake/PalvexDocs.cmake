@@ -1,6 +1,7 @@
 # The `docs` target: Doxygen over every installed public header (include/palvex/, its
 # ports/ and the generated version.h) into <build>/docs/html, failing on any warning (an
-# undocumented public name included). Not part of the default build or tests.
+# undocumented public name included) and on a parameter without its direction. Not part of
+# the default build or tests.
 find_program(PALVEX_DOXYGEN doxygen)
 set(PALVEX_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
 file(GLOB_RECURSE palvex_public_headers CONFIGURE_DEPENDS
@@ -10,6 +11,8 @@ list(JOIN palvex_docs_headers " " PALVEX_DOCS_INPUT)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PALVEX_DOCS_OUTPUT}/Doxyfile @ONLY)
 if(PALVEX_DOXYGEN)
   add_custom_target(docs
+    COMMAND ${CMAKE_COMMAND} "-DHEADERS=${palvex_docs_headers}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_param_directions.cmake
     COMMAND ${PALVEX_DOXYGEN} ${PALVEX_DOCS_OUTPUT}/Doxyfile
     WORKING_DIRECTORY ${PALVEX_DOCS_OUTPUT}
     DEPENDS ${palvex_docs_headers} ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in

@@ -147,7 +147,7 @@ class IJSONParser {
  public:
   /** Slot 0: stands for the deleting destructor; a no-op on the engine's documents. Do not
    *  call it.
-   *  @param flags ignored.
+   *  @param[in] flags ignored.
    *  @return the document's address. */
   virtual void *DeletingDestructor(uint32_t flags) = 0;
 
@@ -156,8 +156,8 @@ class IJSONParser {
 
   /** Slot 2: replaces the document with the JSON object in the text. Bytes after the first
    *  complete value are ignored; no terminating zero is needed.
-   *  @param data the JSON text.
-   *  @param length its length in bytes.
+   *  @param[in] data the JSON text.
+   *  @param[in] length its length in bytes.
    *  @retval PALVEX_SUCCESS the document holds the object's members ("{}" leaves it empty).
    *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p data or @p length 0; document kept.
    *  @retval PALVEX_ERROR_MALFORMED not well-formed JSON, a top-level value that is not an
@@ -166,9 +166,9 @@ class IJSONParser {
 
   /** Slot 3: writes the compact JSON text (no white space, members in name order) without a
    *  terminating zero. Bytes of the buffer after the text keep their contents.
-   *  @param buffer receives the text; may be null to learn the size.
-   *  @param size capacity of @p buffer.
-   *  @param needed receives the text's length.
+   *  @param[out] buffer receives the text; may be null to learn the size.
+   *  @param[in] size capacity of @p buffer.
+   *  @param[out] needed receives the text's length.
    *  @retval PALVEX_SUCCESS the text was written.
    *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL @p size is below @p *needed.
    *  @retval PALVEX_ERROR_NO_DATA the document is empty; @p *needed not written.
@@ -178,11 +178,11 @@ class IJSONParser {
 
   /** Slot 4: copies the string at a key path, zero terminated, the rest of the buffer
    *  cleared.
-   *  @param key the key path, zero terminated.
-   *  @param keyLength only tested for being non-zero.
-   *  @param buffer receives the string; may be null to learn the size.
-   *  @param size capacity of @p buffer.
-   *  @param needed receives the string's length + 1.
+   *  @param[in] key the key path, zero terminated.
+   *  @param[in] keyLength only tested for being non-zero.
+   *  @param[out] buffer receives the string; may be null to learn the size.
+   *  @param[in] size capacity of @p buffer.
+   *  @param[out] needed receives the string's length + 1.
    *  @retval PALVEX_SUCCESS the string was copied.
    *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL @p size is below @p *needed.
    *  @retval PALVEX_ERROR_NO_DATA the document is empty.
@@ -193,9 +193,9 @@ class IJSONParser {
                             uint32_t *needed) = 0;
 
   /** Slot 5: counts the elements of the array at a key path.
-   *  @param key the key path, zero terminated.
-   *  @param keyLength only tested for being non-zero.
-   *  @param count receives the element count; 0 after a failed lookup.
+   *  @param[in] key the key path, zero terminated.
+   *  @param[in] keyLength only tested for being non-zero.
+   *  @param[out] count receives the element count; 0 after a failed lookup.
    *  @retval PALVEX_SUCCESS counted.
    *  @retval PALVEX_ERROR_NOT_FOUND a name on the path is not there.
    *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or length 0, or the value is not
@@ -205,15 +205,15 @@ class IJSONParser {
   /** Slot 6: copies the string at a key path inside one element (an object) of an array.
    *  Writes no terminating zero and does not clear the rest of the buffer: the text's length
    *  is @p *needed - 1.
-   *  @param key the array's key path, zero terminated.
-   *  @param keyLength only tested for being non-zero.
-   *  @param index the element, counted from 0. Past the end: #PALVEX_SUCCESS with
-   *         @p *needed 1 and nothing written.
-   *  @param subKey the key path inside the element, zero terminated.
-   *  @param subKeyLength only tested for being non-zero.
-   *  @param buffer receives the string; may be null to learn the size.
-   *  @param size capacity of @p buffer.
-   *  @param needed receives the string's length + 1.
+   *  @param[in] key the array's key path, zero terminated.
+   *  @param[in] keyLength only tested for being non-zero.
+   *  @param[in] index the element, counted from 0. Past the end: #PALVEX_SUCCESS with
+   *             @p *needed 1 and nothing written.
+   *  @param[in] subKey the key path inside the element, zero terminated.
+   *  @param[in] subKeyLength only tested for being non-zero.
+   *  @param[out] buffer receives the string; may be null to learn the size.
+   *  @param[in] size capacity of @p buffer.
+   *  @param[out] needed receives the string's length + 1.
    *  @retval PALVEX_SUCCESS the string was copied.
    *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL @p size is below @p *needed.
    *  @retval PALVEX_ERROR_NOT_FOUND a name on either path is not there (also on an empty
@@ -225,10 +225,10 @@ class IJSONParser {
                                  uint32_t size, uint32_t *needed) = 0;
 
   /** Slot 7: replaces the string at a key path; the member keeps its name and place.
-   *  @param key the key path (exactly @p keyLength bytes).
-   *  @param keyLength number of key bytes.
-   *  @param value the new string (exactly @p valueLength bytes, zeros included).
-   *  @param valueLength number of value bytes; 0 for an empty string.
+   *  @param[in] key the key path (exactly @p keyLength bytes).
+   *  @param[in] keyLength number of key bytes.
+   *  @param[in] value the new string (exactly @p valueLength bytes, zeros included).
+   *  @param[in] valueLength number of value bytes; 0 for an empty string.
    *  @retval PALVEX_SUCCESS replaced.
    *  @retval PALVEX_ERROR_NO_DATA the document is empty.
    *  @retval PALVEX_ERROR_NOT_FOUND a name on the path is not there.
@@ -238,10 +238,10 @@ class IJSONParser {
                                 uint32_t valueLength) = 0;
 
   /** Slot 8: creates a string at a key path, with the objects on the way. Never overwrites.
-   *  @param key the key path (exactly @p keyLength bytes).
-   *  @param keyLength number of key bytes.
-   *  @param value the string (exactly @p valueLength bytes).
-   *  @param valueLength number of value bytes; 0 for an empty string.
+   *  @param[in] key the key path (exactly @p keyLength bytes).
+   *  @param[in] keyLength number of key bytes.
+   *  @param[in] value the string (exactly @p valueLength bytes).
+   *  @param[in] valueLength number of value bytes; 0 for an empty string.
    *  @retval PALVEX_SUCCESS created.
    *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, @p keyLength 0, the last member
    *          exists already (use ReplaceString()), or a member on the way is not an object. */
@@ -249,8 +249,8 @@ class IJSONParser {
                             uint32_t valueLength) = 0;
 
   /** Slot 9: removes the member at a key path with everything it holds.
-   *  @param key the key path (exactly @p keyLength bytes).
-   *  @param keyLength number of key bytes.
+   *  @param[in] key the key path (exactly @p keyLength bytes).
+   *  @param[in] keyLength number of key bytes.
    *  @retval PALVEX_SUCCESS removed.
    *  @retval PALVEX_ERROR_NOT_FOUND a name on the path is not there.
    *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null @p key, @p keyLength 0, or a member on the

@@ -209,8 +209,8 @@ typedef void(PALVEX_CALL *PalvexCallback)(void *context);
  *
  *  The host owns the port and keeps it usable until Finalize() has returned; the engine
  *  never destroys it.
- *  @param port the port object, or null for an engine without a port (Load() then answers
- *         #PALVEX_ERROR_NO_PORT; GetCommand() still works).
+ *  @param[in] port the port object, or null for an engine without a port (Load() then answers
+ *             #PALVEX_ERROR_NO_PORT; GetCommand() still works).
  *  @return the engine handle; null only when there is no memory for the engine. */
 PALVEX_API IPalvex *PALVEX_CALL Initialize(IPort *port);
 
@@ -218,14 +218,14 @@ PALVEX_API IPalvex *PALVEX_CALL Initialize(IPort *port);
  *
  *  Invalidates every document handed out. Must not run at the same time as another call on
  *  the engine. The port object is not touched.
- *  @param handle address of the variable holding the engine handle; null there afterwards.
- *         Nothing happens for a null address or a variable holding null. */
+ *  @param[in,out] handle address of the variable holding the engine handle; null there afterwards.
+ *                 Nothing happens for a null address or a variable holding null. */
 PALVEX_API void PALVEX_CALL Finalize(IPalvex **handle);
 
 /** Stores a callback and its context. Ordinal 4. The callback is never called.
- *  @param engine the engine handle.
- *  @param callback the host function; required.
- *  @param context passed to nothing; required.
+ *  @param[in] engine the engine handle.
+ *  @param[in] callback the host function; required.
+ *  @param[in] context passed to nothing; required.
  *  @retval PALVEX_SUCCESS stored.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, callback or context; the stored pair is
  *          unchanged. */
@@ -233,7 +233,7 @@ PALVEX_API int32_t PALVEX_CALL RegisterCallback(IPalvex *engine, PalvexCallback 
                                                 void *context);
 
 /** Clears the stored callback. Ordinal 5.
- *  @param engine the engine handle.
+ *  @param[in] engine the engine handle.
  *  @retval PALVEX_SUCCESS cleared, also when none was stored.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
 PALVEX_API int32_t PALVEX_CALL UnregisterCallback(IPalvex *engine);
@@ -260,9 +260,9 @@ PALVEX_API int32_t PALVEX_CALL UnregisterCallback(IPalvex *engine);
  *  Unload(), the change document's until SetDeviceInfo() with kind 1, the scratch
  *  document's until Finalize(). Takes no lock: do not call it while another call on the
  *  engine runs.
- *  @param engine the engine handle.
- *  @param documentKind a #PalvexDocumentKind.
- *  @param parser receives the document's address.
+ *  @param[in] engine the engine handle.
+ *  @param[in] documentKind a #PalvexDocumentKind.
+ *  @param[out] parser receives the document's address.
  *  @retval PALVEX_SUCCESS the address is stored.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p parser.
  *  @retval PALVEX_ERROR_UNSUPPORTED another kind; @p *parser unchanged.
@@ -272,22 +272,22 @@ PALVEX_API int32_t PALVEX_CALL GetJOSNParser(IPalvex *engine, uint32_t documentK
 
 /** Discards the device document; its address becomes invalid. Ordinal 20. Does nothing
  *  for a null handle.
- *  @param engine the engine handle. */
+ *  @param[in] engine the engine handle. */
 PALVEX_API void PALVEX_CALL Unload(IPalvex *engine);
 
 /** Tells whether device information is loaded. Ordinal 7.
- *  @param engine the engine handle.
+ *  @param[in] engine the engine handle.
  *  @return true when a device document with three or more top-level members is present;
  *          false otherwise and for a null handle. One byte: declare it as a one-byte
  *          boolean. */
 PALVEX_API bool PALVEX_CALL IsLoad(IPalvex *engine);
 
 /** Gives the size of a string of the device document. Ordinal 8.
- *  @param engine the engine handle.
- *  @param key the key path ("/"-separated; exactly @p keyLength bytes).
- *  @param keyLength number of key bytes; not 0.
- *  @param length receives the string's length + 1 (the terminating zero); 0 for an empty
- *         string, and after a failure.
+ *  @param[in] engine the engine handle.
+ *  @param[in] key the key path ("/"-separated; exactly @p keyLength bytes).
+ *  @param[in] keyLength number of key bytes; not 0.
+ *  @param[out] length receives the string's length + 1 (the terminating zero); 0 for an empty
+ *              string, and after a failure.
  *  @retval PALVEX_SUCCESS @p *length holds the size.
  *  @retval PALVEX_ERROR_NO_DATA nothing is loaded: call Load() first.
  *  @retval PALVEX_ERROR_NOT_FOUND the key path names no member.
@@ -298,11 +298,11 @@ PALVEX_API int32_t PALVEX_CALL GetValueLength(IPalvex *engine, const char *key,
                                               uint32_t keyLength, uint32_t *length);
 
 /** Copies a string of the device document, zero terminated. Ordinal 9.
- *  @param engine the engine handle.
- *  @param key the key path (exactly @p keyLength bytes).
- *  @param keyLength number of key bytes.
- *  @param buffer receives the string; cleared first (all @p bufferSize bytes).
- *  @param bufferSize capacity of @p buffer; GetValueLength() tells what is needed.
+ *  @param[in] engine the engine handle.
+ *  @param[in] key the key path (exactly @p keyLength bytes).
+ *  @param[in] keyLength number of key bytes.
+ *  @param[out] buffer receives the string; cleared first (all @p bufferSize bytes).
+ *  @param[in] bufferSize capacity of @p buffer; GetValueLength() tells what is needed.
  *  @retval PALVEX_SUCCESS copied.
  *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL the string and its zero do not fit; the buffer
  *          stays zero.
@@ -315,13 +315,13 @@ PALVEX_API int32_t PALVEX_CALL GetValue(IPalvex *engine, const char *key, uint32
 
 /** Stores a string at a key path of a document, replacing a string there or creating the
  *  members on the way. Ordinal 12.
- *  @param engine the engine handle.
- *  @param key the key path (exactly @p keyLength bytes).
- *  @param keyLength number of key bytes.
- *  @param value the string (exactly @p valueLength bytes).
- *  @param valueLength number of value bytes; 0 for an empty string.
- *  @param documentKind a #PalvexDocumentKind; usually #PALVEX_DOCUMENT_CHANGE, to be sent
- *         with SetDeviceInfo().
+ *  @param[in] engine the engine handle.
+ *  @param[in] key the key path (exactly @p keyLength bytes).
+ *  @param[in] keyLength number of key bytes.
+ *  @param[in] value the string (exactly @p valueLength bytes).
+ *  @param[in] valueLength number of value bytes; 0 for an empty string.
+ *  @param[in] documentKind a #PalvexDocumentKind; usually #PALVEX_DOCUMENT_CHANGE, to be sent with
+ *             SetDeviceInfo().
  *  @retval PALVEX_SUCCESS stored.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, a kind out of range, or a member
  *          on the way holds no object, or the member holds something other than a string.
@@ -346,9 +346,8 @@ PALVEX_API int32_t PALVEX_CALL SetValue(IPalvex *engine, const char *key, uint32
  *  (waiting up to 60 s for it), and leaves the setting mode (ModeOut()) whatever happened.
  *  Device documents handed out before are invalid afterwards; after a failure there is no
  *  device document. Against a silent printer it takes about 30 s; at most about 95 s.
- *  @param engine the engine handle.
- *  @param extended 1 asks for the length-prefixed answer form; anything else the standard
- *         form.
+ *  @param[in] engine the engine handle.
+ *  @param[in] extended 1 asks for the length-prefixed answer form; anything else the standard form.
  *  @retval PALVEX_SUCCESS loaded (IsLoad() tells whether it holds device information).
  *  @retval PALVEX_ERROR_NO_PORT the engine has no port.
  *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused the setting mode.
@@ -362,7 +361,7 @@ PALVEX_API int32_t PALVEX_CALL SetValue(IPalvex *engine, const char *key, uint32
 PALVEX_API int32_t PALVEX_CALL Load(IPalvex *engine, uint8_t extended);
 
 /** Switches the printer into its setting mode. Ordinal 10. Retries for up to 15 s.
- *  @param engine the engine handle.
+ *  @param[in] engine the engine handle.
  *  @retval PALVEX_SUCCESS the printer is in its setting mode.
  *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused.
  *  @retval PALVEX_ERROR_TIMEOUT no acceptance within 15 s (also for port failures and an
@@ -371,7 +370,7 @@ PALVEX_API int32_t PALVEX_CALL Load(IPalvex *engine, uint8_t extended);
 PALVEX_API int32_t PALVEX_CALL ModeIn(IPalvex *engine);
 
 /** Switches the printer out of its setting mode. Ordinal 11. Waits up to 15 s.
- *  @param engine the engine handle.
+ *  @param[in] engine the engine handle.
  *  @retval PALVEX_SUCCESS the printer left its setting mode.
  *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused.
  *  @retval PALVEX_ERROR_TIMEOUT no answer within 15 s.
@@ -383,9 +382,9 @@ PALVEX_API int32_t PALVEX_CALL ModeOut(IPalvex *engine);
  *
  *  Waits up to 50 s for the printer's answer. With kind 1 the change document is discarded
  *  afterwards, whatever the outcome.
- *  @param engine the engine handle.
- *  @param documentKind #PALVEX_DOCUMENT_DEVICE or #PALVEX_DOCUMENT_CHANGE (the latter needs
- *         a loaded device document).
+ *  @param[in] engine the engine handle.
+ *  @param[in] documentKind #PALVEX_DOCUMENT_DEVICE or #PALVEX_DOCUMENT_CHANGE (the latter needs a
+ *             loaded device document).
  *  @retval PALVEX_SUCCESS the printer accepted the document.
  *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused it.
  *  @retval PALVEX_ERROR_NO_PORT the engine has no port.
@@ -408,15 +407,15 @@ PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentK
  */
 
 /** Stores a block under two names. Ordinal 14.
- *  @param engine the engine handle.
- *  @param name1 the first name; @p name1Length its length (not 0).
- *  @param name1Length length of @p name1.
- *  @param name2 the second name.
- *  @param name2Length length of @p name2 (not 0).
- *  @param blockData the block's bytes.
- *  @param blockDataLength their count (not 0); the block is sent in one command.
- *  @param timeout ms to wait for the printer's answer after sending; 0 for 10 s per whole
- *         MiB of the block, at least 10 s.
+ *  @param[in] engine the engine handle.
+ *  @param[in] name1 the first name; @p name1Length its length (not 0).
+ *  @param[in] name1Length length of @p name1.
+ *  @param[in] name2 the second name.
+ *  @param[in] name2Length length of @p name2 (not 0).
+ *  @param[in] blockData the block's bytes.
+ *  @param[in] blockDataLength their count (not 0); the block is sent in one command.
+ *  @param[in] timeout ms to wait for the printer's answer after sending; 0 for 10 s per whole MiB
+ *             of the block, at least 10 s.
  *  @retval PALVEX_SUCCESS the printer stored the block.
  *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused it.
  *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
@@ -431,16 +430,16 @@ PALVEX_API int32_t PALVEX_CALL SetBlockData(IPalvex *engine, const char *name1,
 
 /** Reads a block. Ordinal 15. Waits 10 s per whole MiB of @p bufferSize (at least 10 s)
  *  for the block.
- *  @param engine the engine handle.
- *  @param name1 the first name.
- *  @param name1Length length of @p name1 (not 0).
- *  @param name2 the second name.
- *  @param name2Length length of @p name2 (not 0).
- *  @param buffer receives the block; cleared first.
- *  @param bufferSize capacity of @p buffer (not 0).
- *  @param dataLength receives the block's length.
- *  @param raw 1 to have the printer send plain bytes; any other value for hexadecimal text,
- *         which the engine decodes.
+ *  @param[in] engine the engine handle.
+ *  @param[in] name1 the first name.
+ *  @param[in] name1Length length of @p name1 (not 0).
+ *  @param[in] name2 the second name.
+ *  @param[in] name2Length length of @p name2 (not 0).
+ *  @param[out] buffer receives the block; cleared first.
+ *  @param[in] bufferSize capacity of @p buffer (not 0).
+ *  @param[out] dataLength receives the block's length.
+ *  @param[in] raw 1 to have the printer send plain bytes; any other value for hexadecimal text,
+ *             which the engine decodes.
  *  @retval PALVEX_SUCCESS the block is at the start of @p buffer.
  *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL it does not fit: @p *dataLength holds the size
  *          needed and the buffer stays zero.
@@ -458,11 +457,11 @@ PALVEX_API int32_t PALVEX_CALL GetBlockData(IPalvex *engine, const char *name1,
                                             uint8_t raw);
 
 /** Deletes a block. Ordinal 16. Waits up to 10 s for the answer.
- *  @param engine the engine handle.
- *  @param name1 the first name.
- *  @param name1Length length of @p name1 (not 0).
- *  @param name2 the second name.
- *  @param name2Length length of @p name2 (not 0).
+ *  @param[in] engine the engine handle.
+ *  @param[in] name1 the first name.
+ *  @param[in] name1Length length of @p name1 (not 0).
+ *  @param[in] name2 the second name.
+ *  @param[in] name2Length length of @p name2 (not 0).
  *  @retval PALVEX_SUCCESS deleted.
  *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused (for instance, no such block).
  *  @retval PALVEX_ERROR_TIMEOUT no answer within 10 s.
@@ -476,9 +475,9 @@ PALVEX_API int32_t PALVEX_CALL DeleteBlockData(IPalvex *engine, const char *name
 
 /** Reads the printer's list of blocks, a JSON object, into the engine's block-information
  *  document. Ordinal 17. Makes up to five attempts; about 57.5 s against a silent printer.
- *  @param engine the engine handle.
- *  @param info receives the document's address, valid until Finalize(); its contents
- *         change with the next call.
+ *  @param[in] engine the engine handle.
+ *  @param[out] info receives the document's address, valid until Finalize(); its contents change
+ *              with the next call.
  *  @retval PALVEX_SUCCESS the list is in the document.
  *  @retval PALVEX_ERROR_MALFORMED the list is not a JSON object (the document is empty),
  *          or the answer passed 32 MiB in all five attempts.
@@ -502,13 +501,13 @@ PALVEX_API int32_t PALVEX_CALL GetBlockDataInfo(IPalvex *engine, IJSONParser **i
  *
  *  The buffer is cleared first (as many bytes as @p *size gives). A first call with a
  *  null buffer and capacity 0 answers #PALVEX_ERROR_BUFFER_TOO_SMALL with the length.
- *  @param engine the engine handle.
- *  @param kind a #PalvexCommandKind.
- *  @param parameter the first data byte of a block command (kind 51).
- *  @param data kind 50: the bytes to wrap; kind 51: a BlockCommandParams record.
- *  @param dataLength kind 50: their count; kind 51: any non-zero value.
- *  @param buffer receives the command's bytes.
- *  @param size in: the capacity of @p buffer; out: the command's length.
+ *  @param[in] engine the engine handle.
+ *  @param[in] kind a #PalvexCommandKind.
+ *  @param[in] parameter the first data byte of a block command (kind 51).
+ *  @param[in] data kind 50: the bytes to wrap; kind 51: a BlockCommandParams record.
+ *  @param[in] dataLength kind 50: their count; kind 51: any non-zero value.
+ *  @param[out] buffer receives the command's bytes.
+ *  @param[in,out] size in: the capacity of @p buffer; out: the command's length.
  *  @retval PALVEX_SUCCESS the command is at the start of @p buffer.
  *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL it does not fit; @p *size holds its length.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p size, missing data, a record field 0, or
@@ -526,7 +525,7 @@ PALVEX_API int32_t PALVEX_CALL GetCommand(IPalvex *engine, uint8_t kind, uint8_t
 
 /** Words for a result code, for a message to the user. Not an export: it is compiled into
  *  the caller, so it exists in every language binding that includes this header.
- *  @param code a result code.
+ *  @param[in] code a result code.
  *  @return static text; "unknown result code" for a value not listed. */
 static inline const char *palvex_result_text(int32_t code) {
   switch (code) {

@@ -292,7 +292,7 @@ PALVEX_STATIC_CHECK(sizeof(PalvexPortVtbl) == 6 * sizeof(void *), "port table of
 class IPort {
  public:
   /** Slot 0: the host's deleting destructor. Never called by the library.
-   *  @param flags as the platform's compiler passes them.
+   *  @param[in] flags as the platform's compiler passes them.
    *  @return the object's address, as that compiler's destructors do. */
   virtual void *DeletingDestructor(uint32_t flags) = 0;
 
@@ -304,10 +304,10 @@ class IPort {
    * complete answer, and #PALVEX_PORT_TIMEOUT with what it has until then. The engine never
    * gives an incomplete answer a second chance.
    *
-   * @param buffer where to copy the bytes.
-   * @param size capacity of @p buffer (65791 bytes).
-   * @param count receives how many bytes were copied; the engine sets it to 0 first.
-   * @param timeoutMs how long the port may wait for bytes: always 100.
+   * @param[out] buffer where to copy the bytes.
+   * @param[in] size capacity of @p buffer (65791 bytes).
+   * @param[out] count receives how many bytes were copied; the engine sets it to 0 first.
+   * @param[in] timeoutMs how long the port may wait for bytes: always 100.
    * @retval PALVEX_PORT_OK the bytes copied end the answer.
    * @retval PALVEX_PORT_TIMEOUT nothing more has come yet (@p count may be non-zero); the
    *         engine calls again after 100 ms while its time-out lasts.
@@ -318,11 +318,11 @@ class IPort {
                                 uint32_t timeoutMs) = 0;
 
   /** Slot 2: sends bytes to the printer.
-   * @param bytes the bytes to send.
-   * @param count how many (at most 0x400000; longer sends come in several calls).
-   * @param written receives how many bytes the port took; the engine sets it to 0 first and
-   *        adds it up whatever the status.
-   * @param timeoutMs how long the port may wait: always 100.
+   * @param[in] bytes the bytes to send.
+   * @param[in] count how many (at most 0x400000; longer sends come in several calls).
+   * @param[out] written receives how many bytes the port took; the engine sets it to 0 first and
+   *             adds it up whatever the status.
+   * @param[in] timeoutMs how long the port may wait: always 100.
    * @retval PALVEX_PORT_OK the bytes counted were taken; the engine sends the rest, if any.
    * @retval PALVEX_PORT_BUSY try again: the engine calls again after 100 ms while the send's
    *         time-out lasts.
