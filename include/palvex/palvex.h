@@ -8,8 +8,9 @@
  * Every function but Initialize() and Finalize() takes the engine handle first; a null
  * handle is the only invalid handle the library recognises.
  *
- * Include palvex/port.h to implement a port and palvex/json_parser.h to use the documents
- * that GetJOSNParser() and GetBlockDataInfo() hand out; palvex/version.h gives the version.
+ * Include palvex/port.h to implement a port (or palvex/ports/port_open.h to open one of the
+ * ports library's) and palvex/json_parser.h to use the documents that GetJOSNParser() and
+ * GetBlockDataInfo() hand out; palvex/version.h gives the version.
  * This header compiles as C (C99 and later) and as C++.
  */
 #ifndef PALVEX_PALVEX_H
@@ -258,8 +259,8 @@ PALVEX_API int32_t PALVEX_CALL UnregisterCallback(IPalvex *engine);
  *  them; the scratch document is emptied on every fetch. The engine owns the document:
  *  never destroy it. The device document's address is valid until the next Load() or
  *  Unload(), the change document's until SetDeviceInfo() with kind 1, the scratch
- *  document's until Finalize(). Takes no lock: do not call it while another call on the
- *  engine runs.
+ *  document's until Finalize(). Takes the engine lock while it picks the document; the
+ *  document itself has no lock (see palvex/json_parser.h).
  *  @param[in] engine the engine handle.
  *  @param[in] documentKind a #PalvexDocumentKind.
  *  @param[out] parser receives the document's address.
@@ -320,8 +321,9 @@ PALVEX_API int32_t PALVEX_CALL GetValue(IPalvex *engine, const char *key, uint32
  *  @param[in] keyLength number of key bytes.
  *  @param[in] value the string (exactly @p valueLength bytes).
  *  @param[in] valueLength number of value bytes; 0 for an empty string.
- *  @param[in] documentKind a #PalvexDocumentKind; usually #PALVEX_DOCUMENT_CHANGE, to be sent with
- *             SetDeviceInfo().
+ *  @param[in] documentKind a #PalvexDocumentKind; usually #PALVEX_DOCUMENT_CHANGE, to be
+ *             sent with SetDeviceInfo(). The document is fetched as GetJOSNParser() does,
+ *             so #PALVEX_DOCUMENT_SCRATCH is emptied before the value goes in.
  *  @retval PALVEX_SUCCESS stored.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, a kind out of range, or a member
  *          on the way holds no object, or the member holds something other than a string.
@@ -381,7 +383,8 @@ PALVEX_API int32_t PALVEX_CALL ModeOut(IPalvex *engine);
 /** Sends a document to the printer as new device information. Ordinal 13.
  *
  *  Waits up to 50 s for the printer's answer. With kind 1 the change document is discarded
- *  afterwards, whatever the outcome.
+ *  once it has been sent, whatever the answer, and also when it has no members; a failure
+ *  before sending keeps it.
  *  @param[in] engine the engine handle.
  *  @param[in] documentKind #PALVEX_DOCUMENT_DEVICE or #PALVEX_DOCUMENT_CHANGE (the latter needs a
  *             loaded device document).
@@ -419,7 +422,8 @@ PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentK
  *  @retval PALVEX_SUCCESS the printer stored the block.
  *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused it.
  *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
- *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0, or names and block
+ *          too long for the command's 4-byte length field.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
  *  @return a port failure code, #PALVEX_ERROR_NO_DATA or #PALVEX_ERROR_MALFORMED
  *          otherwise. */
@@ -445,7 +449,8 @@ PALVEX_API int32_t PALVEX_CALL SetBlockData(IPalvex *engine, const char *name1,
  *          needed and the buffer stays zero.
  *  @retval PALVEX_ERROR_NO_DATA no such block (the answer carried no data).
  *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
- *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0, or names too long for
+ *          the request's 2-byte length field (about 64 KiB together).
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
  *  @return a port failure code or #PALVEX_ERROR_MALFORMED otherwise; the latter also for
  *          an answer of more than 4 * @p bufferSize + 1 MiB bytes (a printer that never
@@ -465,7 +470,8 @@ PALVEX_API int32_t PALVEX_CALL GetBlockData(IPalvex *engine, const char *name1,
  *  @retval PALVEX_SUCCESS deleted.
  *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused (for instance, no such block).
  *  @retval PALVEX_ERROR_TIMEOUT no answer within 10 s.
- *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0, or names too long for
+ *          the request's 2-byte length field (about 64 KiB together).
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
  *  @return a port failure code, #PALVEX_ERROR_NO_DATA or #PALVEX_ERROR_MALFORMED
  *          otherwise. */
@@ -510,8 +516,8 @@ PALVEX_API int32_t PALVEX_CALL GetBlockDataInfo(IPalvex *engine, IJSONParser **i
  *  @param[in,out] size in: the capacity of @p buffer; out: the command's length.
  *  @retval PALVEX_SUCCESS the command is at the start of @p buffer.
  *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL it does not fit; @p *size holds its length.
- *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p size, missing data, a record field 0, or
- *          a null buffer large enough.
+ *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p size, missing data, a record field 0, data
+ *          too long for the command's 4-byte length field, or a null buffer large enough.
  *  @retval PALVEX_ERROR_UNSUPPORTED another kind.
  *  @retval PALVEX_NO_ENGINE_COMMAND null handle. */
 PALVEX_API int32_t PALVEX_CALL GetCommand(IPalvex *engine, uint8_t kind, uint8_t parameter,
