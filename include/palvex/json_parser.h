@@ -52,6 +52,8 @@
  * - #PALVEX_ERROR_NO_DATA: the document is empty (or the input was).
  * - #PALVEX_ERROR_MALFORMED: the text is not a well-formed JSON object.
  * - #PALVEX_ERROR_NOT_FOUND: a name on the path is not there.
+ * - #PALVEX_ERROR_UNSUPPORTED: memory ran out, or a size does not fit 32 bits; the
+ *   document is left as it was (Parse() leaves it empty).
  *
  * No failing operation changes the document, except Parse(), which empties it first.
  * @{
@@ -244,7 +246,8 @@ class IJSONParser {
    *  @param[in] valueLength number of value bytes; 0 for an empty string.
    *  @retval PALVEX_SUCCESS created.
    *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, @p keyLength 0, the last member
-   *          exists already (use ReplaceString()), or a member on the way is not an object. */
+   *          exists already (use ReplaceString()), a member on the way is not an object, or
+   *          the path has more than 100 names (the nesting limit of Parse()). */
   virtual int32_t SetString(const char *key, uint32_t keyLength, const char *value,
                             uint32_t valueLength) = 0;
 

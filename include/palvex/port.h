@@ -302,7 +302,9 @@ class IPort {
    * status #PALVEX_PORT_OK. A byte-stream port (TCP, serial line, device file) has no message
    * boundaries: it returns #PALVEX_PORT_OK only once the bytes it has handed over end a
    * complete answer, and #PALVEX_PORT_TIMEOUT with what it has until then. The engine never
-   * gives an incomplete answer a second chance.
+   * gives an incomplete answer a second chance. Before a send that follows an exchange which
+   * ended without a complete answer, the engine also reads and drops what is left: until a
+   * Read() hands over nothing or fails, at most 64 calls and about 1 s.
    *
    * @param[out] buffer where to copy the bytes.
    * @param[in] size capacity of @p buffer (65791 bytes).
@@ -324,6 +326,7 @@ class IPort {
    *             adds it up whatever the status.
    * @param[in] timeoutMs how long the port may wait: always 100.
    * @retval PALVEX_PORT_OK the bytes counted were taken; the engine sends the rest, if any.
+   *         No byte taken counts as #PALVEX_PORT_BUSY.
    * @retval PALVEX_PORT_BUSY try again: the engine calls again after 100 ms while the send's
    *         time-out lasts.
    * @retval PALVEX_PORT_ABORTED the send ends.
