@@ -122,8 +122,8 @@ enum PalvexResult {
   /** The port ended a send. Retry; if it persists, check the port. */
   PALVEX_ERROR_PORT_ABORTED = -71,
   /** A caller bug: a required pointer is null, a length 0, a key empty, a document kind out
-   *  of range; or a JSON member on a key path has the wrong type (a string was expected).
-   *  Also a port's complaint about its arguments. */
+   *  of range, a request too long for its command; or a JSON member on a key path has the
+   *  wrong type (a string was expected). Also a port's complaint about its arguments. */
   PALVEX_ERROR_INVALID_ARGUMENT = -5000,
   /** The caller's buffer is too small; a size output holds the size needed. Allocate that
    *  much and call again. */
@@ -144,7 +144,8 @@ enum PalvexResult {
   /** A key path names no member (check the key against the loaded document), or the
    *  printer's status answer was empty. */
   PALVEX_ERROR_NOT_FOUND = -9995,
-  /** A caller bug: a null engine handle, or a null callback or context. */
+  /** A caller bug: a null engine handle, or a null callback or context. Also the answer of
+   *  ModeOut() and the block functions on an engine created without a port. */
   PALVEX_ERROR_NO_ENGINE = -9998,
   /** A kind outside the accepted values (a caller bug), or the port reported a failure of
    *  no known kind; also an operation cut short by memory exhaustion or by an exception
@@ -368,6 +369,7 @@ PALVEX_API int32_t PALVEX_CALL Load(IPalvex *engine, uint8_t extended);
  *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused.
  *  @retval PALVEX_ERROR_TIMEOUT no acceptance within 15 s (also for port failures and an
  *          engine without a port, since every attempt is retried).
+ *  @retval PALVEX_ERROR_NO_DATA the answer carried no data.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
 PALVEX_API int32_t PALVEX_CALL ModeIn(IPalvex *engine);
 
@@ -377,7 +379,8 @@ PALVEX_API int32_t PALVEX_CALL ModeIn(IPalvex *engine);
  *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused.
  *  @retval PALVEX_ERROR_TIMEOUT no answer within 15 s.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
- *  @return a port failure code when the port failed. */
+ *  @return a port failure code, #PALVEX_ERROR_NO_DATA or #PALVEX_ERROR_MALFORMED
+ *          otherwise. */
 PALVEX_API int32_t PALVEX_CALL ModeOut(IPalvex *engine);
 
 /** Sends a document to the printer as new device information. Ordinal 13.
