@@ -87,7 +87,7 @@ namespace palvex::ports {
 
 /// Why a port could not be opened.
 struct PortError {
-  uint32_t status = PALVEX_PORT_OK;  ///< port status from the table above
+  uint32_t status = PALVEX_PORT_OK;  ///< port status (@ref palvex_ports_errors)
   int osError = 0;                   ///< errno, 0 when the failure is not the system's
   std::string message;               ///< words, with the system's own
 };
