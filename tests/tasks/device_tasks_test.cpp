@@ -9,6 +9,7 @@
 
 #include "palvex/json_parser.h"
 #include "support/document_text.h"
+#include "support/result_assert.h"
 #include "tasks/task_rig.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(DeviceTasksTest, AMissingKeyFailsWithItsNameAndGivesNoValues) {
   std::vector<Value> values{Value{"kept", true, "kept"}};
   const Outcome outcome =
       palvex::tasks::GetValues(Session(), {"Setting/Density", "No/Such"}, &values);
-  EXPECT_EQ(PALVEX_ERROR_NOT_FOUND, outcome.result);
+  EXPECT_RESULT(PALVEX_ERROR_NOT_FOUND, outcome.result);
   EXPECT_EQ("GetValue", outcome.call);
   EXPECT_EQ("No/Such", outcome.target);
   ASSERT_EQ(1u, values.size());
@@ -74,7 +75,7 @@ TEST_F(DeviceTasksTest, WriteChangesLoadsFirstAndWritesInsideTheSettingMode) {
 TEST_F(DeviceTasksTest, ARefusedWriteFailsAndLeavesTheSettingMode) {
   rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoWrite), Fault::Refuse());
   const Outcome refused = palvex::tasks::WriteChanges(Session(), {{"Setting/Density", "9"}});
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, refused.result);
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, refused.result);
   EXPECT_EQ("SetDeviceInfo", refused.call);
   EXPECT_FALSE(rig.printer.InSettingMode());
   EXPECT_NE(std::string::npos, rig.printer.DeviceDocument().find(R"("Density":"3")"));
@@ -85,7 +86,7 @@ TEST_F(DeviceTasksTest, AChangeLeftInTheChangeDocumentDoesNotRideAlong) {
   ASSERT_TRUE(palvex::tasks::ReadDeviceInfo(Session(), &json).Ok());
   // As an earlier write that failed half-way, or a host, would leave it.
   const std::string stale = "Setting/Speed";
-  ASSERT_EQ(PALVEX_SUCCESS, SetValue(Session().Engine(), stale.data(), 13, "9", 1,
+  ASSERT_RESULT(PALVEX_SUCCESS, SetValue(Session().Engine(), stale.data(), 13, "9", 1,
                                      PALVEX_DOCUMENT_CHANGE));
   ASSERT_TRUE(palvex::tasks::WriteChanges(Session(), {{"Setting/Density", "4"}}).Ok());
   const std::string document = rig.printer.DeviceDocument();
@@ -102,7 +103,7 @@ TEST_F(DeviceTasksTest, AChangeThatCannotBePutLeavesNothingInTheChangeDocument) 
   EXPECT_EQ("Setting/Density/Deep", outcome.target);
   EXPECT_EQ(0u, rig.CommandsOf(CommandKind::DeviceInfoWrite));
   IJSONParser* pending = nullptr;
-  ASSERT_EQ(PALVEX_SUCCESS,
+  ASSERT_RESULT(PALVEX_SUCCESS,
             GetJOSNParser(Session().Engine(), PALVEX_DOCUMENT_CHANGE, &pending));
   const std::string left = DocumentText(pending);
   EXPECT_EQ(std::string::npos, left.find("Density")) << left;

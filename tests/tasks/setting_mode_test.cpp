@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "support/result_assert.h"
 #include "tasks/task_rig.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(InSettingMode, ARefusedEntryIsTheOutcomeAndTheBodyDoesNotRun) {
     ran = true;
     return Outcome{};
   });
-  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, outcome.result);
+  EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, outcome.result);
   EXPECT_EQ("ModeIn", outcome.call);
   EXPECT_FALSE(ran);
   EXPECT_EQ(0u, rig.CommandsOf(CommandKind::ModeOut));
@@ -50,7 +51,7 @@ TEST(InSettingMode, AFailedBodyStillLeavesAndIsTheOneReported) {
   TaskRig rig;
   rig.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), Fault::Silent());
   const Outcome outcome = InSettingMode(*rig.session, [] { return Refused(); });
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, outcome.result);
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, outcome.result);
   EXPECT_EQ("SetDeviceInfo", outcome.call);
   EXPECT_GE(rig.CommandsOf(CommandKind::ModeOut), 1u);
 }
@@ -75,7 +76,7 @@ TEST(InSettingMode, ABodyThatThrowsStillLeaves) {
 TEST(InSettingMode, WithoutTheModeSwitchOnlyTheBodyRuns) {
   TaskRig rig(false);
   const Outcome outcome = InSettingMode(*rig.session, [] { return Refused(); });
-  EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, outcome.result);
+  EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, outcome.result);
   EXPECT_EQ(0u, rig.CommandsOf(CommandKind::ModeIn));
   EXPECT_EQ(0u, rig.CommandsOf(CommandKind::ModeOut));
 }
