@@ -86,8 +86,9 @@ TEST_F(DeviceTasksTest, AChangeLeftInTheChangeDocumentDoesNotRideAlong) {
   ASSERT_TRUE(palvex::tasks::ReadDeviceInfo(Session(), &json).Ok());
   // As an earlier write that failed half-way, or a host, would leave it.
   const std::string stale = "Setting/Speed";
-  ASSERT_RESULT(PALVEX_SUCCESS, SetValue(Session().Engine(), stale.data(), 13, "9", 1,
-                                     PALVEX_DOCUMENT_CHANGE));
+  ASSERT_RESULT(PALVEX_SUCCESS,
+                SetValue(Session().Engine(), stale.data(), static_cast<uint32_t>(stale.size()),
+                         "9", 1, PALVEX_DOCUMENT_CHANGE));
   ASSERT_TRUE(palvex::tasks::WriteChanges(Session(), {{"Setting/Density", "4"}}).Ok());
   const std::string document = rig.printer.DeviceDocument();
   EXPECT_NE(std::string::npos, document.find(R"("Density":"4")")) << document;
