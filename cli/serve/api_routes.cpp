@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "cli/serve/json_answers.h"
+#include "tasks/changes.h"
+#include "tasks/device_tasks.h"
+#include "tasks/setting_mode.h"
 
 namespace palvex::serve {
 namespace {
@@ -24,11 +27,13 @@ void BadRequest(httplib::Response& response, const std::string& words) {
 }
 
 // The printer that `?printer=N` names (the first without it); null after answering 404.
-ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request, httplib::Response& response) {
+ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request,
+                         httplib::Response& response) {
   size_t index = 0;
   if (request.has_param("printer")) {
     const std::string text = request.get_param_value("printer");
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos ||
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos ||
         std::stoul(text) >= context.printers.size()) {
       Answer(response, 404, ServerErrorBody("no-printer", "no printer " + text + " is served"));
       return nullptr;
@@ -40,11 +45,11 @@ ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request, h
 
 // Block names from the path: one to 255 bytes, no zero byte (the printer ends names with
 // one).
-bool NamesOf(const httplib::Request& request, httplib::Response& response, std::string* name1,
-             std::string* name2) {
-  *name1 = request.matches[1];
-  *name2 = request.matches[2];
-  for (const std::string* name : {name1, name2}) {
+bool NamesOf(const httplib::Request& request, httplib::Response& response,
+             tasks::BlockName* names) {
+  names->name1 = request.matches[1];
+  names->name2 = request.matches[2];
+  for (const std::string* name : {&names->name1, &names->name2}) {
     if (name->empty() || name->size() > kMaxNameBytes || name->find('\0') != std::string::npos) {
       BadRequest(response, "a block name holds 1 to 255 bytes and no zero byte");
       return false;
@@ -53,33 +58,44 @@ bool NamesOf(const httplib::Request& request, httplib::Response& response, std::
   return true;
 }
 
+// A job whose result is the task's outcome alone.
+template <typename Task>
+ServedPrinter::Job OutcomeOf(Task task) {
+  return [task](tasks::Session& session) {
+    JobResult result;
+    result.outcome = task(session);
+    return result;
+  };
+}
+
 // Queues the job on the printer and waits for its outcome; `success` answers a success.
 void RunOn(ServedPrinter& printer, const std::string& operation, ServedPrinter::Job job,
            httplib::Response& response,
-           const std::function<void(const Outcome&, httplib::Response&)>& success) {
+           const std::function<void(const JobResult&, httplib::Response&)>& success) {
   auto future = printer.Submit(operation, std::move(job));
   if (!future) {
     response.set_header("Retry-After", "5");
-    Answer(response, 503, ServerErrorBody("busy", "too many operations wait for this printer; try again later"));
+    Answer(response, 503,
+           ServerErrorBody("busy", "too many operations wait for this printer; try again later"));
     return;
   }
-  const Outcome outcome = future->get();
-  if (outcome.Ok() && !outcome.notRun) {
-    success(outcome, response);
+  const JobResult result = future->get();
+  if (result.Succeeded()) {
+    success(result, response);
   } else {
-    Answer(response, HttpStatusFor(outcome), OutcomeBody(operation, outcome));
+    Answer(response, HttpStatusFor(result), OutcomeBody(operation, result));
   }
 }
 
-void JsonSuccess(const std::string& operation, const std::string& extra, const Outcome& outcome,
+void JsonSuccess(const std::string& operation, const std::string& extra, const JobResult& result,
                  httplib::Response& response) {
-  Answer(response, 200, OutcomeBody(operation, outcome, extra));
+  Answer(response, 200, OutcomeBody(operation, result, extra));
 }
 
 // A file name for a download: the block's names with anything but letters, digits, "-",
 // "_" and "." replaced, so that nothing of the names reaches the header unfiltered.
-std::string DownloadName(const std::string& name1, const std::string& name2) {
-  std::string name = name1 + "_" + name2 + ".bin";
+std::string DownloadName(const tasks::BlockName& names) {
+  std::string name = names.name1 + "_" + names.name2 + ".bin";
   for (char& c : name) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                        c == '-' || c == '_' || c == '.';
@@ -89,110 +105,135 @@ std::string DownloadName(const std::string& name1, const std::string& name2) {
 }
 
 void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
-  server.Get("/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
-    ServedPrinter* printer = PrinterOf(context, request, response);
-    if (!printer) return;
-    RunOn(*printer, "Load", ReadDevice, response, [](const Outcome& outcome, httplib::Response& r) {
-      JsonSuccess("Load", "\"device\":" + outcome.json, outcome, r);
-    });
-  });
+  server.Get(
+      "/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
+        ServedPrinter* printer = PrinterOf(context, request, response);
+        if (!printer) return;
+        auto read = [](tasks::Session& session) {
+          JobResult result;
+          result.outcome = tasks::ReadDeviceInfo(session, &result.json);
+          return result;
+        };
+        RunOn(*printer, "Load", read, response, [](const JobResult& result, httplib::Response& r) {
+          JsonSuccess("Load", "\"device\":" + result.json, result, r);
+        });
+      });
 
-  server.Post("/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
-    ServedPrinter* printer = PrinterOf(context, request, response);
-    if (!printer) return;
-    picojson::value body;
-    const std::string error = picojson::parse(body, request.body);
-    if (!error.empty() || !body.is<picojson::object>()) {
-      BadRequest(response, "the body must be a JSON object of key path to string value");
-      return;
-    }
-    Changes changes;
-    for (const auto& [key, value] : body.get<picojson::object>()) {
-      if (key.empty() || !value.is<std::string>()) {
-        BadRequest(response, "every member must be a non-empty key path with a string value (" + key + ")");
-        return;
-      }
-      changes.emplace_back(key, value.get<std::string>());
-    }
-    if (changes.empty()) {
-      BadRequest(response, "no changes given");
-      return;
-    }
-    const OperationSettings settings = context.operations;
-    RunOn(*printer, "SetDeviceInfo",
-          [changes, settings](IPalvex* engine) { return WriteChanges(engine, changes, settings); }, response,
-          [count = changes.size()](const Outcome& outcome, httplib::Response& r) {
-            JsonSuccess("SetDeviceInfo", "\"accepted\":true,\"changes\":" + std::to_string(count), outcome, r);
-          });
-  });
+  server.Post(
+      "/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
+        ServedPrinter* printer = PrinterOf(context, request, response);
+        if (!printer) return;
+        picojson::value body;
+        const std::string error = picojson::parse(body, request.body);
+        if (!error.empty() || !body.is<picojson::object>()) {
+          BadRequest(response, "the body must be a JSON object of key path to string value");
+          return;
+        }
+        tasks::Changes changes;
+        for (const auto& [key, value] : body.get<picojson::object>()) {
+          if (key.empty() || !value.is<std::string>()) {
+            BadRequest(response, "every member must be a non-empty key path with a string value (" +
+                                     key + ")");
+            return;
+          }
+          changes.emplace_back(key, value.get<std::string>());
+        }
+        if (changes.empty()) {
+          BadRequest(response, "no changes given");
+          return;
+        }
+        auto write = OutcomeOf(
+            [changes](tasks::Session& session) { return tasks::WriteChanges(session, changes); });
+        RunOn(*printer, "SetDeviceInfo", write, response,
+              [count = changes.size()](const JobResult& result, httplib::Response& r) {
+                JsonSuccess("SetDeviceInfo",
+                            "\"accepted\":true,\"changes\":" + std::to_string(count), result, r);
+              });
+      });
 }
 
 void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
-  server.Get("/api/blocks", [&context](const httplib::Request& request, httplib::Response& response) {
-    ServedPrinter* printer = PrinterOf(context, request, response);
-    if (!printer) return;
-    const OperationSettings settings = context.operations;
-    RunOn(*printer, "GetBlockDataInfo", [settings](IPalvex* engine) { return ReadBlockList(engine, settings); },
-          response, [](const Outcome& outcome, httplib::Response& r) {
-            JsonSuccess("GetBlockDataInfo", "\"blocks\":" + outcome.json, outcome, r);
-          });
-  });
+  server.Get("/api/blocks",
+             [&context](const httplib::Request& request, httplib::Response& response) {
+               ServedPrinter* printer = PrinterOf(context, request, response);
+               if (!printer) return;
+               auto list = [](tasks::Session& session) {
+                 JobResult result;
+                 result.outcome = tasks::ListBlocks(session, &result.json);
+                 return result;
+               };
+               RunOn(*printer, "GetBlockDataInfo", list, response,
+                     [](const JobResult& result, httplib::Response& r) {
+                       JsonSuccess("GetBlockDataInfo", "\"blocks\":" + result.json, result, r);
+                     });
+             });
 
   static const char* kBlock = R"(/api/blocks/([^/]+)/([^/]+))";
   server.Get(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
     ServedPrinter* printer = PrinterOf(context, request, response);
-    std::string name1, name2;
-    if (!printer || !NamesOf(request, response, &name1, &name2)) return;
-    const OperationSettings settings = context.operations;
-    RunOn(*printer, "GetBlockData",
-          [=](IPalvex* engine) { return ReadBlock(engine, name1, name2, settings); }, response,
-          [&](const Outcome& outcome, httplib::Response& r) {
+    tasks::BlockName names;
+    if (!printer || !NamesOf(request, response, &names)) return;
+    auto read = [names, how = context.blockRead](tasks::Session& session) {
+      JobResult result;
+      result.outcome = tasks::ReadBlock(session, names, &result.bytes, how);
+      return result;
+    };
+    RunOn(*printer, "GetBlockData", read, response,
+          [&](const JobResult& result, httplib::Response& r) {
             r.status = 200;
-            r.set_header("Content-Disposition", "attachment; filename=\"" + DownloadName(name1, name2) + "\"");
-            r.set_content(std::string(outcome.bytes.begin(), outcome.bytes.end()), "application/octet-stream");
+            r.set_header("Content-Disposition",
+                         "attachment; filename=\"" + DownloadName(names) + "\"");
+            r.set_content(std::string(result.bytes.begin(), result.bytes.end()),
+                          "application/octet-stream");
           });
   });
 
   server.Put(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
     ServedPrinter* printer = PrinterOf(context, request, response);
-    std::string name1, name2;
-    if (!printer || !NamesOf(request, response, &name1, &name2)) return;
+    tasks::BlockName names;
+    if (!printer || !NamesOf(request, response, &names)) return;
     if (request.body.empty()) {
       BadRequest(response, "a block holds at least one byte");
       return;
     }
-    const std::vector<uint8_t> bytes(request.body.begin(), request.body.end());
-    const OperationSettings settings = context.operations;
-    RunOn(*printer, "SetBlockData",
-          [=](IPalvex* engine) { return StoreBlock(engine, name1, name2, bytes, settings); }, response,
-          [size = bytes.size()](const Outcome& outcome, httplib::Response& r) {
-            JsonSuccess("SetBlockData", "\"size\":" + std::to_string(size), outcome, r);
+    auto bytes = std::make_shared<const tasks::Bytes>(request.body.begin(), request.body.end());
+    auto store = OutcomeOf([names, bytes](tasks::Session& session) {
+      return tasks::StoreBlock(session, names, *bytes);
+    });
+    RunOn(*printer, "SetBlockData", store, response,
+          [size = bytes->size()](const JobResult& result, httplib::Response& r) {
+            JsonSuccess("SetBlockData", "\"size\":" + std::to_string(size), result, r);
           });
   });
 
   server.Delete(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
     ServedPrinter* printer = PrinterOf(context, request, response);
-    std::string name1, name2;
-    if (!printer || !NamesOf(request, response, &name1, &name2)) return;
-    const OperationSettings settings = context.operations;
-    RunOn(*printer, "DeleteBlockData",
-          [=](IPalvex* engine) { return DeleteBlock(engine, name1, name2, settings); }, response,
-          [](const Outcome& outcome, httplib::Response& r) { JsonSuccess("DeleteBlockData", "", outcome, r); });
+    tasks::BlockName names;
+    if (!printer || !NamesOf(request, response, &names)) return;
+    auto remove =
+        OutcomeOf([names](tasks::Session& session) { return tasks::DeleteBlock(session, names); });
+    RunOn(*printer, "DeleteBlockData", remove, response,
+          [](const JobResult& result, httplib::Response& r) {
+            JsonSuccess("DeleteBlockData", "", result, r);
+          });
   });
 }
 
 void AddModeAndStatusRoutes(httplib::Server& server, ApiContext& context) {
   for (const bool in : {true, false}) {
     const std::string operation = in ? "ModeIn" : "ModeOut";
-    server.Post(in ? "/api/mode/in" : "/api/mode/out",
-                [&context, in, operation](const httplib::Request& request, httplib::Response& response) {
-                  ServedPrinter* printer = PrinterOf(context, request, response);
-                  if (!printer) return;
-                  RunOn(*printer, operation, [in](IPalvex* engine) { return SwitchMode(engine, in); }, response,
-                        [operation](const Outcome& outcome, httplib::Response& r) {
-                          JsonSuccess(operation, "", outcome, r);
-                        });
+    server.Post(
+        in ? "/api/mode/in" : "/api/mode/out",
+        [&context, in, operation](const httplib::Request& request, httplib::Response& response) {
+          ServedPrinter* printer = PrinterOf(context, request, response);
+          if (!printer) return;
+          auto mode =
+              OutcomeOf([in](tasks::Session& session) { return tasks::SwitchMode(session, in); });
+          RunOn(*printer, operation, mode, response,
+                [operation](const JobResult& result, httplib::Response& r) {
+                  JsonSuccess(operation, "", result, r);
                 });
+        });
   }
 
   server.Get("/api/status", [&context](const httplib::Request&, httplib::Response& response) {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "cli/serve/printer_operations.h"
 #include "cli/serve/served_printer.h"
+#include "tasks/block_tasks.h"
 
 namespace httplib {
 class Server;
@@ -16,7 +16,7 @@ namespace palvex::serve {
 
 struct ApiContext {
   std::vector<std::unique_ptr<ServedPrinter>>& printers;
-  OperationSettings operations;
+  tasks::BlockRead blockRead;  ///< how a block download is read
 };
 
 /// Registers the routes; `context` must outlive the server.

@@ -1,12 +1,35 @@
 #include "cli/serve/json_answers.h"
 
-#include <picojson.h>
+#include "tasks/json_text.h"
 
 namespace palvex::serve {
+namespace {
 
-int HttpStatusFor(const Outcome& outcome) {
-  if (outcome.notRun) return 503;
-  switch (outcome.result) {
+using tasks::JsonString;
+
+bool OpenFailed(const tasks::Outcome& outcome) {
+  return outcome.at == tasks::FailedAt::Address || outcome.at == tasks::FailedAt::PortOpen ||
+         outcome.at == tasks::FailedAt::LocalFile;
+}
+
+std::string StepOf(const tasks::Outcome& outcome) {
+  return OpenFailed(outcome) ? "open" : outcome.call;
+}
+
+// What was being done: "<doing> (<call>)", or for a port that did not open "<doing>:
+// <why>"; more words after a colon where there are any.
+std::string MessageOf(const tasks::Outcome& outcome) {
+  std::string message = outcome.doing;
+  if (!OpenFailed(outcome) && !outcome.call.empty()) message += " (" + outcome.call + ")";
+  if (!outcome.detail.empty()) message += ": " + outcome.detail;
+  return message;
+}
+
+}  // namespace
+
+int HttpStatusFor(const JobResult& result) {
+  if (result.notRun) return 503;
+  switch (result.outcome.result) {
     case PALVEX_SUCCESS:
       return 200;
     case PALVEX_ERROR_INVALID_ARGUMENT:
@@ -25,26 +48,29 @@ int HttpStatusFor(const Outcome& outcome) {
   }
 }
 
-std::string JsonString(const std::string& text) { return picojson::value(text).serialize(); }
-
-std::string OutcomeBody(const std::string& operation, const Outcome& outcome, const std::string& extra) {
+std::string OutcomeBody(const std::string& operation, const JobResult& result,
+                        const std::string& extra) {
+  const tasks::Outcome& outcome = result.outcome;
   std::string body = "{\"operation\":" + JsonString(operation);
-  if (outcome.notRun) {
-    body += ",\"result\":null,\"words\":" + JsonString(outcome.message) + ",\"error\":\"not-run\"";
+  if (result.notRun) {
+    body += ",\"result\":null,\"words\":" + JsonString("not run: the server is stopping") +
+            ",\"error\":\"not-run\"";
   } else {
     body += ",\"result\":" + std::to_string(outcome.result) +
-            ",\"words\":" + JsonString(palvex_result_text(outcome.result));
+            ",\"name\":" + JsonString(outcome.Name()) + ",\"words\":" + JsonString(outcome.Words());
     if (!outcome.Ok()) {
-      body += ",\"step\":" + JsonString(outcome.step) + ",\"message\":" + JsonString(outcome.message);
+      body += ",\"step\":" + JsonString(StepOf(outcome)) +
+              ",\"message\":" + JsonString(MessageOf(outcome));
     }
   }
   body += ",\"ms\":" + std::to_string(outcome.ms);
-  if (outcome.Ok() && !outcome.notRun && !extra.empty()) body += "," + extra;
+  if (result.Succeeded() && !extra.empty()) body += "," + extra;
   return body + "}";
 }
 
 std::string ServerErrorBody(const std::string& error, const std::string& words) {
-  return "{\"result\":null,\"words\":" + JsonString(words) + ",\"error\":" + JsonString(error) + "}";
+  return "{\"result\":null,\"words\":" + JsonString(words) + ",\"error\":" + JsonString(error) +
+         "}";
 }
 
 std::string StatusMember(size_t index, const ServedPrinter::Status& status) {
@@ -56,7 +82,7 @@ std::string StatusMember(size_t index, const ServedPrinter::Status& status) {
     body += (i ? "," : "") + JsonString(status.waiting[i]);
   }
   body += "],\"last\":";
-  body += status.last ? OutcomeBody(status.last->operation, status.last->outcome) : "null";
+  body += status.last ? OutcomeBody(status.last->operation, status.last->result) : "null";
   return body + "}";
 }
 

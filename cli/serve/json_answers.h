@@ -2,10 +2,10 @@
 #ifndef PALVEX_CLI_SERVE_JSON_ANSWERS_H
 #define PALVEX_CLI_SERVE_JSON_ANSWERS_H
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
-#include "cli/serve/outcome.h"
+#include "cli/serve/job_result.h"
 #include "cli/serve/served_printer.h"
 
 namespace palvex::serve {
@@ -13,11 +13,12 @@ namespace palvex::serve {
 /// 200 for success; 400 for a caller's mistake (invalid argument, unsupported, buffer);
 /// 404 not found; 409 the printer refused; 504 no answer in time; 502 for a port that
 /// failed or an answer that was unusable; 503 for an operation that never ran.
-int HttpStatusFor(const Outcome& outcome);
+int HttpStatusFor(const JobResult& result);
 
-/// {"operation", "result", "words", "ms"} and, on failure, "step" and "message"; on
+/// {"operation", "result", "name", "words", "ms"} and, on failure, "step" (the library
+/// call, "open" when the port could not be opened) and "message" ("<doing> (<call>)"); on
 /// success `extra` members (a JSON object text without its braces, may be empty) follow.
-std::string OutcomeBody(const std::string& operation, const Outcome& outcome,
+std::string OutcomeBody(const std::string& operation, const JobResult& result,
                         const std::string& extra = "");
 
 /// An error made by the server itself, not by the library: {"result": null, "words",
@@ -26,9 +27,6 @@ std::string ServerErrorBody(const std::string& error, const std::string& words);
 
 /// One printer's status for GET /api/status.
 std::string StatusMember(size_t index, const ServedPrinter::Status& status);
-
-/// `text` as a JSON string literal.
-std::string JsonString(const std::string& text);
 
 }  // namespace palvex::serve
 

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "sim/sim_printer.h"
+
 namespace palvex::serve {
 namespace {
 
@@ -12,27 +14,31 @@ uint64_t MsSince(std::chrono::steady_clock::time_point start) {
                                    .count());
 }
 
-Outcome NotRun() {
-  Outcome outcome = Outcome::Failed(PALVEX_SUCCESS, "", "not run: the server is stopping");
-  outcome.notRun = true;
-  return outcome;
+JobResult NotRun() {
+  JobResult result;
+  result.notRun = true;
+  return result;
 }
 
 }  // namespace
 
-ServedPrinter::ServedPrinter(std::string uri, std::vector<SimFault> faults, size_t maxWaiting)
-    : link_(std::move(uri), std::move(faults)), maxWaiting_(maxWaiting), worker_([this] { Work(); }) {}
+ServedPrinter::ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults,
+                             size_t maxWaiting)
+    : options_(std::move(options)),
+      faults_(std::move(faults)),
+      maxWaiting_(maxWaiting),
+      worker_([this] { Work(); }) {}
 
 ServedPrinter::~ServedPrinter() {
   Stop();
   worker_.join();
 }
 
-std::optional<std::future<Outcome>> ServedPrinter::Submit(std::string operation, Job job) {
+std::optional<std::future<JobResult>> ServedPrinter::Submit(std::string operation, Job job) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stopping_ || queue_.size() >= maxWaiting_) return std::nullopt;
   queue_.push_back(Entry{std::move(operation), std::move(job), {}});
-  std::future<Outcome> future = queue_.back().promise.get_future();
+  std::future<JobResult> future = queue_.back().promise.get_future();
   wake_.notify_one();
   return future;
 }
@@ -40,7 +46,7 @@ std::optional<std::future<Outcome>> ServedPrinter::Submit(std::string operation,
 ServedPrinter::Status ServedPrinter::Snapshot() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Status status;
-  status.uri = link_.Uri();
+  status.uri = options_.port;
   status.running = running_;
   if (running_) status.runningMs = MsSince(runningSince_);
   for (const Entry& entry : queue_) status.waiting.push_back(entry.operation);
@@ -59,6 +65,34 @@ void ServedPrinter::Stop() {
   for (Entry& entry : dropped) entry.promise.set_value(NotRun());
 }
 
+tasks::Outcome ServedPrinter::OpenSession() {
+  if (session_) return {};
+  tasks::Outcome failure;
+  if (faults_.empty()) {
+    session_ = tasks::Session::Open(options_, &failure);
+    return failure;
+  }
+  auto printer = std::make_shared<palvex::sim::SimPrinter>();
+  for (const SimFault& fault : faults_) {
+    printer->AddFault(palvex::sim::ExchangeSelector::EveryOf(fault.command),
+                      palvex::sim::Fault::Of(fault.kind));
+  }
+  session_ = tasks::Session::OnPort(printer.get(), printer, options_, &failure);
+  return failure;
+}
+
+JobResult ServedPrinter::RunOnSession(Job& job) {
+  JobResult result;
+  result.outcome = OpenSession();
+  if (!result.outcome.Ok()) return result;
+  result = job(*session_);
+  // A printer on the network or a line that was switched off and on again is reached
+  // again through a fresh port. The built-in simulated printer is never reopened, since
+  // that would forget its changes and blocks.
+  if (options_.port != "sim" && tasks::PortMayBeGone(result.outcome.result)) session_.reset();
+  return result;
+}
+
 void ServedPrinter::Work() {
   for (;;) {
     Entry entry;
@@ -72,27 +106,25 @@ void ServedPrinter::Work() {
       runningSince_ = std::chrono::steady_clock::now();
     }
     const auto start = std::chrono::steady_clock::now();
-    Outcome outcome;
+    JobResult result;
     try {
-      outcome = link_.Open();
-      if (outcome.Ok()) {
-        outcome = entry.job(link_.Engine());
-        if (link_.ShouldReopenAfter(outcome.result)) link_.Close();
-      }
+      result = RunOnSession(entry.job);
     } catch (const std::exception& error) {
-      outcome = Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, entry.operation,
-                                std::string("the server failed: ") + error.what());
+      result = JobResult{};
+      result.outcome = tasks::Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT,
+                                              tasks::FailedAt::Library, entry.operation,
+                                              std::string("the server failed: ") + error.what());
     }
-    outcome.ms = MsSince(start);
+    result.outcome.ms = MsSince(start);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_.reset();
-      Finished finished{entry.operation, outcome};
-      finished.outcome.bytes.clear();  // the status keeps no block bytes
-      finished.outcome.json.clear();
+      // The status keeps no block bytes and no documents.
+      Finished finished{entry.operation, {}};
+      finished.result.outcome = result.outcome;
       last_ = std::move(finished);
     }
-    entry.promise.set_value(std::move(outcome));
+    entry.promise.set_value(std::move(result));
   }
 }
 

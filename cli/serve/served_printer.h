@@ -1,7 +1,9 @@
 // One printer that the web server serves: a worker thread that carries out the
 // operations asked for one at a time, in the order they came, off the HTTP threads. A
 // request waits for its operation's outcome; meanwhile Snapshot tells what runs, for how
-// long, and what waits.
+// long, and what waits. The printer's session is opened on the worker before the first
+// job, so that the server starts at once and a printer that cannot be reached shows as a
+// failed operation on the page.
 #ifndef PALVEX_CLI_SERVE_SERVED_PRINTER_H
 #define PALVEX_CLI_SERVE_SERVED_PRINTER_H
 
@@ -11,25 +13,28 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "cli/serve/outcome.h"
-#include "cli/serve/printer_link.h"
+#include "cli/serve/job_result.h"
+#include "cli/serve/sim_faults.h"
+#include "tasks/outcome.h"
+#include "tasks/session.h"
 
 namespace palvex::serve {
 
 class ServedPrinter {
  public:
-  /// A job runs on the worker with the printer's engine (opened before the first job).
-  using Job = std::function<Outcome(IPalvex*)>;
+  /// A job runs on the worker with the printer's session.
+  using Job = std::function<JobResult(tasks::Session&)>;
 
   struct Finished {
     std::string operation;
-    Outcome outcome;
+    JobResult result;  ///< without what was read
   };
   struct Status {
     std::string uri;
@@ -39,8 +44,10 @@ class ServedPrinter {
     std::optional<Finished> last;        ///< the last one that ended
   };
 
-  /// `maxWaiting`: jobs that may wait behind the running one; more are refused.
-  ServedPrinter(std::string uri, std::vector<SimFault> faults, size_t maxWaiting);
+  /// `options`: the port address and the mode switch; `faults` (for "sim" only) make the
+  /// simulated printer misbehave. `maxWaiting`: jobs that may wait behind the running
+  /// one; more are refused.
+  ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults, size_t maxWaiting);
   /// Stops (see Stop), waits for the running job to end, then closes the printer.
   ~ServedPrinter();
   ServedPrinter(const ServedPrinter&) = delete;
@@ -48,11 +55,12 @@ class ServedPrinter {
 
   /// Queues `job` under the name `operation`; nothing when the queue is full or the
   /// printer stops. The future never throws: an exception of the job becomes a failed
-  /// outcome.
-  std::optional<std::future<Outcome>> Submit(std::string operation, Job job);
+  /// outcome. A session that could not be opened is the job's outcome (the job does not
+  /// run).
+  std::optional<std::future<JobResult>> Submit(std::string operation, Job job);
 
   Status Snapshot() const;
-  const std::string& Uri() const { return link_.Uri(); }
+  const std::string& Uri() const { return options_.port; }
 
   /// Refuses new jobs and answers those still waiting with notRun; the running job
   /// ends in its own time.
@@ -62,11 +70,15 @@ class ServedPrinter {
   struct Entry {
     std::string operation;
     Job job;
-    std::promise<Outcome> promise;
+    std::promise<JobResult> promise;
   };
   void Work();
+  JobResult RunOnSession(Job& job);
+  tasks::Outcome OpenSession();
 
-  PrinterLink link_;  // used by the worker only
+  const tasks::SessionOptions options_;
+  const std::vector<SimFault> faults_;
+  std::unique_ptr<tasks::Session> session_;  // used by the worker only
   const size_t maxWaiting_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;

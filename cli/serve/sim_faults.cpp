@@ -1,20 +1,8 @@
 #include "cli/serve/sim_faults.h"
 
-#include <utility>
+#include "sim/command_names.h"
 
 namespace palvex::serve {
-namespace {
-
-using palvex::sim::CommandKind;
-
-const std::pair<const char*, CommandKind> kCommands[] = {
-    {"load", CommandKind::DeviceInfoRequest}, {"write", CommandKind::DeviceInfoWrite},
-    {"block-put", CommandKind::BlockStore},   {"block-get", CommandKind::BlockGet},
-    {"block-delete", CommandKind::BlockDelete}, {"block-list", CommandKind::BlockInfo},
-    {"mode-in", CommandKind::ModeIn},         {"mode-out", CommandKind::ModeOut},
-};
-
-}  // namespace
 
 std::optional<SimFault> ParseSimFault(const std::string& text, std::string* error) {
   const size_t colon = text.find(':');
@@ -29,23 +17,15 @@ std::optional<SimFault> ParseSimFault(const std::string& text, std::string* erro
     if (error) *error = "\"" + text + "\": expected silent:COMMAND or refuse:COMMAND";
     return std::nullopt;
   }
-  for (const auto& [name, value] : kCommands) {
-    if (command == name) {
-      fault.command = value;
-      return fault;
-    }
+  const auto named = palvex::sim::CommandNamed(command);
+  if (!named) {
+    if (error) *error = "\"" + text + "\": COMMAND is one of " + SimFaultCommands();
+    return std::nullopt;
   }
-  if (error) *error = "\"" + text + "\": COMMAND is one of " + SimFaultCommands();
-  return std::nullopt;
+  fault.command = *named;
+  return fault;
 }
 
-std::string SimFaultCommands() {
-  std::string words;
-  for (const auto& entry : kCommands) {
-    if (!words.empty()) words += ", ";
-    words += entry.first;
-  }
-  return words;
-}
+std::string SimFaultCommands() { return palvex::sim::CommandNamesText(); }
 
 }  // namespace palvex::serve

@@ -16,9 +16,9 @@ struct SimFault {
   palvex::sim::CommandKind command;
 };
 
-/// Parses "silent:COMMAND" or "refuse:COMMAND"; COMMAND one of load, write, block-put,
-/// block-get, block-delete, block-list, mode-in, mode-out. The fault applies to every
-/// such command. Nothing on a bad text, with the reason in `error`.
+/// Parses "silent:COMMAND" or "refuse:COMMAND"; COMMAND a name of sim/command_names.h
+/// (mode-in, mode-out, load, write, block-put, block-get, block-delete, block-list). The
+/// fault applies to every such command. Nothing on a bad text, with the reason in `error`.
 std::optional<SimFault> ParseSimFault(const std::string& text, std::string* error);
 
 /// The words accepted after "silent:" and "refuse:", for the help text.

@@ -12,6 +12,7 @@
 #include "cli/serve/json_answers.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/web_assets.h"
+#include "tasks/json_text.h"
 
 namespace palvex::serve {
 namespace {
@@ -21,7 +22,8 @@ namespace {
 httplib::Headers SecurityHeaders() {
   return {
       {"Content-Security-Policy",
-       "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+       "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src "
+       "'self'; "
        "form-action 'none'; frame-ancestors 'none'; base-uri 'none'"},
       {"X-Content-Type-Options", "nosniff"},
       {"X-Frame-Options", "DENY"},
@@ -53,8 +55,10 @@ std::string CookieHeader(const std::string& name, const std::string& value) {
 
 struct WebServer::State {
   explicit State(ServeSettings given) : settings(std::move(given)), api{printers, {}} {
-    api.operations.modeSwitch = settings.modeSwitch;
-    api.operations.firstBlockBuffer = static_cast<uint32_t>(settings.maxUpload == 0 ? 1 : settings.maxUpload);
+    // A block read offers a buffer of the upload limit first (its wait too); a larger
+    // block is read once more into the size the engine reports.
+    api.blockRead.firstBuffer =
+        static_cast<uint32_t>(settings.maxUpload == 0 ? 1 : settings.maxUpload);
   }
 
   ServeSettings settings;
@@ -71,12 +75,17 @@ struct WebServer::State {
   bool runEnded = false;
 };
 
-WebServer::WebServer(ServeSettings settings) : state_(std::make_unique<State>(std::move(settings))) {
+WebServer::WebServer(ServeSettings settings)
+    : state_(std::make_unique<State>(std::move(settings))) {
   State& state = *state_;
   for (const std::string& uri : state.settings.ports) {
     std::vector<SimFault> faults;
     if (uri == "sim") faults = state.settings.simFaults;
-    state.printers.push_back(std::make_unique<ServedPrinter>(uri, faults, state.settings.maxWaiting));
+    tasks::SessionOptions options;
+    options.port = uri;
+    options.modeSwitch = state.settings.modeSwitch;
+    state.printers.push_back(
+        std::make_unique<ServedPrinter>(options, faults, state.settings.maxWaiting));
   }
 
   httplib::Server& server = state.server;
@@ -87,19 +96,22 @@ WebServer::WebServer(ServeSettings settings) : state_(std::make_unique<State>(st
   // An idle kept-alive connection holds an HTTP thread and delays a stop by this long.
   server.set_keep_alive_timeout(2);
 
-  server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
-    const Verdict verdict = state.policy->Check(FactsOf(request));
-    if (verdict.Allowed()) return httplib::Server::HandlerResponse::Unhandled;
-    response.status = verdict.status;
-    response.set_header("Connection", "close");
-    response.set_content(ServerErrorBody(verdict.status == 401 ? "unauthorized" : "forbidden", verdict.reason),
-                         "application/json");
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  server.set_pre_routing_handler(
+      [&state](const httplib::Request& request, httplib::Response& response) {
+        const Verdict verdict = state.policy->Check(FactsOf(request));
+        if (verdict.Allowed()) return httplib::Server::HandlerResponse::Unhandled;
+        response.status = verdict.status;
+        response.set_header("Connection", "close");
+        response.set_content(
+            ServerErrorBody(verdict.status == 401 ? "unauthorized" : "forbidden", verdict.reason),
+            "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      });
 
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
-    const std::string words = response.status == 413   ? "the request body is larger than the upload limit"
+    const std::string words = response.status == 413
+                                  ? "the request body is larger than the upload limit"
                               : response.status == 404 ? "no such address"
                                                        : "the request failed";
     response.set_content(ServerErrorBody(response.status == 413 ? "too-large" : "http", words),
@@ -109,9 +121,10 @@ WebServer::WebServer(ServeSettings settings) : state_(std::make_unique<State>(st
   // The page: its first load with ?token= sets the access cookie and drops the token
   // from the address bar.
   server.Get(R"(/|/[a-z_]+\.(html|js|css))", [&state](const httplib::Request& request,
-                                                     httplib::Response& response) {
+                                                      httplib::Response& response) {
     if (request.path == "/" && request.has_param("token") && state.policy->NeedsToken()) {
-      response.set_header("Set-Cookie", CookieHeader(state.policy->AccessCookie(), request.get_param_value("token")));
+      response.set_header("Set-Cookie", CookieHeader(state.policy->AccessCookie(),
+                                                     request.get_param_value("token")));
       response.set_redirect("/", 303);
       return;
     }
@@ -123,21 +136,23 @@ WebServer::WebServer(ServeSettings settings) : state_(std::make_unique<State>(st
     response.set_content(reinterpret_cast<const char*>(file->bytes), file->size, file->contentType);
   });
 
-  server.Get("/api/session", [&state](const httplib::Request& request, httplib::Response& response) {
-    const std::string cookie = state.policy->SessionCookie();
-    Session session{AccessPolicy::CookieValue(request.get_header_value("Cookie"), cookie), ""};
-    if (!state.sessions.Find(session.id, &session.csrfToken)) {
-      session = state.sessions.Create();
-      response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
-    }
-    std::string body = "{\"csrfToken\":" + JsonString(session.csrfToken) +
-                       ",\"maxUpload\":" + std::to_string(state.settings.maxUpload) + ",\"printers\":[";
-    for (size_t i = 0; i < state.printers.size(); ++i) {
-      body += std::string(i ? "," : "") + "{\"printer\":" + std::to_string(i) +
-              ",\"uri\":" + JsonString(state.printers[i]->Uri()) + "}";
-    }
-    response.set_content(body + "]}", "application/json");
-  });
+  server.Get(
+      "/api/session", [&state](const httplib::Request& request, httplib::Response& response) {
+        const std::string cookie = state.policy->SessionCookie();
+        Session session{AccessPolicy::CookieValue(request.get_header_value("Cookie"), cookie), ""};
+        if (!state.sessions.Find(session.id, &session.csrfToken)) {
+          session = state.sessions.Create();
+          response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
+        }
+        std::string body = "{\"csrfToken\":" + tasks::JsonString(session.csrfToken) +
+                           ",\"maxUpload\":" + std::to_string(state.settings.maxUpload) +
+                           ",\"printers\":[";
+        for (size_t i = 0; i < state.printers.size(); ++i) {
+          body += std::string(i ? "," : "") + "{\"printer\":" + std::to_string(i) +
+                  ",\"uri\":" + tasks::JsonString(state.printers[i]->Uri()) + "}";
+        }
+        response.set_content(body + "]}", "application/json");
+      });
 
   AddApiRoutes(server, state.api);
 }
@@ -148,16 +163,19 @@ bool WebServer::Bind(std::string* error) {
   State& state = *state_;
   const ListenAddress& listen = state.settings.listen;
   if (!listen.IsLoopback() && state.settings.accessToken.empty()) {
-    if (error) *error = "listening on " + listen.UrlHost() + " (beyond this machine) needs an access token";
+    if (error)
+      *error = "listening on " + listen.UrlHost() + " (beyond this machine) needs an access token";
     return false;
   }
-  state.port = listen.port == 0 ? state.server.bind_to_any_port(listen.BindHost())
-                                : (state.server.bind_to_port(listen.BindHost(), listen.port) ? listen.port : -1);
+  state.port = listen.port == 0
+                   ? state.server.bind_to_any_port(listen.BindHost())
+                   : (state.server.bind_to_port(listen.BindHost(), listen.port) ? listen.port : -1);
   if (state.port <= 0) {
     if (error) *error = "cannot listen on " + listen.UrlHost() + ":" + std::to_string(listen.port);
     return false;
   }
-  state.policy = std::make_unique<AccessPolicy>(listen, state.port, state.settings.accessToken, state.sessions);
+  state.policy = std::make_unique<AccessPolicy>(listen, state.port, state.settings.accessToken,
+                                                state.sessions);
   return true;
 }
 

@@ -95,7 +95,8 @@ TEST(HttpApi, WriteAValueAndReadItBackFromThePrinter) {
   ASSERT_EQ(200, before->status) << before->body;
   EXPECT_EQ("2", DensityOf(before->body));
 
-  auto write = rig.Client().Post("/api/device", rig.Page(), R"({"Setting/Density":"7"})", "application/json");
+  auto write = rig.Client().Post("/api/device", rig.Page(), R"({"Setting/Density":"7"})",
+                                 "application/json");
   ASSERT_TRUE(write);
   ASSERT_EQ(200, write->status) << write->body;
   auto written = Json(write->body);
@@ -109,17 +110,44 @@ TEST(HttpApi, WriteAValueAndReadItBackFromThePrinter) {
 
 TEST(HttpApi, ARefusedWriteAnswersTheResultCodeAndItsWords) {
   ServeSettings settings = ServerRig::Loopback();
-  settings.simFaults.push_back({palvex::sim::Fault::Kind::Refuse, palvex::sim::CommandKind::DeviceInfoWrite});
+  settings.simFaults.push_back(
+      {palvex::sim::Fault::Kind::Refuse, palvex::sim::CommandKind::DeviceInfoWrite});
   ServerRig rig(settings);
   rig.StartSession();
-  auto write = rig.Client().Post("/api/device", rig.Page(), R"({"Setting/Density":"7"})", "application/json");
+  auto write = rig.Client().Post("/api/device", rig.Page(), R"({"Setting/Density":"7"})",
+                                 "application/json");
   ASSERT_TRUE(write);
   EXPECT_EQ(409, write->status);
   auto body = Json(write->body);
   EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Number(body, "result"));
   EXPECT_EQ(body["words"].get<std::string>(), palvex_result_text(PALVEX_ERROR_WRITE_REFUSED));
+  EXPECT_EQ("PALVEX_ERROR_WRITE_REFUSED", body["name"].get<std::string>());
   EXPECT_EQ("SetDeviceInfo", body["step"].get<std::string>());
+  EXPECT_EQ("writing the changes to the printer (SetDeviceInfo)",
+            body["message"].get<std::string>());
   EXPECT_EQ(0u, body.count("accepted"));
+}
+
+// The page's mode switch reaches the printer's session: without it a printer that
+// refuses the setting mode still lists its blocks.
+TEST(HttpApi, TheModeSwitchSettingReachesThePrinter) {
+  for (const bool modeSwitch : {true, false}) {
+    SCOPED_TRACE(modeSwitch ? "mode switch" : "no mode switch");
+    ServeSettings settings = ServerRig::Loopback();
+    settings.modeSwitch = modeSwitch;
+    settings.simFaults.push_back(
+        {palvex::sim::Fault::Kind::Refuse, palvex::sim::CommandKind::ModeIn});
+    ServerRig rig(settings);
+    rig.StartSession();
+    auto list = rig.Client().Get("/api/blocks", rig.Page());
+    ASSERT_TRUE(list);
+    if (modeSwitch) {
+      EXPECT_EQ(409, list->status) << list->body;
+      EXPECT_EQ("ModeIn", Json(list->body)["step"].get<std::string>());
+    } else {
+      EXPECT_EQ(200, list->status) << list->body;
+    }
+  }
 }
 
 struct BadBodyCase {
@@ -153,7 +181,8 @@ TEST(HttpApi, StoreListReadAndDeleteABlock) {
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i % 256);  // zeros and high bytes too
 
-  auto put = rig.Client().Put("/api/blocks/Logo/Header", rig.Page(), bytes, "application/octet-stream");
+  auto put =
+      rig.Client().Put("/api/blocks/Logo/Header", rig.Page(), bytes, "application/octet-stream");
   ASSERT_TRUE(put);
   ASSERT_EQ(200, put->status) << put->body;
 
@@ -187,12 +216,14 @@ TEST(HttpApi, UploadsAreBoundedBySize) {
   settings.maxUpload = 64;
   ServerRig rig(settings);
   rig.StartSession();
-  auto tooLarge = rig.Client().Put("/api/blocks/A/B", rig.Page(), std::string(65, 'x'), "application/octet-stream");
+  auto tooLarge = rig.Client().Put("/api/blocks/A/B", rig.Page(), std::string(65, 'x'),
+                                   "application/octet-stream");
   ASSERT_TRUE(tooLarge);
   EXPECT_EQ(413, tooLarge->status);
   EXPECT_EQ("too-large", Json(tooLarge->body)["error"].get<std::string>());
   EXPECT_TRUE(rig.LastOperation().is<picojson::null>());
-  auto fits = rig.Client().Put("/api/blocks/A/B", rig.Page(), std::string(64, 'x'), "application/octet-stream");
+  auto fits = rig.Client().Put("/api/blocks/A/B", rig.Page(), std::string(64, 'x'),
+                               "application/octet-stream");
   ASSERT_TRUE(fits);
   EXPECT_EQ(200, fits->status) << fits->body;
 }
@@ -220,7 +251,8 @@ TEST(HttpApi, ForeignRequestsDoNotReachThePrinter) {
   EXPECT_EQ(403, post->status);
 
   // What a form on another site can send: no anti-forgery header.
-  auto form = rig.Client().Post("/api/mode/in", {{"Cookie", ""}}, "a=b", "application/x-www-form-urlencoded");
+  auto form = rig.Client().Post("/api/mode/in", {{"Cookie", ""}}, "a=b",
+                                "application/x-www-form-urlencoded");
   ASSERT_TRUE(form);
   EXPECT_EQ(403, form->status);
 

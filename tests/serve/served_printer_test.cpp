@@ -9,11 +9,17 @@
 #include <future>
 #include <string>
 
-#include "cli/serve/printer_operations.h"
 #include "sim/net/sim_server.h"
+#include "tasks/device_tasks.h"
 
 namespace palvex::serve {
 namespace {
+
+tasks::SessionOptions On(const std::string& port) {
+  tasks::SessionOptions options;
+  options.port = port;
+  return options;
+}
 
 // A job that reports it started and then holds the worker until the gate opens.
 struct Gate {
@@ -22,30 +28,48 @@ struct Gate {
   std::promise<void> started;
 
   ServedPrinter::Job Job(std::atomic<int>* concurrent, std::atomic<int>* most) {
-    return [this, concurrent, most](IPalvex*) {
+    return [this, concurrent, most](tasks::Session&) {
       const int now = ++*concurrent;
       if (now > *most) *most = now;
       started.set_value();
       opened.wait();
       --*concurrent;
-      return Outcome{};
+      return JobResult{};
     };
   }
 };
 
 ServedPrinter::Job Quick(std::atomic<int>* concurrent, std::atomic<int>* most) {
-  return [concurrent, most](IPalvex* engine) {
+  return [concurrent, most](tasks::Session& session) {
     const int now = ++*concurrent;
     if (now > *most) *most = now;
     --*concurrent;
-    Outcome outcome;
-    outcome.result = engine ? PALVEX_SUCCESS : PALVEX_ERROR_NO_ENGINE;
-    return outcome;
+    JobResult result;
+    if (!session.Engine()) {
+      result.outcome = tasks::Outcome::Failed(PALVEX_ERROR_NO_ENGINE, tasks::FailedAt::Library,
+                                              "Quick", "checking the engine");
+    }
+    return result;
   };
 }
 
+// A job that fails with `result`, as a task does.
+ServedPrinter::Job FailingWith(int32_t result) {
+  return [result](tasks::Session&) {
+    JobResult failed;
+    failed.outcome = tasks::Outcome::OfCall(result, "Load", "lost");
+    return failed;
+  };
+}
+
+JobResult ReadDevice(tasks::Session& session) {
+  JobResult result;
+  result.outcome = tasks::ReadDeviceInfo(session, &result.json);
+  return result;
+}
+
 TEST(ServedPrinter, RunsOneJobAtATimeAndBoundsTheQueue) {
-  ServedPrinter printer("sim", {}, 2);
+  ServedPrinter printer(On("sim"), {}, 2);
   std::atomic<int> concurrent{0}, most{0};
   Gate gate;
   auto first = printer.Submit("Hold", gate.Job(&concurrent, &most));
@@ -64,9 +88,9 @@ TEST(ServedPrinter, RunsOneJobAtATimeAndBoundsTheQueue) {
   EXPECT_EQ((std::vector<std::string>{"Second", "Third"}), status.waiting);
 
   gate.open.set_value();
-  EXPECT_TRUE(first->get().Ok());
-  EXPECT_TRUE(second->get().Ok()) << "the engine was opened on the sim port";
-  EXPECT_TRUE(third->get().Ok());
+  EXPECT_TRUE(first->get().Succeeded());
+  EXPECT_TRUE(second->get().Succeeded()) << "the engine was opened on the sim port";
+  EXPECT_TRUE(third->get().Succeeded());
   EXPECT_EQ(1, most.load());
   const ServedPrinter::Status after = printer.Snapshot();
   EXPECT_FALSE(after.running);
@@ -75,7 +99,7 @@ TEST(ServedPrinter, RunsOneJobAtATimeAndBoundsTheQueue) {
 }
 
 TEST(ServedPrinter, StopAnswersWaitingJobsAsNotRun) {
-  ServedPrinter printer("sim", {}, 4);
+  ServedPrinter printer(On("sim"), {}, 4);
   std::atomic<int> concurrent{0}, most{0};
   Gate gate;
   auto running = printer.Submit("Hold", gate.Job(&concurrent, &most));
@@ -91,27 +115,28 @@ TEST(ServedPrinter, StopAnswersWaitingJobsAsNotRun) {
 }
 
 TEST(ServedPrinter, APortThatCannotOpenIsTheJobsOutcome) {
-  ServedPrinter printer("tcp://127.0.0.1:1?connect=500", {}, 1);
+  ServedPrinter printer(On("tcp://127.0.0.1:1?connect=500"), {}, 1);
   bool ran = false;
-  auto future = printer.Submit("Load", [&ran](IPalvex*) {
+  auto future = printer.Submit("Load", [&ran](tasks::Session&) {
     ran = true;
-    return Outcome{};
+    return JobResult{};
   });
   ASSERT_TRUE(future);
-  const Outcome outcome = future->get();
-  EXPECT_FALSE(outcome.Ok());
-  EXPECT_EQ("open", outcome.step);
-  EXPECT_NE(std::string::npos, outcome.message.find("tcp://127.0.0.1:1"));
+  const JobResult result = future->get();
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_EQ(tasks::FailedAt::PortOpen, result.outcome.at);
+  EXPECT_NE(std::string::npos, result.outcome.doing.find("tcp://127.0.0.1:1"));
   EXPECT_FALSE(ran);
 }
 
 TEST(ServedPrinter, AJobThatThrowsBecomesAFailedOutcome) {
-  ServedPrinter printer("sim", {}, 1);
-  auto future = printer.Submit("Throws", [](IPalvex*) -> Outcome { throw std::runtime_error("boom"); });
+  ServedPrinter printer(On("sim"), {}, 1);
+  auto future = printer.Submit(
+      "Throws", [](tasks::Session&) -> JobResult { throw std::runtime_error("boom"); });
   ASSERT_TRUE(future);
-  const Outcome outcome = future->get();
-  EXPECT_FALSE(outcome.Ok());
-  EXPECT_NE(std::string::npos, outcome.message.find("boom"));
+  const JobResult result = future->get();
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_NE(std::string::npos, result.outcome.doing.find("boom"));
 }
 
 // A job's port failure stands for a printer switched off: the next job connects afresh.
@@ -119,28 +144,31 @@ TEST(ServedPrinter, APortFailureOpensANewPortForTheNextJob) {
   std::string error;
   auto network = palvex::sim::SimServer::Start({"127.0.0.1", 0, 1}, {}, &error);
   ASSERT_TRUE(network) << error;
-  ServedPrinter printer("tcp://127.0.0.1:" + std::to_string(network->Ports()[0]), {}, 1);
+  ServedPrinter printer(On("tcp://127.0.0.1:" + std::to_string(network->Ports()[0])), {}, 1);
   auto load = [&printer] { return printer.Submit("Load", ReadDevice)->get(); };
-  ASSERT_TRUE(load().Ok());
-  EXPECT_TRUE(load().Ok());
+  ASSERT_TRUE(load().Succeeded());
+  EXPECT_TRUE(load().Succeeded());
   EXPECT_EQ(1u, network->ClientsServed(0)) << "one connection while all goes well";
 
   for (const int32_t failure : {PALVEX_ERROR_PORT_UNAVAILABLE, PALVEX_ERROR_TIMEOUT}) {
-    printer.Submit("Lost", [failure](IPalvex*) { return Outcome::Failed(failure, "Load", "lost"); })->get();
-    const Outcome again = load();
-    EXPECT_TRUE(again.Ok()) << again.result << " " << again.message;
+    printer.Submit("Lost", FailingWith(failure))->get();
+    const JobResult again = load();
+    EXPECT_TRUE(again.Succeeded()) << again.outcome.Line();
   }
   EXPECT_EQ(3u, network->ClientsServed(0));
 }
 
 TEST(ServedPrinter, TheBuiltInPrinterIsNeverReopened) {
-  ServedPrinter printer("sim", {}, 1);
-  OperationSettings settings;
-  const Changes changes{{"Setting/Density", "7"}};
-  ASSERT_TRUE(printer.Submit("Write", [&](IPalvex* e) { return WriteChanges(e, changes, settings); })->get().Ok());
-  printer.Submit("Lost", [](IPalvex*) { return Outcome::Failed(PALVEX_ERROR_TIMEOUT, "Load", "lost"); })->get();
-  const Outcome read = printer.Submit("Load", ReadDevice)->get();
-  ASSERT_TRUE(read.Ok());
+  ServedPrinter printer(On("sim"), {}, 1);
+  auto write = [](tasks::Session& session) {
+    JobResult result;
+    result.outcome = tasks::WriteChanges(session, {{"Setting/Density", "7"}});
+    return result;
+  };
+  ASSERT_TRUE(printer.Submit("Write", write)->get().Succeeded());
+  printer.Submit("Lost", FailingWith(PALVEX_ERROR_TIMEOUT))->get();
+  const JobResult read = printer.Submit("Load", ReadDevice)->get();
+  ASSERT_TRUE(read.Succeeded());
   EXPECT_NE(std::string::npos, read.json.find("\"Density\":\"7\""))
       << "a new simulated printer forgets changes";
 }
