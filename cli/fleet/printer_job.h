@@ -1,7 +1,7 @@
-// The operation `palvex fleet` carries out on each printer: open its port, create an
-// engine on it, do the work through the library's exports, end the engine, close the
-// port. The steps and their setting-mode handling are those of the single-printer
-// commands (palvex info, get, set, block put, block delete).
+// The operation `palvex fleet` carries out on each printer: a session of the printer
+// tasks on its port and the task of the operation on it, so that the steps and their
+// setting-mode handling are those of the single-printer commands (palvex info, get, set,
+// block put, block delete).
 #ifndef PALVEX_CLI_FLEET_PRINTER_JOB_H
 #define PALVEX_CLI_FLEET_PRINTER_JOB_H
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/fleet/fleet_types.h"
+#include "tasks/changes.h"
+#include "tasks/outcome.h"
 
 namespace palvex::fleet {
 
@@ -19,7 +21,7 @@ struct Operation {
   enum class Kind { Info, Get, Set, BlockPut, BlockDelete };
   Kind kind = Kind::Info;
   std::vector<std::string> keys;                              ///< Get: key paths
-  std::vector<std::pair<std::string, std::string>> changes;   ///< Set: key path, value
+  tasks::Changes changes;                                     ///< Set: key path, value
   std::string name1;                                          ///< BlockPut, BlockDelete
   std::string name2;
   std::shared_ptr<const std::vector<uint8_t>> data;           ///< BlockPut: the bytes
@@ -31,10 +33,17 @@ struct Operation {
 };
 
 /// Runs `operation` on `printer` and says how it went: Ok, or Failed with the result
-/// code, its words and the step that failed. Info gives the device information as its
-/// values, Get an object of each key path and its value (a string, or the JSON found
-/// there). Throws nothing but std::bad_alloc.
+/// code, its words and the step that failed ("opening the port", "Load", "GetValue KEY",
+/// "SetValue KEY", "ModeIn", "SetDeviceInfo", ...). Info gives the device information as
+/// its values, Get an object of each key path and its value (a string, or the JSON found
+/// there). Set puts the changes into an emptied change document. Throws nothing but
+/// std::bad_alloc.
 PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer);
+
+/// The step a report line names for a failed task: its call, with the key path for the
+/// value calls ("GetValue KEY", "SetValue KEY"); "opening the port" when the session did
+/// not open.
+std::string ReportStep(const tasks::Outcome& outcome);
 
 }  // namespace palvex::fleet
 

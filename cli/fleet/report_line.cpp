@@ -2,10 +2,12 @@
 
 #include <picojson.h>
 
-#include "cli/fleet/json_write.h"
+#include "tasks/json_text.h"
 
 namespace palvex::fleet {
 namespace {
+
+using tasks::JsonString;
 
 // A member of the line: `"key":value`, after a comma unless it is the first.
 void Add(std::string& line, const char* key, const std::string& json) {

@@ -1,15 +1,16 @@
 // The report of `palvex fleet`: one JSON object a line for each printer, and reading a
 // report back to run again on the printers that did not succeed.
 //
-//   {"name":"counter 1","uri":"tcp://10.1.12.20","status":"ok","result":1,
-//    "words":"success","ms":171,"values":{"Setting/Density":"2"}}
-//   {"name":"counter 2","uri":"tcp://10.1.12.21:9100","status":"failed","result":-64,
+//   {"name":"counter 1","uri":"tcp:\/\/10.1.12.20","status":"ok","result":1,
+//    "words":"success","ms":171,"values":{"Setting\/Density":"2"}}
+//   {"name":"counter 2","uri":"tcp:\/\/10.1.12.21:9100","status":"failed","result":-64,
 //    "words":"the printer did not answer in time","step":"Load","ms":30112}
-//   {"name":"counter 3","uri":"tcp://10.1.12.22","status":"not-run","result":null,
+//   {"name":"counter 3","uri":"tcp:\/\/10.1.12.22","status":"not-run","result":null,
 //    "words":"not run: the run was interrupted","ms":0}
 //
 // "step" and "detail" appear on failures only, "values" only for the operations that
-// read some (info, get).
+// read some (info, get). Strings are written by the one JSON writer of the printer tasks
+// (picojson's escaping, "/" as "\/").
 #ifndef PALVEX_CLI_FLEET_REPORT_LINE_H
 #define PALVEX_CLI_FLEET_REPORT_LINE_H
 

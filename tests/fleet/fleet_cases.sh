@@ -10,7 +10,8 @@ palvex=$1
 case_name=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
 
-# count FILE PATTERN: lines of FILE that hold PATTERN.
+# count FILE PATTERN: lines of FILE that hold PATTERN. Report lines write "/" in strings
+# as "\/" (picojson's escaping), which a pattern matches as \\/.
 count() { grep -c -- "$2" "$1"; }
 expect_count() {
   local n
@@ -84,8 +85,8 @@ case "$case_name" in
 
     run 60 1 fleet --inventory "$work/inventory" --jobs 64 --report "$work/read.json" get Setting/Density Printer
     expect_count "$work/read.json" '' 201
-    expect_count "$work/read.json" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"Setting/Density":"2","Printer":{"Firmware":"1.00","Model":"SIM-80"' 200
-    expect_count "$work/read.json" '"name":"nobody","uri":"tcp://127.0.0.1:1?connect=500","status":"failed","result":-60,.*"step":"opening the port","detail":"cannot connect' 1
+    expect_count "$work/read.json" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"Setting\\/Density":"2","Printer":{"Firmware":"1.00","Model":"SIM-80"' 200
+    expect_count "$work/read.json" '"name":"nobody","uri":"tcp:\\/\\/127.0.0.1:1?connect=500","status":"failed","result":-60,.*"step":"opening the port","detail":"cannot connect' 1
     expect_err '^201 printers: 200 succeeded, 1 failed, 0 not run'
     expect_err 'failed: nobody (tcp://127.0.0.1:1?connect=500): error -60'
     expect_err '^error: 1 of 201 printers failed'
@@ -197,7 +198,7 @@ case "$case_name" in
     expect_count "$work/out" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"FormatName":"QK-Form"}}' 2
     expect_err '^2 printers: 2 succeeded, 0 failed, 0 not run'
     run 20 1 fleet --inventory "$work/sims" get No/Such
-    expect_count "$work/out" '"result":-9995,.*"step":"GetValue No/Such"' 2
+    expect_count "$work/out" '"result":-9995,.*"step":"GetValue No\\/Such"' 2
     ;;
   progress)
     for i in $(seq 1 16); do echo "sim s$i"; done >"$work/sims"
@@ -239,7 +240,7 @@ case "$case_name" in
     for i in 0 1 2; do echo "tcp://127.0.0.1:$((base + i))"; done >"$work/inventory"
     run 30 1 fleet --inventory "$work/inventory" set Setting/Buzzer=On
     expect_count "$work/out" '"status":"ok"' 2
-    expect_count "$work/out" "\"name\":\"tcp://127.0.0.1:$((base + 1))\".*-5003" 1
+    expect_count "$work/out" '"name":"tcp:\\/\\/127.0.0.1:'"$((base + 1))"'".*-5003' 1
     run 10 2 sim --listen 127.0.0.1:5-4
     run 10 2 sim --listen 127.0.0.1:0 --printers 2 --faulty 2
     expect_err 'beyond the last printer'

@@ -22,16 +22,18 @@ TEST(ReportLineTest, OkLineCarriesTheValuesAsJson) {
   ok.ms = 171;
   ok.values = R"({"Setting/Density":"2","Setting":{"Buzzer":"Off"}})";
   ok.step = "ignored on success";
-  EXPECT_EQ(R"({"name":"9100","uri":"tcp://127.0.0.1:9100","status":"ok","result":1,"words":"success",)"
-            R"("ms":171,"values":{"Setting/Density":"2","Setting":{"Buzzer":"Off"}}})",
-            ReportLine(ok));
+  EXPECT_EQ(R"({"name":"9100","uri":"tcp:\/\/127.0.0.1:9100","status":"ok","result":1,)"
+            R"("words":"success","ms":171,)"
+            R"("values":{"Setting/Density":"2","Setting":{"Buzzer":"Off"}}})",
+            ReportLine(ok))
+      << "values are embedded as they are";
 }
 
 TEST(ReportLineTest, FailureLineNamesTheStepAndEscapesText) {
   PrinterResult failed = Result("a\"b", Outcome::Failed, -60, "the printer cannot be reached");
   failed.step = "opening the port";
   failed.detail = "line1\nline2\ttab\x01";
-  EXPECT_EQ(R"({"name":"a\"b","uri":"tcp://127.0.0.1:a\"b","status":"failed","result":-60,)"
+  EXPECT_EQ(R"({"name":"a\"b","uri":"tcp:\/\/127.0.0.1:a\"b","status":"failed","result":-60,)"
             R"("words":"the printer cannot be reached","step":"opening the port",)"
             R"("detail":"line1\nline2\ttab\u0001","ms":0})",
             ReportLine(failed));
@@ -39,7 +41,8 @@ TEST(ReportLineTest, FailureLineNamesTheStepAndEscapesText) {
 
 TEST(ReportLineTest, PrinterNotRunHasNoResultCode) {
   const PrinterResult notRun = Result("x", Outcome::NotRun, 0, "not run");
-  EXPECT_EQ(R"({"name":"x","uri":"tcp://127.0.0.1:x","status":"not-run","result":null,"words":"not run","ms":0})",
+  EXPECT_EQ(R"({"name":"x","uri":"tcp:\/\/127.0.0.1:x","status":"not-run","result":null,)"
+            R"("words":"not run","ms":0})",
             ReportLine(notRun));
 }
 
