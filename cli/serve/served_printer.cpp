@@ -23,9 +23,10 @@ JobResult NotRun() {
 }  // namespace
 
 ServedPrinter::ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults,
-                             size_t maxWaiting)
+                             size_t maxWaiting, SessionFactory sessions)
     : options_(std::move(options)),
       faults_(std::move(faults)),
+      sessions_(sessions ? std::move(sessions) : SessionFactory(&ServedPrinter::OpenSession)),
       maxWaiting_(maxWaiting),
       worker_([this] { Work(); }) {}
 
@@ -65,25 +66,25 @@ void ServedPrinter::Stop() {
   for (Entry& entry : dropped) entry.promise.set_value(NotRun());
 }
 
-tasks::Outcome ServedPrinter::OpenSession() {
+std::unique_ptr<tasks::Session> ServedPrinter::OpenSession(const tasks::SessionOptions& options,
+                                                           const std::vector<SimFault>& faults,
+                                                           tasks::Outcome* failure) {
+  if (faults.empty()) return tasks::Session::Open(options, failure);
+  auto printer = std::make_shared<palvex::sim::SimPrinter>();
+  AddSimFaults(faults, printer.get());
+  return tasks::Session::OnPort(printer.get(), printer, options, failure);
+}
+
+tasks::Outcome ServedPrinter::EnsureSession() {
   if (session_) return {};
   tasks::Outcome failure;
-  if (faults_.empty()) {
-    session_ = tasks::Session::Open(options_, &failure);
-    return failure;
-  }
-  auto printer = std::make_shared<palvex::sim::SimPrinter>();
-  for (const SimFault& fault : faults_) {
-    printer->AddFault(palvex::sim::ExchangeSelector::EveryOf(fault.command),
-                      palvex::sim::Fault::Of(fault.kind));
-  }
-  session_ = tasks::Session::OnPort(printer.get(), printer, options_, &failure);
+  session_ = sessions_(options_, faults_, &failure);
   return failure;
 }
 
 JobResult ServedPrinter::RunOnSession(Job& job) {
   JobResult result;
-  result.outcome = OpenSession();
+  result.outcome = EnsureSession();
   if (!result.outcome.Ok()) return result;
   result = job(*session_);
   // A printer on the network or a line that was switched off and on again is reached

@@ -31,6 +31,12 @@ class ServedPrinter {
  public:
   /// A job runs on the worker with the printer's session.
   using Job = std::function<JobResult(tasks::Session&)>;
+  /// Opens the printer's session from its options and its faults; null with `*failure`
+  /// saying why. Called on the worker before the first job and after a port failure.
+  /// Tests hand in one that runs the simulated printer and its engine on a virtual clock.
+  using SessionFactory = std::function<std::unique_ptr<tasks::Session>(
+      const tasks::SessionOptions& options, const std::vector<SimFault>& faults,
+      tasks::Outcome* failure)>;
 
   struct Finished {
     std::string operation;
@@ -46,8 +52,9 @@ class ServedPrinter {
 
   /// `options`: the port address and the mode switch; `faults` (for "sim" only) make the
   /// simulated printer misbehave. `maxWaiting`: jobs that may wait behind the running
-  /// one; more are refused.
-  ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults, size_t maxWaiting);
+  /// one; more are refused. `sessions`: empty for OpenSession.
+  ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults, size_t maxWaiting,
+                SessionFactory sessions = {});
   /// Stops (see Stop), waits for the running job to end, then closes the printer.
   ~ServedPrinter();
   ServedPrinter(const ServedPrinter&) = delete;
@@ -66,6 +73,12 @@ class ServedPrinter {
   /// ends in its own time.
   void Stop();
 
+  /// The session factory of a printer served for real: the port that `options.port`
+  /// names, or with `faults` a new built-in simulated printer that has them.
+  static std::unique_ptr<tasks::Session> OpenSession(const tasks::SessionOptions& options,
+                                                     const std::vector<SimFault>& faults,
+                                                     tasks::Outcome* failure);
+
  private:
   struct Entry {
     std::string operation;
@@ -74,10 +87,11 @@ class ServedPrinter {
   };
   void Work();
   JobResult RunOnSession(Job& job);
-  tasks::Outcome OpenSession();
+  tasks::Outcome EnsureSession();
 
   const tasks::SessionOptions options_;
   const std::vector<SimFault> faults_;
+  const SessionFactory sessions_;
   std::unique_ptr<tasks::Session> session_;  // used by the worker only
   const size_t maxWaiting_;
   mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "cli/serve/sim_faults.h"
 
 #include "sim/command_names.h"
+#include "sim/sim_printer.h"
 
 namespace palvex::serve {
 
@@ -24,6 +25,13 @@ std::optional<SimFault> ParseSimFault(const std::string& text, std::string* erro
   }
   fault.command = *named;
   return fault;
+}
+
+void AddSimFaults(const std::vector<SimFault>& faults, palvex::sim::SimPrinter* printer) {
+  for (const SimFault& fault : faults) {
+    printer->AddFault(palvex::sim::ExchangeSelector::EveryOf(fault.command),
+                      palvex::sim::Fault::Of(fault.kind));
+  }
 }
 
 std::string SimFaultCommands() { return palvex::sim::CommandNamesText(); }

@@ -9,6 +9,10 @@
 
 #include "sim/sim_types.h"
 
+namespace palvex::sim {
+class SimPrinter;
+}  // namespace palvex::sim
+
 namespace palvex::serve {
 
 struct SimFault {
@@ -20,6 +24,9 @@ struct SimFault {
 /// (mode-in, mode-out, load, write, block-put, block-get, block-delete, block-list). The
 /// fault applies to every such command. Nothing on a bad text, with the reason in `error`.
 std::optional<SimFault> ParseSimFault(const std::string& text, std::string* error);
+
+/// Makes `printer` misbehave as `faults` say.
+void AddSimFaults(const std::vector<SimFault>& faults, palvex::sim::SimPrinter* printer);
 
 /// The words accepted after "silent:" and "refuse:", for the help text.
 std::string SimFaultCommands();

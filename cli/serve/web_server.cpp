@@ -84,8 +84,8 @@ WebServer::WebServer(ServeSettings settings)
     tasks::SessionOptions options;
     options.port = uri;
     options.modeSwitch = state.settings.modeSwitch;
-    state.printers.push_back(
-        std::make_unique<ServedPrinter>(options, faults, state.settings.maxWaiting));
+    state.printers.push_back(std::make_unique<ServedPrinter>(
+        options, faults, state.settings.maxWaiting, state.settings.sessions));
   }
 
   httplib::Server& server = state.server;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/serve/listen_address.h"
+#include "cli/serve/served_printer.h"
 #include "cli/serve/sim_faults.h"
 
 namespace palvex::serve {
@@ -23,6 +24,8 @@ struct ServeSettings {
   std::vector<SimFault> simFaults;  ///< for the printers on "sim"
   size_t maxWaiting = 4;        ///< operations that may wait per printer
   size_t httpThreads = 16;
+  /// How each printer opens its session; empty: ServedPrinter::OpenSession.
+  ServedPrinter::SessionFactory sessions;
 };
 
 class WebServer {

@@ -1,6 +1,6 @@
 // The HTTP API as a client sees it: a server on a free loopback port over the simulated
-// printer, driven with an HTTP client. Each exchange with the simulated printer takes
-// its real pauses (tens of milliseconds).
+// printer, driven with an HTTP client. The printer and its engine run on a virtual clock
+// (serve/virtual_sessions.h): the HTTP exchanges are real, the printer's waits are not.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <picojson.h>
@@ -11,6 +11,7 @@
 
 #include "cli/serve/web_server.h"
 #include "palvex/palvex.h"
+#include "serve/virtual_sessions.h"
 
 namespace palvex::serve {
 namespace {
@@ -48,6 +49,7 @@ class ServerRig {
   static ServeSettings Loopback() {
     ServeSettings settings;
     settings.listen = {"127.0.0.1", 0};
+    settings.sessions = VirtualSession;
     return settings;
   }
 

@@ -1,5 +1,8 @@
 // The printer worker: one job at a time, a bounded queue, status while a job runs, and a
-// stop that answers what still waits. Jobs here wait on a gate, not on time.
+// stop that answers what still waits. Jobs here wait on a gate, not on time; the
+// simulated printer runs on a virtual clock, except where a test shows the default
+// sessions: the built-in printer without exchanges, a port that refuses at once, and a
+// network printer (a real peer, on real time).
 #include "cli/serve/served_printer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <future>
 #include <string>
 
+#include "serve/virtual_sessions.h"
 #include "sim/net/sim_server.h"
 #include "tasks/device_tasks.h"
 
@@ -68,6 +72,7 @@ JobResult ReadDevice(tasks::Session& session) {
   return result;
 }
 
+// On the default sessions: the built-in printer's engine is opened without any exchange.
 TEST(ServedPrinter, RunsOneJobAtATimeAndBoundsTheQueue) {
   ServedPrinter printer(On("sim"), {}, 2);
   std::atomic<int> concurrent{0}, most{0};
@@ -99,7 +104,7 @@ TEST(ServedPrinter, RunsOneJobAtATimeAndBoundsTheQueue) {
 }
 
 TEST(ServedPrinter, StopAnswersWaitingJobsAsNotRun) {
-  ServedPrinter printer(On("sim"), {}, 4);
+  ServedPrinter printer(On("sim"), {}, 4, VirtualSession);
   std::atomic<int> concurrent{0}, most{0};
   Gate gate;
   auto running = printer.Submit("Hold", gate.Job(&concurrent, &most));
@@ -130,7 +135,7 @@ TEST(ServedPrinter, APortThatCannotOpenIsTheJobsOutcome) {
 }
 
 TEST(ServedPrinter, AJobThatThrowsBecomesAFailedOutcome) {
-  ServedPrinter printer(On("sim"), {}, 1);
+  ServedPrinter printer(On("sim"), {}, 1, VirtualSession);
   auto future = printer.Submit(
       "Throws", [](tasks::Session&) -> JobResult { throw std::runtime_error("boom"); });
   ASSERT_TRUE(future);
@@ -159,7 +164,7 @@ TEST(ServedPrinter, APortFailureOpensANewPortForTheNextJob) {
 }
 
 TEST(ServedPrinter, TheBuiltInPrinterIsNeverReopened) {
-  ServedPrinter printer(On("sim"), {}, 1);
+  ServedPrinter printer(On("sim"), {}, 1, VirtualSession);
   auto write = [](tasks::Session& session) {
     JobResult result;
     result.outcome = tasks::WriteChanges(session, {{"Setting/Density", "7"}});
