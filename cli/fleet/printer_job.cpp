@@ -5,7 +5,6 @@
 #include "tasks/block_tasks.h"
 #include "tasks/device_tasks.h"
 #include "tasks/json_text.h"
-#include "tasks/session.h"
 
 namespace palvex::fleet {
 namespace {
@@ -70,7 +69,8 @@ std::string ReportStep(const tasks::Outcome& outcome) {
   return outcome.call;
 }
 
-PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer) {
+PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
+                            const SessionFactory& sessions) {
   const auto start = std::chrono::steady_clock::now();
   PrinterResult out;
   out.printer = printer;
@@ -81,7 +81,8 @@ PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer) 
   std::string values;
   {
     // Ended (engine, then port) before the time is taken.
-    auto session = tasks::Session::Open(options, &outcome);
+    auto session =
+        sessions ? sessions(options, &outcome) : tasks::Session::Open(options, &outcome);
     if (session) outcome = RunTask(operation, *session, &values);
   }
   out.outcome = outcome.Ok() ? Outcome::Ok : Outcome::Failed;

@@ -6,6 +6,7 @@
 #define PALVEX_CLI_FLEET_PRINTER_JOB_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "cli/fleet/fleet_types.h"
 #include "tasks/changes.h"
 #include "tasks/outcome.h"
+#include "tasks/session.h"
 
 namespace palvex::fleet {
 
@@ -32,13 +34,20 @@ struct Operation {
   std::string Name() const;
 };
 
+/// Opens the session on a printer; null with `*failure` saying why. Tests hand in one that
+/// runs the simulated printer and its engine on a virtual clock.
+using SessionFactory = std::function<std::unique_ptr<tasks::Session>(
+    const tasks::SessionOptions& options, tasks::Outcome* failure)>;
+
 /// Runs `operation` on `printer` and says how it went: Ok, or Failed with the result
 /// code, its words and the step that failed ("opening the port", "Load", "GetValue KEY",
 /// "SetValue KEY", "ModeIn", "SetDeviceInfo", ...). Info gives the device information as
 /// its values, Get an object of each key path and its value (a string, or the JSON found
-/// there). Set puts the changes into an emptied change document. Throws nothing but
-/// std::bad_alloc.
-PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer);
+/// there). Set puts the changes into an emptied change document. The session comes from
+/// `sessions`, by default tasks::Session::Open on the printer's address. Throws nothing
+/// but std::bad_alloc.
+PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
+                            const SessionFactory& sessions = {});
 
 /// The step a report line names for a failed task: its call, with the key path for the
 /// value calls ("GetValue KEY", "SetValue KEY"); "opening the port" when the session did

@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "sim/net/sim_server.h"
+#include "engine/palvex_engine.h"
+#include "sim/sim_printer.h"
+#include "support/virtual_clock.h"
 
 namespace palvex::fleet {
 namespace {
@@ -43,29 +45,37 @@ TEST(PrinterJob, TheReportStepIsTheCallWithTheKeyPathOfAValueCall) {
   }
 }
 
-// Against a simulated printer on loopback (its real pauses, tens of milliseconds).
+// The simulated printer in this process, it and its engine on a virtual clock.
 TEST(PrinterJob, TheModeSwitchSettingReachesThePrinter) {
   for (const bool modeSwitch : {true, false}) {
     SCOPED_TRACE(modeSwitch ? "mode switch" : "no mode switch");
-    std::string error;
-    palvex::sim::SimServerOptions options;
-    options.keepRecord = true;
-    auto network = palvex::sim::SimServer::Start(options, {}, &error);
-    ASSERT_TRUE(network) << error;
+    const auto clock = MakeVirtualClock();
+    palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+    const SessionFactory sessions = [&printer, clock](const tasks::SessionOptions& options,
+                                                      tasks::Outcome* failure) {
+      return tasks::Session::OnPort(
+          &printer, nullptr, options, failure,
+          [clock](IPort* port) -> IPalvex* { return new CPalvex(port, clock); });
+    };
     Operation operation;
     operation.kind = Operation::Kind::BlockDelete;
     operation.name1 = "Logo";
     operation.name2 = "Header";
     operation.modeSwitch = modeSwitch;
-    const std::string uri = "tcp://127.0.0.1:" + std::to_string(network->Ports()[0]);
-    const PrinterResult result = RunPrinterJob(operation, {uri, "p0", 1});
+    const PrinterResult result = RunPrinterJob(operation, {"sim", "p0", 1}, sessions);
     EXPECT_EQ("DeleteBlockData", result.step) << "the printer has no such block";
-    size_t modeIns = 0;
-    network->WithPrinter(0, [&modeIns](palvex::sim::SimPrinter& printer) {
-      modeIns = printer.CommandsOf(palvex::sim::CommandKind::ModeIn).size();
-    });
-    EXPECT_EQ(modeSwitch ? 1u : 0u, modeIns);
+    EXPECT_EQ(modeSwitch ? 1u : 0u, printer.CommandsOf(palvex::sim::CommandKind::ModeIn).size());
   }
+}
+
+// Without a session factory the printer's own address is opened (here one that refuses
+// at once).
+TEST(PrinterJob, TheDefaultSessionOpensThePrintersAddress) {
+  const PrinterResult result =
+      RunPrinterJob(Operation{}, {"tcp://127.0.0.1:1?connect=500", "p0", 1});
+  EXPECT_EQ(fleet::Outcome::Failed, result.outcome);
+  EXPECT_EQ("opening the port", result.step);
+  EXPECT_NE(std::string::npos, result.detail.find("127.0.0.1:1")) << result.detail;
 }
 
 }  // namespace
