@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/failure.h"
-#include "cli/file_bytes.h"
+#include "cli/support/failure.h"
+#include "cli/support/file_bytes.h"
 #include "cli/json_text.h"
 #include "palvex/json_parser.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/failure.h"
-#include "cli/file_bytes.h"
+#include "cli/support/failure.h"
+#include "cli/support/file_bytes.h"
 
 namespace palvex::cli {
 namespace {

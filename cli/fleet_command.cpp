@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/failure.h"
-#include "cli/file_bytes.h"
+#include "cli/support/failure.h"
+#include "cli/support/file_bytes.h"
 #include "cli/fleet/fleet_run.h"
 #include "cli/fleet/inventory.h"
 #include "cli/fleet/printer_job.h"
 #include "cli/fleet/progress_text.h"
 #include "cli/fleet/report_line.h"
-#include "cli/open_file_limit.h"
+#include "cli/support/open_file_limit.h"
 
 namespace palvex::cli {
 namespace {

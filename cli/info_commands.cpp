@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/failure.h"
+#include "cli/support/failure.h"
 #include "cli/json_text.h"
 #include "palvex/json_parser.h"
 

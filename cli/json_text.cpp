@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/failure.h"
+#include "cli/support/failure.h"
 #include "palvex/json_parser.h"
 
 namespace palvex::cli {

@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "cli/commands.h"
-#include "cli/failure.h"
-#include "cli/version_text.h"
+#include "cli/support/failure.h"
+#include "cli/support/version_text.h"
 
 namespace {
 

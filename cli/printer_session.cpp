@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "cli/failure.h"
-#include "cli/waiting.h"
+#include "cli/support/failure.h"
+#include "cli/support/waiting.h"
 #include "palvex/port.h"
 #include "palvex/ports/port_open.h"
 #include "palvex/ports/trace_port.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/failure.h"
+#include "cli/support/failure.h"
 #include "cli/serve/random_token.h"
 #include "cli/serve/web_server.h"
 

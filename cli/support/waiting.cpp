@@ -1,4 +1,4 @@
-#include "cli/waiting.h"
+#include "cli/support/waiting.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "cli/file_bytes.h"
+#include "cli/support/file_bytes.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "cli/failure.h"
+#include "cli/support/failure.h"
 
 namespace palvex::cli {
 namespace {

@@ -1,7 +1,7 @@
 // A list of printer positions on the command line ("0,5,10-12"): which of the printers
 // that `palvex sim` serves misbehave.
-#ifndef PALVEX_CLI_PRINTER_POSITIONS_H
-#define PALVEX_CLI_PRINTER_POSITIONS_H
+#ifndef PALVEX_CLI_SIM_PRINTER_POSITIONS_H
+#define PALVEX_CLI_SIM_PRINTER_POSITIONS_H
 
 #include <cstddef>
 #include <optional>
@@ -18,4 +18,4 @@ std::optional<std::vector<bool>> ParsePrinterPositions(const std::string& text, 
 
 }  // namespace palvex::cli
 
-#endif  // PALVEX_CLI_PRINTER_POSITIONS_H
+#endif  // PALVEX_CLI_SIM_PRINTER_POSITIONS_H

@@ -1,4 +1,4 @@
-#include "cli/sim_setup.h"
+#include "cli/sim/sim_setup.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 
 #include <picojson.h>
 
-#include "cli/failure.h"
-#include "cli/file_bytes.h"
+#include "cli/support/failure.h"
+#include "cli/support/file_bytes.h"
 #include "sim/sim_printer.h"
 
 namespace palvex::cli {

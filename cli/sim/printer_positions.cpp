@@ -1,4 +1,4 @@
-#include "cli/printer_positions.h"
+#include "cli/sim/printer_positions.h"
 
 namespace palvex::cli {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/failure.h"
-#include "cli/open_file_limit.h"
-#include "cli/printer_positions.h"
-#include "cli/sim_setup.h"
+#include "cli/support/failure.h"
+#include "cli/support/open_file_limit.h"
+#include "cli/sim/printer_positions.h"
+#include "cli/sim/sim_setup.h"
 #include "sim/net/sim_server.h"
 
 namespace palvex::cli {

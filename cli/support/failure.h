@@ -1,6 +1,6 @@
 // How the tool ends: its exit codes, and the failure that carries one to main.
-#ifndef PALVEX_CLI_FAILURE_H
-#define PALVEX_CLI_FAILURE_H
+#ifndef PALVEX_CLI_SUPPORT_FAILURE_H
+#define PALVEX_CLI_SUPPORT_FAILURE_H
 
 #include <cstdint>
 #include <stdexcept>
@@ -36,4 +36,4 @@ void Check(int32_t result, const std::string& doing);
 
 }  // namespace palvex::cli
 
-#endif  // PALVEX_CLI_FAILURE_H
+#endif  // PALVEX_CLI_SUPPORT_FAILURE_H

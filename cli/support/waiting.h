@@ -1,6 +1,6 @@
 // Runs a library call that may wait on the printer, and shows that it waits.
-#ifndef PALVEX_CLI_WAITING_H
-#define PALVEX_CLI_WAITING_H
+#ifndef PALVEX_CLI_SUPPORT_WAITING_H
+#define PALVEX_CLI_SUPPORT_WAITING_H
 
 #include <cstdint>
 #include <functional>
@@ -15,4 +15,4 @@ int32_t RunWaiting(const std::string& what, const std::function<int32_t()>& call
 
 }  // namespace palvex::cli
 
-#endif  // PALVEX_CLI_WAITING_H
+#endif  // PALVEX_CLI_SUPPORT_WAITING_H

@@ -1,6 +1,6 @@
 // The text that --version prints.
-#ifndef PALVEX_CLI_VERSION_TEXT_H
-#define PALVEX_CLI_VERSION_TEXT_H
+#ifndef PALVEX_CLI_SUPPORT_VERSION_TEXT_H
+#define PALVEX_CLI_SUPPORT_VERSION_TEXT_H
 
 #include <string>
 
@@ -10,4 +10,4 @@ std::string VersionText();
 
 }  // namespace palvex::cli
 
-#endif  // PALVEX_CLI_VERSION_TEXT_H
+#endif  // PALVEX_CLI_SUPPORT_VERSION_TEXT_H

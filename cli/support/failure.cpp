@@ -1,4 +1,4 @@
-#include "cli/failure.h"
+#include "cli/support/failure.h"
 
 #include "palvex/palvex.h"
 

@@ -1,6 +1,6 @@
 // Files the tool reads and writes; "-" stands for standard input or output.
-#ifndef PALVEX_CLI_FILE_BYTES_H
-#define PALVEX_CLI_FILE_BYTES_H
+#ifndef PALVEX_CLI_SUPPORT_FILE_BYTES_H
+#define PALVEX_CLI_SUPPORT_FILE_BYTES_H
 
 #include <cstdint>
 #include <string>
@@ -21,4 +21,4 @@ std::string HexText(const Bytes& bytes);
 
 }  // namespace palvex::cli
 
-#endif  // PALVEX_CLI_FILE_BYTES_H
+#endif  // PALVEX_CLI_SUPPORT_FILE_BYTES_H

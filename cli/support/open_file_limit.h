@@ -1,7 +1,7 @@
 // The number of files a process may hold open: serving or reaching many printers at
 // once takes one descriptor per connection, more than the usual soft limit of 1024.
-#ifndef PALVEX_CLI_OPEN_FILE_LIMIT_H
-#define PALVEX_CLI_OPEN_FILE_LIMIT_H
+#ifndef PALVEX_CLI_SUPPORT_OPEN_FILE_LIMIT_H
+#define PALVEX_CLI_SUPPORT_OPEN_FILE_LIMIT_H
 
 #include <cstddef>
 
@@ -13,4 +13,4 @@ size_t RaiseOpenFileLimit(size_t wanted);
 
 }  // namespace palvex::cli
 
-#endif  // PALVEX_CLI_OPEN_FILE_LIMIT_H
+#endif  // PALVEX_CLI_SUPPORT_OPEN_FILE_LIMIT_H

@@ -1,4 +1,4 @@
-#include "cli/version_text.h"
+#include "cli/support/version_text.h"
 
 #include "palvex/version.h"
 

@@ -1,7 +1,7 @@
 // How `palvex sim` sets up the printers it serves: their document, their blocks, and the
 // ways they misbehave on request (for trying a host's error handling).
-#ifndef PALVEX_CLI_SIM_SETUP_H
-#define PALVEX_CLI_SIM_SETUP_H
+#ifndef PALVEX_CLI_SIM_SIM_SETUP_H
+#define PALVEX_CLI_SIM_SIM_SETUP_H
 
 #include <cstddef>
 #include <cstdint>
@@ -53,4 +53,4 @@ class SimPlan {
 
 }  // namespace palvex::cli
 
-#endif  // PALVEX_CLI_SIM_SETUP_H
+#endif  // PALVEX_CLI_SIM_SIM_SETUP_H

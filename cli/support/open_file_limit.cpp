@@ -1,4 +1,4 @@
-#include "cli/open_file_limit.h"
+#include "cli/support/open_file_limit.h"
 
 #include <sys/resource.h>
 
