@@ -1,32 +1,40 @@
-// The subcommands: each Add... function declares its subcommands on the application and,
-// when one is chosen, leaves what it does in the invocation's `run`.
+// The run functions, one per subcommand or family, as the command table of
+// cli/command_line.cpp calls them. Each takes the parsed options, checks what the parser
+// cannot (a usage failure before any printer is reached), does the work, prints what the
+// command prints, and throws Failure (cli/support/failure.h) when the command fails.
 #ifndef PALVEX_CLI_COMMANDS_H
 #define PALVEX_CLI_COMMANDS_H
 
-#include <functional>
+#include <cstddef>
 
-#include "cli/printer_session.h"
-
-namespace CLI {
-class App;
-}
+#include "cli/fleet/printer_job.h"
+#include "cli/options.h"
 
 namespace palvex::cli {
 
-/// What the command line asked for. `run` throws Failure when the command fails.
-struct Invocation {
-  GlobalOptions global;
-  std::function<void()> run;
-};
+void RunInfo(const GlobalOptions& global, const InfoOptions& options);  // commands/info.cpp
+void RunGet(const GlobalOptions& global, const GetOptions& options);    // commands/get.cpp
+void RunSet(const GlobalOptions& global, const SetOptions& options);    // commands/set.cpp
 
-void AddInfoCommands(CLI::App& app, Invocation& invocation);   // info, get, set
-void AddBlockCommands(CLI::App& app, Invocation& invocation);  // block list|get|put|delete
-void AddModeCommands(CLI::App& app, Invocation& invocation);   // mode in|out
-void AddBuildCommands(CLI::App& app, Invocation& invocation);  // command ...
-void AddPortsCommand(CLI::App& app, Invocation& invocation);   // ports
-void AddSimCommand(CLI::App& app, Invocation& invocation);     // sim --listen
-void AddServeCommand(CLI::App& app, Invocation& invocation);   // serve (web page)
-void AddFleetCommand(CLI::App& app, Invocation& invocation);   // fleet (many printers)
+// commands/block/list.cpp, get.cpp, put.cpp, delete.cpp
+void RunBlockList(const GlobalOptions& global, const BlockListOptions& options);
+void RunBlockGet(const GlobalOptions& global, const BlockGetOptions& options);
+void RunBlockPut(const GlobalOptions& global, const BlockPutOptions& options);
+void RunBlockDelete(const GlobalOptions& global, const BlockDeleteOptions& options);
+
+void RunMode(const GlobalOptions& global, ModeSwitch to);            // commands/mode.cpp
+void RunCommand(BuiltCommand which, const CommandOptions& options);  // commands/command.cpp
+void RunPorts();                                                     // commands/ports.cpp
+
+/// Serves until SIGINT, SIGTERM or SIGHUP.                             sim/sim_command.cpp
+void RunSim(const SimOptions& options);
+/// Serves until SIGINT or SIGTERM.                                serve/serve_command.cpp
+void RunServe(const GlobalOptions& global, const ServeOptions& options);
+/// `kind` on every printer of the inventory.                      fleet/fleet_command.cpp
+void RunFleet(const GlobalOptions& global, const FleetOptions& options,
+              fleet::Operation::Kind kind);
+/// Printers at work at a time without --jobs: 8 per processor, 8 to 256.
+size_t DefaultFleetJobs();
 
 }  // namespace palvex::cli
 

@@ -5,7 +5,8 @@ namespace {
 
 // A decimal number of at most 9 digits, or nothing.
 std::optional<size_t> Number(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
   return static_cast<size_t>(std::stoul(text));

@@ -20,10 +20,14 @@ using sim::CommandKind;
 
 const std::vector<std::pair<std::string, CommandKind>>& SilentKinds() {
   static const std::vector<std::pair<std::string, CommandKind>> kinds = {
-      {"mode-in", CommandKind::ModeIn},           {"mode-out", CommandKind::ModeOut},
-      {"devinfo", CommandKind::DeviceInfoRequest}, {"devinfo-write", CommandKind::DeviceInfoWrite},
-      {"block-put", CommandKind::BlockStore},      {"block-get", CommandKind::BlockGet},
-      {"block-delete", CommandKind::BlockDelete},  {"block-list", CommandKind::BlockInfo},
+      {"mode-in", CommandKind::ModeIn},
+      {"mode-out", CommandKind::ModeOut},
+      {"devinfo", CommandKind::DeviceInfoRequest},
+      {"devinfo-write", CommandKind::DeviceInfoWrite},
+      {"block-put", CommandKind::BlockStore},
+      {"block-get", CommandKind::BlockGet},
+      {"block-delete", CommandKind::BlockDelete},
+      {"block-list", CommandKind::BlockInfo},
   };
   return kinds;
 }

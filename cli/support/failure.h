@@ -2,7 +2,6 @@
 #ifndef PALVEX_CLI_SUPPORT_FAILURE_H
 #define PALVEX_CLI_SUPPORT_FAILURE_H
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -28,11 +27,10 @@ class Failure : public std::runtime_error {
   ExitCode code;
 };
 
-/// "error <code>: <words>" for a library result, then what was being done.
-std::string ResultMessage(int32_t result, const std::string& doing);
-
-/// Throws a PrinterFailure unless `result` is success.
-void Check(int32_t result, const std::string& doing);
+/// A usage failure: "error: <words>".
+inline Failure UsageFailure(const std::string& words) {
+  return Failure(ExitCode::Usage, "error: " + words);
+}
 
 }  // namespace palvex::cli
 

@@ -16,7 +16,8 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 Failure FileFailure(const std::string& what, const std::string& path) {
-  return Failure(ExitCode::File, "error: cannot " + what + " " + path + ": " + std::strerror(errno));
+  return Failure(ExitCode::File,
+                 "error: cannot " + what + " " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace

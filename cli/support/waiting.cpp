@@ -50,8 +50,8 @@ int32_t RunWaiting(const std::string& what, const std::function<int32_t()>& call
     std::unique_lock<std::mutex> lock(outcome.mutex);
     std::chrono::milliseconds wait = kQuietPeriod;
     while (!outcome.done.wait_for(lock, wait, [&outcome] { return outcome.finished; })) {
-      const auto seconds =
-          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::steady_clock::now() - start);
       std::fprintf(stderr, "\r%s: waiting for the printer, %lld s ", what.c_str(),
                    static_cast<long long>(seconds.count()));
       std::fflush(stderr);

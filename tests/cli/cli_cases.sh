@@ -42,7 +42,8 @@ case "$case_name" in
     [ "$(cat "$work/out")" = $'2\nQK-Form\n{"Buzzer":"Off","Density":"2","PaperWidth":"80"}' ] ||
       fail "values not in the order asked: $(cat "$work/out")"
     run 10 1 get FormatName No/Such/Key
-    expect_err 'error -9995: not found'
+    expect_err 'error -9995: not found: no such key (PALVEX_ERROR_NOT_FOUND)$'
+    expect_err '^  while reading No/Such/Key (GetValue) on sim$'
     expect_err 'No/Such/Key'
     expect_no_out
     ;;
@@ -127,8 +128,8 @@ case "$case_name" in
   tcp-refused)
     serve --refuse-writes
     run 30 1 --port "$port" set Setting/Density=5
-    expect_err 'error -5003: the printer refused the write'
-    expect_err 'SetDeviceInfo'
+    expect_err '^error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)$'
+    expect_err "^  while writing the changes to the printer (SetDeviceInfo) on $port\$"
     grep -q accepted "$work/out" && fail "a refused write reported as accepted"
     printf 'x' >"$work/one.bin"
     run 30 1 --port "$port" block put A B "$work/one.bin"

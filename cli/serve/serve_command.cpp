@@ -1,35 +1,23 @@
 // serve: the web page over the library, for one or more printers.
-#include <CLI/CLI.hpp>
-
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/support/failure.h"
 #include "cli/serve/random_token.h"
 #include "cli/serve/web_server.h"
+#include "cli/support/failure.h"
 
 namespace palvex::cli {
 namespace {
-
-constexpr const char* kTokenVariable = "PALVEX_SERVE_TOKEN";
-
-struct ServeOptions {
-  std::vector<std::string> ports;
-  std::string listen = "127.0.0.1:8080";
-  std::string tokenFile;
-  size_t maxUpload = 1u << 20;
-  std::vector<std::string> simFaults;
-};
 
 // The access token: from the file, else from the environment, else a fresh one (shown).
 // Never from the command line, where every user of the machine could read it.
@@ -39,15 +27,18 @@ std::string AccessToken(const ServeOptions& options, bool* generated) {
     std::ifstream file(options.tokenFile);
     std::string token;
     if (!file || !std::getline(file, token)) {
-      throw Failure(ExitCode::File, "error: cannot read the access token from " + options.tokenFile);
+      throw Failure(ExitCode::File,
+                    "error: cannot read the access token from " + options.tokenFile);
     }
     while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
-    if (token.size() < 16) throw Failure(ExitCode::Usage, "error: the access token must have at least 16 characters");
+    if (token.size() < 16)
+      throw Failure(ExitCode::Usage, "error: the access token must have at least 16 characters");
     return token;
   }
-  if (const char* token = std::getenv(kTokenVariable); token && *token) {
+  if (const char* token = std::getenv(kServeTokenVariable); token && *token) {
     if (std::string(token).size() < 16) {
-      throw Failure(ExitCode::Usage, std::string("error: ") + kTokenVariable + " must have at least 16 characters");
+      throw Failure(ExitCode::Usage, std::string("error: ") + kServeTokenVariable +
+                                         " must have at least 16 characters");
     }
     return token;
   }
@@ -55,7 +46,8 @@ std::string AccessToken(const ServeOptions& options, bool* generated) {
   return serve::RandomToken();
 }
 
-serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions& global, bool* shownToken) {
+serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions& global,
+                                bool* shownToken) {
   serve::ServeSettings settings;
   std::string error;
   const auto listen = serve::ParseListenAddress(options.listen, &error);
@@ -70,12 +62,14 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
     settings.simFaults.push_back(*fault);
   }
   *shownToken = false;
-  const bool tokenGiven = !options.tokenFile.empty() || std::getenv(kTokenVariable);
+  const bool tokenGiven = !options.tokenFile.empty() || std::getenv(kServeTokenVariable);
   if (!listen->IsLoopback() || tokenGiven) settings.accessToken = AccessToken(options, shownToken);
   return settings;
 }
 
-void Serve(const ServeOptions& options, const GlobalOptions& global) {
+}  // namespace
+
+void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   bool showToken = false;
   serve::ServeSettings settings = SettingsOf(options, global, &showToken);
   // Ctrl-C and SIGTERM are taken by this thread alone (sigwait), so that the server's
@@ -95,8 +89,10 @@ void Serve(const ServeOptions& options, const GlobalOptions& global) {
   if (showToken) address += "?token=" + token;
   std::printf("palvex serve: open %s in a browser%s\n", address.c_str(),
               settings.listen.IsWildcard() ? " (with any address of this machine)" : "");
-  for (size_t i = 0; i < settings.ports.size(); ++i) std::printf("  printer %zu: %s\n", i, settings.ports[i].c_str());
-  if (!token.empty()) std::printf("  every request needs the access token%s\n", showToken ? " shown above" : "");
+  for (size_t i = 0; i < settings.ports.size(); ++i)
+    std::printf("  printer %zu: %s\n", i, settings.ports[i].c_str());
+  if (!token.empty())
+    std::printf("  every request needs the access token%s\n", showToken ? " shown above" : "");
   std::printf("  Ctrl-C ends\n");
   std::fflush(stdout);
 
@@ -112,31 +108,6 @@ void Serve(const ServeOptions& options, const GlobalOptions& global) {
   runner.join();
   server.reset();
   if (!served) throw Failure(ExitCode::PortOpen, "error: serving on " + options.listen + " failed");
-}
-
-}  // namespace
-
-void AddServeCommand(CLI::App& app, Invocation& invocation) {
-  auto options = std::make_shared<ServeOptions>();
-  CLI::App* serve = app.add_subcommand(
-      "serve", "Serve a web page (and its JSON API) for reading and changing printers' settings");
-  serve->add_option("--port", options->ports,
-                    "a printer's port (may be given several times; default: the --port before serve)");
-  serve->add_option("--listen", options->listen,
-                    "HOST:PORT to listen on; beyond loopback every request needs the access token")
-      ->capture_default_str();
-  serve->add_option("--token-file", options->tokenFile,
-                    std::string("file whose first line is the access token (else ") + kTokenVariable +
-                        ", else a new one is made and shown)");
-  serve->add_option("--max-upload", options->maxUpload, "largest block upload (request body) in bytes")
-      ->capture_default_str()
-      ->check(CLI::Range(size_t{1}, size_t{64} << 20));
-  serve->add_option("--sim-fault", options->simFaults,
-                    "make the simulated printer misbehave, to try the page out: silent:COMMAND or "
-                    "refuse:COMMAND, COMMAND one of " + serve::SimFaultCommands());
-  serve->callback([&invocation, options] {
-    invocation.run = [&invocation, options] { Serve(*options, invocation.global); };
-  });
 }
 
 }  // namespace palvex::cli

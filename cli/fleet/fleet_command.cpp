@@ -1,7 +1,5 @@
 // fleet: one operation on every printer of an inventory, many at a time, with progress
 // on a terminal, a report line per printer and a summary.
-#include <CLI/CLI.hpp>
-
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,14 +16,15 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/support/failure.h"
-#include "cli/support/file_bytes.h"
 #include "cli/fleet/fleet_run.h"
 #include "cli/fleet/inventory.h"
 #include "cli/fleet/printer_job.h"
 #include "cli/fleet/progress_text.h"
 #include "cli/fleet/report_line.h"
+#include "cli/support/failure.h"
+#include "cli/support/file_bytes.h"
 #include "cli/support/open_file_limit.h"
+#include "tasks/changes.h"
 
 namespace palvex::cli {
 namespace {
@@ -38,26 +37,35 @@ using fleet::PrinterResult;
 constexpr size_t kJobsPerProcessor = 8;
 constexpr size_t kFewestDefaultJobs = 8;
 constexpr size_t kMostDefaultJobs = 256;
-constexpr size_t kMostJobs = 4096;
 // Descriptors besides one per printer at work: standard streams, report, files read.
 constexpr size_t kSpareFiles = 32;
 constexpr int kInterruptedExit = 130;  // as a shell reports a program ended by SIGINT
 constexpr size_t kFailuresListed = 10;
 constexpr auto kRefresh = std::chrono::milliseconds(100);
 
-struct FleetOptions {
-  std::string inventory;
-  std::string retry;
-  std::string report = "-";
-  size_t jobs = 0;
-  bool noProgress = false;
+// The operation that `kind` names, with what it takes from the options.
+fleet::Operation OperationOf(const FleetOptions& options, fleet::Operation::Kind kind) {
+  using Kind = fleet::Operation::Kind;
   fleet::Operation operation;
-  std::string blockFile;
-};
-
-size_t DefaultJobs() {
-  const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
-  return std::clamp(processors * kJobsPerProcessor, kFewestDefaultJobs, kMostDefaultJobs);
+  operation.kind = kind;
+  if (kind == Kind::Get) {
+    for (const std::string& key : options.keys) {
+      if (key.empty()) throw UsageFailure("KEY: a key path may not be empty");
+      // Each key once: the report's values are an object keyed by path.
+      const auto& keys = operation.keys;
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) operation.keys.push_back(key);
+    }
+  }
+  if (kind == Kind::Set) {
+    std::string error;
+    const auto changes = tasks::ParseChanges(options.assignments, &error);
+    if (!changes) throw UsageFailure("KEY=VALUE: " + error);
+    operation.changes = *changes;
+  }
+  operation.name1 = options.name.name1;
+  operation.name2 = options.name.name2;
+  operation.putTimeoutMs = options.putTimeoutMs;
+  return operation;
 }
 
 std::string TextOf(const std::string& path) {
@@ -123,7 +131,8 @@ class ProgressShown {
   void Draw(const fleet::RunCounts& counts, double seconds) {
     if (!shown) return;
     winsize size{};
-    const size_t width = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
+    const size_t width =
+        ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
     std::fprintf(stderr, "\r%s\x1b[K", fleet::ProgressLine(counts, seconds, width).c_str());
     std::fflush(stderr);
     drawn = true;
@@ -145,13 +154,19 @@ class Summary {
  public:
   void Count(const PrinterResult& result) {
     switch (result.outcome) {
-      case Outcome::Ok: ++tally.ok; break;
+      case Outcome::Ok:
+        ++tally.ok;
+        break;
       case Outcome::Failed:
         ++tally.failed;
         if (failures.size() < kFailuresListed) failures.push_back(result);
         break;
-      case Outcome::NotRun: ++tally.notRun; break;
-      case Outcome::Interrupted: ++tally.interrupted; break;
+      case Outcome::NotRun:
+        ++tally.notRun;
+        break;
+      case Outcome::Interrupted:
+        ++tally.interrupted;
+        break;
     }
   }
   void Print(double seconds, size_t jobs, const std::string& report) const {
@@ -165,8 +180,8 @@ class Summary {
       std::fprintf(stderr, "%s\n", line.c_str());
     }
     if (tally.failed > failures.size()) {
-      std::fprintf(stderr, "  ... and %zu more failed; see the report%s\n", tally.failed - failures.size(),
-                   report == "-" ? "" : (" " + report).c_str());
+      std::fprintf(stderr, "  ... and %zu more failed; see the report%s\n",
+                   tally.failed - failures.size(), report == "-" ? "" : (" " + report).c_str());
     }
   }
   const fleet::Tally& Totals() const { return tally; }
@@ -204,12 +219,13 @@ class EndSignals {
 };
 
 size_t JobsToRun(const FleetOptions& options, size_t printers) {
-  size_t jobs = options.jobs == 0 ? DefaultJobs() : options.jobs;
+  size_t jobs = options.jobs == 0 ? DefaultFleetJobs() : options.jobs;
   const size_t atWork = std::min(jobs, printers);
   const size_t files = RaiseOpenFileLimit(atWork + kSpareFiles);
   if (files < atWork + kSpareFiles) {
     jobs = files > kSpareFiles + 1 ? files - kSpareFiles : 1;
-    std::fprintf(stderr, "warning: the limit of %zu open files (ulimit -n) allows %zu printers at a time\n",
+    std::fprintf(stderr,
+                 "warning: the limit of %zu open files (ulimit -n) allows %zu printers at a time\n",
                  files, jobs);
   }
   return jobs;
@@ -219,23 +235,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void RunFleet(const FleetOptions& given, const GlobalOptions& global) {
-  if (!global.trace.empty()) throw Failure(ExitCode::Usage, "error: --trace is for one printer, not for fleet");
-  FleetOptions options = given;
-  std::vector<fleet::Printer> printers = PrintersOf(options);
-  if (printers.empty()) {
-    std::fprintf(stderr, "nothing to run again: every printer in %s succeeded\n", options.retry.c_str());
-    return;
-  }
-  fleet::Operation& operation = options.operation;
-  operation.modeSwitch = !global.noModeSwitch;
-  if (operation.kind == fleet::Operation::Kind::BlockPut) {
-    auto data = std::make_shared<const Bytes>(ReadFileBytes(options.blockFile));
-    if (data->empty()) {
-      throw Failure(ExitCode::Usage, "error: " + options.blockFile + " is empty; a block holds at least one byte");
-    }
-    operation.data = std::move(data);
-  }
+void Run(const FleetOptions& options, const fleet::Operation& operation,
+         std::vector<fleet::Printer> printers) {
   const size_t jobs = JobsToRun(options, printers.size());
   ReportOutput report(options.report);
   ProgressShown progress(!options.noProgress && isatty(STDERR_FILENO) != 0);
@@ -264,7 +265,9 @@ void RunFleet(const FleetOptions& given, const GlobalOptions& global) {
     if (came > 0 && ends == 0) {
       run.RequestStop();
       progress.Clear();
-      std::fprintf(stderr, "stopping: the printers at work finish, no more start (Ctrl-C again ends at once)\n");
+      std::fprintf(
+          stderr,
+          "stopping: the printers at work finish, no more start (Ctrl-C again ends at once)\n");
     }
     ends += came;
     if (ends > 1) {
@@ -282,7 +285,8 @@ void RunFleet(const FleetOptions& given, const GlobalOptions& global) {
   write(run.NotStarted());
   progress.Clear();
   summary.Print(SecondsSince(start), run.Threads(), report.Path());
-  if (report.Failed()) throw Failure(ExitCode::File, "error: cannot write the report " + report.Path());
+  if (report.Failed())
+    throw Failure(ExitCode::File, "error: cannot write the report " + report.Path());
 
   const fleet::Tally& tally = summary.Totals();
   if (tally.notRun > 0) {
@@ -291,117 +295,40 @@ void RunFleet(const FleetOptions& given, const GlobalOptions& global) {
                       " printers not run; --retry with the report runs them");
   }
   if (tally.failed > 0) {
-    throw Failure(ExitCode::PrinterFailure,
-                  "error: " + std::to_string(tally.failed) + " of " + std::to_string(tally.Total()) +
-                      " printers failed");
+    throw Failure(ExitCode::PrinterFailure, "error: " + std::to_string(tally.failed) + " of " +
+                                                std::to_string(tally.Total()) + " printers failed");
   }
 }
 
 }  // namespace
-}  // namespace palvex::cli
 
-namespace palvex::cli {
-namespace {
-
-constexpr const char* kFleetFooter = R"(Inventory (--inventory FILE): one printer a line, its port address (as for --port) and,
-after white space, optionally its name; "#" at the start of a line or after white space
-begins a comment. Addresses and names must be distinct. Bad lines are reported with their
-numbers and nothing is run. Example:
-  # shop 12
-  tcp://10.1.12.20        counter 1
-  tcp://10.1.12.21:9100   counter 2
-
-Report (stdout or --report FILE): one JSON object a line per printer, in the order they
-finish: name, uri, status (ok, failed, not-run, interrupted), result (the library's
-result code), words, step and detail (on failure), ms, values (info, get).
---retry REPORT runs again on every printer of REPORT whose status is not ok.
-
-Ctrl-C (or SIGTERM): the printers at work finish, the others are reported as not-run;
-a second Ctrl-C ends at once, the printers at work reported as interrupted.
-
-Each printer at work holds one open file (its connection); the soft limit (ulimit -n)
-is raised as far as the hard limit allows, and --jobs is lowered to what it allows.
-
-Exit codes: 0 every printer succeeded; 1 at least one failed; 2 usage error or a bad
-inventory or report line; 4 a file could not be read or written; 130 interrupted, some
-printers not run.)";
-
-void AddOperations(CLI::App* fleet, FleetOptions& options) {
-  using Kind = fleet::Operation::Kind;
-  fleet::Operation& operation = options.operation;
-
-  CLI::App* info = fleet->add_subcommand("info", "Load each printer's device information (the report's values)");
-  info->callback([&operation] { operation.kind = Kind::Info; });
-
-  CLI::App* get = fleet->add_subcommand("get", "Load and read these values from each printer");
-  get->add_option("KEY", operation.keys, "key path, members separated by \"/\"")->required();
-  get->callback([&operation] {
-    operation.kind = Kind::Get;
-    std::vector<std::string> keys;
-    for (const std::string& key : operation.keys) {
-      if (key.empty()) throw CLI::ValidationError("KEY", "a key path may not be empty");
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    }
-    operation.keys = keys;
-  });
-
-  auto assignments = std::make_shared<std::vector<std::string>>();
-  CLI::App* set = fleet->add_subcommand(
-      "set", "Load, then write these changes to each printer; a printer succeeds when it accepts them");
-  set->add_option("KEY=VALUE", *assignments, "a string value for a key path")->required();
-  set->callback([&operation, assignments] {
-    operation.kind = Kind::Set;
-    operation.changes.clear();
-    for (const std::string& assignment : *assignments) {
-      const size_t equals = assignment.find('=');
-      if (equals == std::string::npos || equals == 0) {
-        throw CLI::ValidationError("KEY=VALUE", "expected KEY=VALUE, got \"" + assignment + "\"");
-      }
-      operation.changes.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
-    }
-  });
-
-  CLI::App* block = fleet->add_subcommand("block", "Named data blocks on each printer");
-  block->require_subcommand(1);
-  CLI::App* put = block->add_subcommand("put", "Store the bytes of a file as a block on each printer");
-  put->add_option("NAME1", operation.name1, "first name of the block")->required();
-  put->add_option("NAME2", operation.name2, "second name of the block")->required();
-  put->add_option("FILE", options.blockFile, "the block's bytes (\"-\": standard input)")->required();
-  put->add_option("--timeout", operation.putTimeoutMs,
-                  "ms to wait for each printer's answer (0: 10 s per whole MiB, at least 10 s)")
-      ->capture_default_str();
-  put->callback([&operation] { operation.kind = Kind::BlockPut; });
-  CLI::App* remove = block->add_subcommand("delete", "Delete a block on each printer");
-  remove->add_option("NAME1", operation.name1, "first name of the block")->required();
-  remove->add_option("NAME2", operation.name2, "second name of the block")->required();
-  remove->callback([&operation] { operation.kind = Kind::BlockDelete; });
+size_t DefaultFleetJobs() {
+  const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+  return std::clamp(processors * kJobsPerProcessor, kFewestDefaultJobs, kMostDefaultJobs);
 }
 
-}  // namespace
-
-void AddFleetCommand(CLI::App& app, Invocation& invocation) {
-  auto options = std::make_shared<FleetOptions>();
-  CLI::App* fleet = app.add_subcommand(
-      "fleet", "Run one operation on every printer of an inventory, many at a time, with a report");
-  fleet->footer(kFleetFooter);
-  CLI::Option* inventory =
-      fleet->add_option("--inventory", options->inventory, "the printers to work on (format below)");
-  fleet->add_option("--retry", options->retry, "run again on the printers that did not succeed in this report")
-      ->excludes(inventory);
-  fleet->add_option("--jobs", options->jobs,
-                    "printers at work at a time (default: 8 per processor, 8 to 256; here " +
-                        std::to_string(DefaultJobs()) + ")")
-      ->check(CLI::Range(size_t{1}, kMostJobs));
-  fleet->add_option("--report", options->report, "file for the report lines (default: standard output)");
-  fleet->add_flag("--no-progress", options->noProgress, "no progress line on a terminal");
-  fleet->require_subcommand(1);
-  AddOperations(fleet, *options);
-  fleet->callback([&invocation, options] {
-    if (options->inventory.empty() && options->retry.empty()) {
-      throw CLI::ValidationError("--inventory", "give --inventory FILE or --retry REPORT");
+void RunFleet(const GlobalOptions& global, const FleetOptions& options,
+              fleet::Operation::Kind kind) {
+  if (options.inventory.empty() && options.retry.empty()) {
+    throw UsageFailure("--inventory: give --inventory FILE or --retry REPORT");
+  }
+  if (!global.trace.empty()) throw UsageFailure("--trace is for one printer, not for fleet");
+  fleet::Operation operation = OperationOf(options, kind);
+  operation.modeSwitch = !global.noModeSwitch;
+  std::vector<fleet::Printer> printers = PrintersOf(options);
+  if (printers.empty()) {
+    std::fprintf(stderr, "nothing to run again: every printer in %s succeeded\n",
+                 options.retry.c_str());
+    return;
+  }
+  if (kind == fleet::Operation::Kind::BlockPut) {
+    auto data = std::make_shared<const Bytes>(ReadFileBytes(options.blockFile));
+    if (data->empty()) {
+      throw UsageFailure(options.blockFile + " is empty; a block holds at least one byte");
     }
-    invocation.run = [&invocation, options] { RunFleet(*options, invocation.global); };
-  });
+    operation.data = std::move(data);
+  }
+  Run(options, operation, std::move(printers));
 }
 
 }  // namespace palvex::cli

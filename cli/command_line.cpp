@@ -1,0 +1,344 @@
+// Every subcommand of the tool and its options, declared into plain option structs
+// (cli/options.h), and one table from each subcommand to its run function
+// (cli/commands.h). The only file that includes the argument parser.
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/serve/sim_faults.h"
+#include "cli/sim/sim_setup.h"
+#include "cli/support/failure.h"
+#include "cli/support/version_text.h"
+
+namespace palvex::cli {
+namespace {
+
+using FleetKind = fleet::Operation::Kind;
+
+constexpr const char* kFooter = R"(Ports (--port, before the subcommand):
+  sim                        the built-in simulated printer (default)
+  tcp://HOST[:PORT]          a network printer (port 9100 by default)
+  serial:DEVICE[?baud=N&parity=none|even|odd&stop=1|2&flow=none|rtscts|xonxoff]
+  file:PATH                  a printer device file such as /dev/usb/lp0
+
+Exit codes:
+  0  success
+  1  the printer or the library reported a failure ("error <code>: <words>" on stderr)
+  2  usage error
+  3  the port could not be opened
+  4  a local file could not be read or written)";
+
+constexpr const char* kFleetFooter =
+    R"(Inventory (--inventory FILE): one printer a line, its port address (as for --port) and,
+after white space, optionally its name; "#" at the start of a line or after white space
+begins a comment. Addresses and names must be distinct. Bad lines are reported with their
+numbers and nothing is run. Example:
+  # shop 12
+  tcp://10.1.12.20        counter 1
+  tcp://10.1.12.21:9100   counter 2
+
+Report (stdout or --report FILE): one JSON object a line per printer, in the order they
+finish: name, uri, status (ok, failed, not-run, interrupted), result (the library's
+result code), words, step and detail (on failure), ms, values (info, get).
+--retry REPORT runs again on every printer of REPORT whose status is not ok.
+
+Ctrl-C (or SIGTERM): the printers at work finish, the others are reported as not-run;
+a second Ctrl-C ends at once, the printers at work reported as interrupted.
+
+Each printer at work holds one open file (its connection); the soft limit (ulimit -n)
+is raised as far as the hard limit allows, and --jobs is lowered to what it allows.
+
+Exit codes: 0 every printer succeeded; 1 at least one failed; 2 usage error or a bad
+inventory or report line; 4 a file could not be read or written; 130 interrupted, some
+printers not run.)";
+
+void DeclareTool(CLI::App& app, GlobalOptions& global) {
+  app.set_version_flag("--version", VersionText());
+  app.require_subcommand(1);
+  app.footer(kFooter);  // before the subcommands, which take it over
+  app.add_option("--port", global.port, "the printer's port (see below)")->capture_default_str();
+  app.add_option("--trace", global.trace, "write every port call and the bytes both ways to FILE");
+  app.add_flag("--no-mode-switch", global.noModeSwitch,
+               "run set and the block commands without entering and leaving the setting mode");
+}
+
+void DeclareNames(CLI::App& command, tasks::BlockName& name) {
+  command.add_option("NAME1", name.name1, "first name of the block")->required();
+  command.add_option("NAME2", name.name2, "second name of the block")->required();
+}
+
+void DeclareInfo(CLI::App& info, Options& options) {
+  info.add_flag("--extended", options.info.extended, "ask for the length-prefixed answer form");
+  info.add_flag("--compact", options.info.compact, "print the JSON on one line");
+}
+
+void DeclareGet(CLI::App& get, Options& options) {
+  get.add_option("KEY", options.get.keys,
+                 "key path, members separated by \"/\" (e.g. Setting/Density)")
+      ->required();
+}
+
+void DeclareSet(CLI::App& set, Options& options) {
+  set.add_option("KEY=VALUE", options.set.assignments, "a string value for a key path")->required();
+}
+
+void DeclareBlockList(CLI::App& list, Options& options) {
+  list.add_flag("--compact", options.blockList.compact, "print the JSON on one line");
+}
+
+void DeclareBlockGet(CLI::App& get, Options& options) {
+  BlockGetOptions& block = options.blockGet;
+  DeclareNames(get, block.name);
+  get.add_option("-o,--output", block.output, "file for the bytes (default: standard output)");
+  get.add_flag("--raw", block.raw,
+               "ask for the plain-byte answer form instead of hexadecimal text");
+}
+
+void DeclareBlockPut(CLI::App& put, Options& options) {
+  BlockPutOptions& block = options.blockPut;
+  DeclareNames(put, block.name);
+  put.add_option("FILE", block.file, "the block's bytes (\"-\": standard input)")->required();
+  put.add_option("--timeout", block.timeoutMs,
+                 "ms to wait for the printer's answer (0: 10 s per whole MiB, at least 10 s)")
+      ->capture_default_str();
+}
+
+void DeclareBlockDelete(CLI::App& remove, Options& options) {
+  DeclareNames(remove, options.blockDelete.name);
+}
+
+void DeclareCommand(CLI::App& command, Options& options) {
+  command.add_flag("--raw", options.command.raw,
+                   "write the bytes themselves instead of hexadecimal text");
+  command.fallthrough();  // --raw also after the kind
+}
+
+void DeclareCommandDeviceInfo(CLI::App& devinfo, Options& options) {
+  devinfo.add_option("FILE", options.command.file, "the bytes to wrap (\"-\": standard input)")
+      ->required();
+}
+
+void DeclareCommandBlock(CLI::App& block, Options& options) {
+  DeclareNames(block, options.command.name);
+  block.add_option("FILE", options.command.file, "the block's bytes (\"-\": standard input)")
+      ->required();
+}
+
+void DeclareSim(CLI::App& sim, Options& options) {
+  SimOptions& simOptions = options.sim;
+  SimSetup& setup = simOptions.setup;
+  sim.add_option("--listen", simOptions.listen,
+                 "HOST:PORT to listen on (port 0: a free one; the address is printed), or "
+                 "HOST:FIRST-LAST for a printer on each port of the range")
+      ->required();
+  sim.add_option("--printers", simOptions.printers,
+                 "printers on PORT, PORT+1, ... (port 0: each on a free port)")
+      ->check(CLI::Range(size_t{1}, kMostSimPrinters))
+      ->capture_default_str();
+  sim.add_option("--faulty", simOptions.faulty,
+                 "only the printers at these positions (0 the first; e.g. 0,5,10-12) take "
+                 "--delay, --pieces, --refuse-writes and --silent; default: all");
+  sim.add_option("--doc", setup.documentFile, "the printer's device information (a JSON object)");
+  sim.add_option("--blocks", setup.blocksDir,
+                 "blocks to start with: DIR/NAME1/NAME2 holds a block");
+  sim.add_option("--block-size", setup.blockSize,
+                 "data bytes per answer block (0: every answer in one block)");
+  sim.add_option("--pieces", setup.pieceSize, "send every answer in pieces of this many bytes");
+  sim.add_option("--piece-gap", setup.pieceGapMs, "ms between the pieces");
+  sim.add_option("--delay", setup.delayMs, "ms from each command to its answer");
+  sim.add_flag("--refuse-writes", setup.refuseWrites,
+               "refuse device-information writes, block stores and deletes");
+  sim.add_option("--silent", setup.silentOn, "never answer these commands")
+      ->check(CLI::IsMember(SilentCommandNames()));
+}
+
+void DeclareServe(CLI::App& serve, Options& options) {
+  ServeOptions& serveOptions = options.serve;
+  serve.add_option("--port", serveOptions.ports,
+                   "a printer's port (may be given several times; default: the --port before "
+                   "serve)");
+  serve
+      .add_option("--listen", serveOptions.listen,
+                  "HOST:PORT to listen on; beyond loopback every request needs the access token")
+      ->capture_default_str();
+  serve.add_option("--token-file", serveOptions.tokenFile,
+                   std::string("file whose first line is the access token (else ") +
+                       kServeTokenVariable + ", else a new one is made and shown)");
+  serve
+      .add_option("--max-upload", serveOptions.maxUpload,
+                  "largest block upload (request body) in bytes")
+      ->capture_default_str()
+      ->check(CLI::Range(size_t{1}, size_t{64} << 20));
+  serve.add_option("--sim-fault", serveOptions.simFaults,
+                   "make the simulated printer misbehave, to try the page out: silent:COMMAND or "
+                   "refuse:COMMAND, COMMAND one of " +
+                       serve::SimFaultCommands());
+}
+
+void DeclareFleet(CLI::App& fleet, Options& options) {
+  FleetOptions& fleetOptions = options.fleet;
+  fleet.footer(kFleetFooter);
+  CLI::Option* inventory = fleet.add_option("--inventory", fleetOptions.inventory,
+                                            "the printers to work on (format below)");
+  fleet
+      .add_option("--retry", fleetOptions.retry,
+                  "run again on the printers that did not succeed in this report")
+      ->excludes(inventory);
+  fleet
+      .add_option("--jobs", fleetOptions.jobs,
+                  "printers at work at a time (default: 8 per processor, 8 to 256; here " +
+                      std::to_string(DefaultFleetJobs()) + ")")
+      ->check(CLI::Range(size_t{1}, kMostFleetJobs));
+  fleet.add_option("--report", fleetOptions.report,
+                   "file for the report lines (default: standard output)");
+  fleet.add_flag("--no-progress", fleetOptions.noProgress, "no progress line on a terminal");
+}
+
+void DeclareFleetGet(CLI::App& get, Options& options) {
+  get.add_option("KEY", options.fleet.keys, "key path, members separated by \"/\"")->required();
+}
+
+void DeclareFleetSet(CLI::App& set, Options& options) {
+  set.add_option("KEY=VALUE", options.fleet.assignments, "a string value for a key path")
+      ->required();
+}
+
+void DeclareFleetBlockPut(CLI::App& put, Options& options) {
+  FleetOptions& fleet = options.fleet;
+  DeclareNames(put, fleet.name);
+  put.add_option("FILE", fleet.blockFile, "the block's bytes (\"-\": standard input)")->required();
+  put.add_option("--timeout", fleet.putTimeoutMs,
+                 "ms to wait for each printer's answer (0: 10 s per whole MiB, at least 10 s)")
+      ->capture_default_str();
+}
+
+void DeclareFleetBlockDelete(CLI::App& remove, Options& options) {
+  DeclareNames(remove, options.fleet.name);
+}
+
+// One subcommand: the group it belongs to, what --help says of it, its options and its
+// run function. A group has no run function and wants one of its subcommands.
+struct Command {
+  const char* group;  // "" the tool itself, else the group's words ("block", "fleet block")
+  const char* name;
+  const char* description;
+  void (*declare)(CLI::App& command, Options& options);  // null: no options of its own
+  void (*run)(const Options& options);                   // null: a group
+};
+
+// Every subcommand, a group before its members, in the order --help lists them.
+const Command kCommands[] = {
+    {"", "info", "Load the device information and print it as JSON", DeclareInfo,
+     [](const Options& o) { RunInfo(o.global, o.info); }},
+    {"", "get", "Load the device information and print each value asked for on its own line",
+     DeclareGet, [](const Options& o) { RunGet(o.global, o.get); }},
+    {"", "set",
+     "Load the device information, put the changes into the change document and write it "
+     "to the printer; succeeds only when the printer accepts",
+     DeclareSet, [](const Options& o) { RunSet(o.global, o.set); }},
+
+    {"", "block", "Named data blocks on the printer", nullptr, nullptr},
+    {"block", "list", "Print the printer's list of blocks as JSON", DeclareBlockList,
+     [](const Options& o) { RunBlockList(o.global, o.blockList); }},
+    {"block", "get", "Read a block and write its bytes", DeclareBlockGet,
+     [](const Options& o) { RunBlockGet(o.global, o.blockGet); }},
+    {"block", "put", "Store the bytes of a file as a block", DeclareBlockPut,
+     [](const Options& o) { RunBlockPut(o.global, o.blockPut); }},
+    {"block", "delete", "Delete a block", DeclareBlockDelete,
+     [](const Options& o) { RunBlockDelete(o.global, o.blockDelete); }},
+
+    {"", "mode", "Switch the printer into or out of its setting mode", nullptr, nullptr},
+    {"mode", "in", "Enter the setting mode (retries for up to 15 s)", nullptr,
+     [](const Options& o) { RunMode(o.global, ModeSwitch::In); }},
+    {"mode", "out", "Leave the setting mode (waits up to 15 s)", nullptr,
+     [](const Options& o) { RunMode(o.global, ModeSwitch::Out); }},
+
+    {"", "command", "Print the bytes of a command without sending it (hexadecimal text)",
+     DeclareCommand, nullptr},
+    {"command", "mode-in", "the command that enters the setting mode", nullptr,
+     [](const Options& o) { RunCommand(BuiltCommand::ModeIn, o.command); }},
+    {"command", "mode-out", "the command that leaves the setting mode", nullptr,
+     [](const Options& o) { RunCommand(BuiltCommand::ModeOut, o.command); }},
+    {"command", "devinfo", "the device-information write around the bytes of FILE (a JSON text)",
+     DeclareCommandDeviceInfo,
+     [](const Options& o) { RunCommand(BuiltCommand::DeviceInfo, o.command); }},
+    {"command", "block",
+     "the command that stores FILE as block NAME1/NAME2 (the bytes `block put` sends)",
+     DeclareCommandBlock, [](const Options& o) { RunCommand(BuiltCommand::Block, o.command); }},
+
+    {"", "ports",
+     "List the serial ports and printer device files present, with their USB identifiers", nullptr,
+     [](const Options&) { RunPorts(); }},
+    {"", "sim", "Serve the simulated printer over TCP, one client at a time, until ended",
+     DeclareSim, [](const Options& o) { RunSim(o.sim); }},
+    {"", "serve", "Serve a web page (and its JSON API) for reading and changing printers' settings",
+     DeclareServe, [](const Options& o) { RunServe(o.global, o.serve); }},
+
+    {"", "fleet",
+     "Run one operation on every printer of an inventory, many at a time, with a report",
+     DeclareFleet, nullptr},
+    {"fleet", "info", "Load each printer's device information (the report's values)", nullptr,
+     [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Info); }},
+    {"fleet", "get", "Load and read these values from each printer", DeclareFleetGet,
+     [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Get); }},
+    {"fleet", "set",
+     "Load, then write these changes to each printer; a printer succeeds when it accepts them",
+     DeclareFleetSet, [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Set); }},
+    {"fleet", "block", "Named data blocks on each printer", nullptr, nullptr},
+    {"fleet block", "put", "Store the bytes of a file as a block on each printer",
+     DeclareFleetBlockPut,
+     [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::BlockPut); }},
+    {"fleet block", "delete", "Delete a block on each printer", DeclareFleetBlockDelete,
+     [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::BlockDelete); }},
+};
+
+std::string Words(const Command& command) {
+  return *command.group == '\0' ? command.name : std::string(command.group) + " " + command.name;
+}
+
+}  // namespace
+
+std::optional<Invocation> ParseCommandLine(int argc, char** argv, int* exitCode) {
+  Invocation invocation;
+  Options& options = invocation.options;
+  CLI::App app{"Read and change the device information of a receipt printer.", "palvex"};
+  DeclareTool(app, options.global);
+
+  std::map<std::string, CLI::App*> groups{{"", &app}};
+  std::vector<std::pair<const Command*, CLI::App*>> runnable;
+  for (const Command& command : kCommands) {
+    CLI::App* added = groups.at(command.group)->add_subcommand(command.name, command.description);
+    if (command.declare != nullptr) command.declare(*added, options);
+    if (command.run != nullptr) {
+      runnable.emplace_back(&command, added);
+    } else {
+      added->require_subcommand(1);
+      groups[Words(command)] = added;
+    }
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);  // prints help, the version or the complaint
+    *exitCode = code == 0 ? 0 : static_cast<int>(ExitCode::Usage);
+    return std::nullopt;
+  }
+  // Every group wants one subcommand, so exactly one runnable one was given.
+  for (const auto& [command, parsed] : runnable) {
+    if (parsed->parsed()) {
+      invocation.run = command->run;
+      return invocation;
+    }
+  }
+  *exitCode = static_cast<int>(ExitCode::Usage);
+  return std::nullopt;
+}
+
+}  // namespace palvex::cli

@@ -1,0 +1,23 @@
+// block get: a block's bytes, into a file or to standard output.
+#include "cli/commands.h"
+#include "cli/support/file_bytes.h"
+#include "cli/support/open_session.h"
+#include "tasks/block_tasks.h"
+
+namespace palvex::cli {
+namespace {
+
+// The first buffer offered, which also sets the wait; a larger block is read once more
+// into the size the printer reports.
+constexpr uint32_t kFirstBuffer = 16u << 20;
+
+}  // namespace
+
+void RunBlockGet(const GlobalOptions& global, const BlockGetOptions& options) {
+  auto session = OpenSession(global);
+  tasks::Bytes bytes;
+  CheckOn(*session, tasks::ReadBlock(*session, options.name, &bytes, {options.raw, kFirstBuffer}));
+  WriteFileBytes(options.output, bytes);
+}
+
+}  // namespace palvex::cli

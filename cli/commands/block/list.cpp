@@ -1,0 +1,19 @@
+// block list: the printer's list of blocks, printed as JSON.
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/support/open_session.h"
+#include "tasks/block_tasks.h"
+#include "tasks/json_text.h"
+
+namespace palvex::cli {
+
+void RunBlockList(const GlobalOptions& global, const BlockListOptions& options) {
+  auto session = OpenSession(global);
+  std::string json;
+  CheckOn(*session, tasks::ListBlocks(*session, &json));
+  std::printf("%s\n", tasks::FormatJson(json, !options.compact).c_str());
+}
+
+}  // namespace palvex::cli

@@ -1,0 +1,23 @@
+// get: single values of the device information, each on its own line.
+#include <cstdio>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/support/failure.h"
+#include "cli/support/open_session.h"
+#include "tasks/device_tasks.h"
+
+namespace palvex::cli {
+
+void RunGet(const GlobalOptions& global, const GetOptions& options) {
+  for (const std::string& key : options.keys) {
+    if (key.empty()) throw UsageFailure("KEY: a key path may not be empty");
+  }
+  auto session = OpenSession(global);
+  // Every value first: nothing is printed when one of them fails.
+  std::vector<tasks::Value> values;
+  CheckOn(*session, tasks::GetValues(*session, options.keys, &values));
+  for (const tasks::Value& value : values) std::printf("%s\n", value.text.c_str());
+}
+
+}  // namespace palvex::cli

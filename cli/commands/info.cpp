@@ -1,0 +1,19 @@
+// info: the device information as a whole, printed as JSON.
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/support/open_session.h"
+#include "tasks/device_tasks.h"
+#include "tasks/json_text.h"
+
+namespace palvex::cli {
+
+void RunInfo(const GlobalOptions& global, const InfoOptions& options) {
+  auto session = OpenSession(global);
+  std::string json;
+  CheckOn(*session, tasks::ReadDeviceInfo(*session, &json, options.extended));
+  std::printf("%s\n", tasks::FormatJson(json, !options.compact).c_str());
+}
+
+}  // namespace palvex::cli

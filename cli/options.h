@@ -1,0 +1,125 @@
+// What the command line gives each subcommand: plain structs that the parser fills
+// (cli/command_line.cpp) and the run functions take (cli/commands.h). The parser is not
+// known here, so that the run functions and their tests build without it.
+#ifndef PALVEX_CLI_OPTIONS_H
+#define PALVEX_CLI_OPTIONS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/sim/sim_setup.h"
+#include "tasks/block_tasks.h"
+
+namespace palvex::cli {
+
+/// The options given before the subcommand.
+struct GlobalOptions {
+  std::string port = "sim";   ///< the printer's port address
+  std::string trace;          ///< file for the port trace; empty: no trace
+  bool noModeSwitch = false;  ///< set and the block commands without the setting mode
+};
+
+struct InfoOptions {
+  bool extended = false;  ///< the length-prefixed answer form
+  bool compact = false;   ///< the JSON on one line
+};
+
+struct GetOptions {
+  std::vector<std::string> keys;  ///< key paths, none empty
+};
+
+struct SetOptions {
+  std::vector<std::string> assignments;  ///< KEY=VALUE texts
+};
+
+struct BlockListOptions {
+  bool compact = false;
+};
+
+struct BlockGetOptions {
+  tasks::BlockName name;
+  std::string output = "-";  ///< file for the bytes; "-": standard output
+  bool raw = false;          ///< the plain-byte answer form
+};
+
+struct BlockPutOptions {
+  tasks::BlockName name;
+  std::string file;        ///< the block's bytes; "-": standard input
+  uint32_t timeoutMs = 0;  ///< the wait for the answer; 0: from the size
+};
+
+struct BlockDeleteOptions {
+  tasks::BlockName name;
+};
+
+/// mode in, mode out.
+enum class ModeSwitch { In, Out };
+
+/// command mode-in, mode-out, devinfo, block: whose bytes are built.
+enum class BuiltCommand { ModeIn, ModeOut, DeviceInfo, Block };
+
+struct CommandOptions {
+  bool raw = false;       ///< the bytes themselves instead of hexadecimal text
+  std::string file;       ///< devinfo, block: the bytes to wrap; "-": standard input
+  tasks::BlockName name;  ///< block
+};
+
+/// The most printers `palvex sim` serves at once.
+constexpr size_t kMostSimPrinters = 4096;
+
+struct SimOptions {
+  std::string listen;   ///< HOST:PORT or HOST:FIRST-LAST
+  size_t printers = 1;  ///< printers on PORT, PORT+1, ...
+  std::string faulty;   ///< positions of the printers that misbehave; empty: all of them
+  SimSetup setup;
+};
+
+/// The environment variable that may hold the page's access token.
+constexpr const char* kServeTokenVariable = "PALVEX_SERVE_TOKEN";
+
+struct ServeOptions {
+  std::vector<std::string> ports;  ///< empty: the global --port
+  std::string listen = "127.0.0.1:8080";
+  std::string tokenFile;
+  size_t maxUpload = 1u << 20;
+  std::vector<std::string> simFaults;  ///< silent:COMMAND, refuse:COMMAND
+};
+
+/// The most printers `palvex fleet` works on at a time.
+constexpr size_t kMostFleetJobs = 4096;
+
+struct FleetOptions {
+  std::string inventory;
+  std::string retry;         ///< a report to run again; excludes `inventory`
+  std::string report = "-";  ///< file for the report lines; "-": standard output
+  size_t jobs = 0;           ///< 0: DefaultFleetJobs()
+  bool noProgress = false;
+  std::vector<std::string> keys;         ///< get: key paths
+  std::vector<std::string> assignments;  ///< set: KEY=VALUE texts
+  tasks::BlockName name;                 ///< block put, block delete
+  std::string blockFile;                 ///< block put: the bytes; "-": standard input
+  uint32_t putTimeoutMs = 0;             ///< block put: each printer's wait; 0: from the size
+};
+
+/// Everything the command line can give; the parser fills the parts of the subcommand
+/// chosen and leaves the others as they are.
+struct Options {
+  GlobalOptions global;
+  InfoOptions info;
+  GetOptions get;
+  SetOptions set;
+  BlockListOptions blockList;
+  BlockGetOptions blockGet;
+  BlockPutOptions blockPut;
+  BlockDeleteOptions blockDelete;
+  CommandOptions command;
+  SimOptions sim;
+  ServeOptions serve;
+  FleetOptions fleet;
+};
+
+}  // namespace palvex::cli
+
+#endif  // PALVEX_CLI_OPTIONS_H

@@ -1,0 +1,23 @@
+// The printer that --port names, as a printer-tasks session for one command: opened with
+// the global options, its waits shown on a terminal, its failures told with the port.
+#ifndef PALVEX_CLI_SUPPORT_OPEN_SESSION_H
+#define PALVEX_CLI_SUPPORT_OPEN_SESSION_H
+
+#include <memory>
+
+#include "cli/options.h"
+#include "tasks/outcome.h"
+#include "tasks/session.h"
+
+namespace palvex::cli {
+
+/// Opens the session; throws the Failure of an address of no known form (usage), a port
+/// that does not open, or a trace file that cannot be written.
+std::unique_ptr<tasks::Session> OpenSession(const GlobalOptions& global);
+
+/// Throws the Failure of `outcome`, "... on <port>", unless it is success.
+void CheckOn(const tasks::Session& session, const tasks::Outcome& outcome);
+
+}  // namespace palvex::cli
+
+#endif  // PALVEX_CLI_SUPPORT_OPEN_SESSION_H

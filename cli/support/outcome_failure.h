@@ -1,0 +1,29 @@
+// A printer task's outcome as the tool reports it: the failure line with the result code,
+// its words and its name, what was being done, and the exit code for where it failed.
+#ifndef PALVEX_CLI_SUPPORT_OUTCOME_FAILURE_H
+#define PALVEX_CLI_SUPPORT_OUTCOME_FAILURE_H
+
+#include <string>
+
+#include "cli/support/failure.h"
+#include "tasks/outcome.h"
+
+namespace palvex::cli {
+
+/// The exit code for a failure at `at`: the address 2 (usage), opening the port 3, a
+/// local file 4, a library call 1.
+ExitCode ExitCodeOf(tasks::FailedAt at);
+
+/// The failure of a task that did not succeed, its message
+///   error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)
+///     while writing the changes to the printer (SetDeviceInfo) on tcp://192.0.2.10
+/// with " on <port>" for a library call when `port` is given, and the outcome's detail
+/// after a colon. A local file's failure is "error: <detail>".
+Failure FailureOf(const tasks::Outcome& outcome, const std::string& port = "");
+
+/// Throws FailureOf(outcome, port) unless the outcome is success.
+void Check(const tasks::Outcome& outcome, const std::string& port = "");
+
+}  // namespace palvex::cli
+
+#endif  // PALVEX_CLI_SUPPORT_OUTCOME_FAILURE_H
