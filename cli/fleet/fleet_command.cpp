@@ -1,8 +1,6 @@
 // fleet: one operation on every printer of an inventory, many at a time, with progress
 // on a terminal, a report line per printer and a summary.
-#include <pthread.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +17,11 @@
 #include "cli/fleet/fleet_run.h"
 #include "cli/fleet/inventory.h"
 #include "cli/fleet/printer_job.h"
-#include "cli/fleet/progress_text.h"
+#include "cli/fleet/progress_display.h"
 #include "cli/fleet/report_line.h"
+#include "cli/fleet/report_output.h"
+#include "cli/fleet/run_summary.h"
+#include "cli/support/end_signals.h"
 #include "cli/support/failure.h"
 #include "cli/support/file_bytes.h"
 #include "cli/support/open_file_limit.h"
@@ -29,7 +30,6 @@
 namespace palvex::cli {
 namespace {
 
-using fleet::Outcome;
 using fleet::PrinterResult;
 
 // The work is mostly waiting on printers, so many more printers than processors are
@@ -40,7 +40,6 @@ constexpr size_t kMostDefaultJobs = 256;
 // Descriptors besides one per printer at work: standard streams, report, files read.
 constexpr size_t kSpareFiles = 32;
 constexpr int kInterruptedExit = 130;  // as a shell reports a program ended by SIGINT
-constexpr size_t kFailuresListed = 10;
 constexpr auto kRefresh = std::chrono::milliseconds(100);
 
 // The operation that `kind` names, with what it takes from the options.
@@ -87,136 +86,11 @@ std::vector<fleet::Printer> PrintersOf(const FleetOptions& options) {
         std::fprintf(stderr, "%s:%zu: %s\n", path.c_str(), problem.line, problem.words.c_str());
       }
     }
-    throw Failure(ExitCode::Usage, "error: " + path + " has " + std::to_string(problems.size()) +
-                                       (problems.size() == 1 ? " problem" : " problems") +
-                                       "; no printer was run");
+    throw UsageFailure(path + " has " + std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " problem" : " problems") + "; no printer was run");
   }
   return printers;
 }
-
-// Where the report lines go: standard output or a file of their own.
-class ReportOutput {
- public:
-  explicit ReportOutput(const std::string& path) : path(path) {
-    if (path == "-") {
-      file = stdout;
-      return;
-    }
-    file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) throw Failure(ExitCode::File, "error: cannot write the report " + path);
-  }
-  ~ReportOutput() {
-    if (file != nullptr && file != stdout) std::fclose(file);
-  }
-  ReportOutput(const ReportOutput&) = delete;
-  ReportOutput& operator=(const ReportOutput&) = delete;
-
-  void Write(const PrinterResult& result) {
-    const std::string line = fleet::ReportLine(result) + "\n";
-    std::fwrite(line.data(), 1, line.size(), file);
-  }
-  void Flush() { std::fflush(file); }
-  bool Failed() const { return std::ferror(file) != 0; }
-  const std::string& Path() const { return path; }
-
- private:
-  std::string path;
-  std::FILE* file = nullptr;
-};
-
-// The progress line on stderr, when it is a terminal.
-class ProgressShown {
- public:
-  explicit ProgressShown(bool shown) : shown(shown) {}
-  void Draw(const fleet::RunCounts& counts, double seconds) {
-    if (!shown) return;
-    winsize size{};
-    const size_t width =
-        ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
-    std::fprintf(stderr, "\r%s\x1b[K", fleet::ProgressLine(counts, seconds, width).c_str());
-    std::fflush(stderr);
-    drawn = true;
-  }
-  void Clear() {
-    if (!drawn) return;
-    std::fprintf(stderr, "\r\x1b[K");
-    std::fflush(stderr);
-    drawn = false;
-  }
-
- private:
-  bool shown;
-  bool drawn = false;
-};
-
-// The outcome of the whole run, told on stderr; the failures named.
-class Summary {
- public:
-  void Count(const PrinterResult& result) {
-    switch (result.outcome) {
-      case Outcome::Ok:
-        ++tally.ok;
-        break;
-      case Outcome::Failed:
-        ++tally.failed;
-        if (failures.size() < kFailuresListed) failures.push_back(result);
-        break;
-      case Outcome::NotRun:
-        ++tally.notRun;
-        break;
-      case Outcome::Interrupted:
-        ++tally.interrupted;
-        break;
-    }
-  }
-  void Print(double seconds, size_t jobs, const std::string& report) const {
-    std::fprintf(stderr, "%s\n", fleet::SummaryLine(tally, seconds, jobs).c_str());
-    for (const PrinterResult& failure : failures) {
-      std::string line = "  failed: " + failure.printer.name;
-      if (failure.printer.name != failure.printer.uri) line += " (" + failure.printer.uri + ")";
-      line += ": error " + std::to_string(failure.result) + ": " + failure.words;
-      if (!failure.step.empty()) line += ", in " + failure.step;
-      if (!failure.detail.empty()) line += ": " + failure.detail;
-      std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    if (tally.failed > failures.size()) {
-      std::fprintf(stderr, "  ... and %zu more failed; see the report%s\n",
-                   tally.failed - failures.size(), report == "-" ? "" : (" " + report).c_str());
-    }
-  }
-  const fleet::Tally& Totals() const { return tally; }
-
- private:
-  fleet::Tally tally;
-  std::vector<PrinterResult> failures;
-};
-
-// Ctrl-C and SIGTERM, taken by the main thread when it looks: blocked here before any
-// worker starts (the workers inherit the mask), so that no worker is interrupted.
-class EndSignals {
- public:
-  EndSignals() {
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, &before);
-  }
-  ~EndSignals() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
-  EndSignals(const EndSignals&) = delete;
-  EndSignals& operator=(const EndSignals&) = delete;
-
-  /// How many ending signals came since the last look.
-  int Take() {
-    int count = 0;
-    const timespec now{0, 0};
-    while (sigtimedwait(&set, nullptr, &now) > 0) ++count;
-    return count;
-  }
-
- private:
-  sigset_t set;
-  sigset_t before;
-};
 
 size_t JobsToRun(const FleetOptions& options, size_t printers) {
   size_t jobs = options.jobs == 0 ? DefaultFleetJobs() : options.jobs;
@@ -231,6 +105,11 @@ size_t JobsToRun(const FleetOptions& options, size_t printers) {
   return jobs;
 }
 
+void PrintSummary(const fleet::RunSummary& summary, double seconds, size_t jobs,
+                  const std::string& report) {
+  std::fputs(summary.Text(seconds, jobs, report).c_str(), stderr);
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -238,10 +117,11 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 void Run(const FleetOptions& options, const fleet::Operation& operation,
          std::vector<fleet::Printer> printers) {
   const size_t jobs = JobsToRun(options, printers.size());
-  ReportOutput report(options.report);
-  ProgressShown progress(!options.noProgress && isatty(STDERR_FILENO) != 0);
-  Summary summary;
-  EndSignals signals;
+  const auto report = fleet::ReportOutput::Open(options.report);
+  if (!report) throw Failure(ExitCode::File, "error: cannot write the report " + options.report);
+  fleet::ProgressDisplay progress(!options.noProgress && isatty(STDERR_FILENO) != 0);
+  fleet::RunSummary summary;
+  EndSignals signals({SIGINT, SIGTERM});
 
   const auto start = std::chrono::steady_clock::now();
   fleet::FleetRun run(std::move(printers), jobs, [&operation](const fleet::Printer& printer) {
@@ -251,10 +131,10 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
     if (results.empty()) return;
     progress.Clear();
     for (const PrinterResult& result : results) {
-      report.Write(result);
+      report->Write(result);
       summary.Count(result);
     }
-    report.Flush();
+    report->Flush();
   };
 
   run.Start();
@@ -274,7 +154,7 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
       // Ended at once: the printers at work are reported as interrupted, their state
       // unknown; the workers are left where they are.
       write(run.Abandon());
-      summary.Print(SecondsSince(start), run.Threads(), report.Path());
+      PrintSummary(summary, SecondsSince(start), run.Threads(), options.report);
       std::fprintf(stderr, "ended at once: printers at work were interrupted\n");
       std::fflush(stderr);
       std::_Exit(kInterruptedExit);
@@ -284,9 +164,10 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
   write(run.TakeResults(std::chrono::milliseconds(0)));
   write(run.NotStarted());
   progress.Clear();
-  summary.Print(SecondsSince(start), run.Threads(), report.Path());
-  if (report.Failed())
-    throw Failure(ExitCode::File, "error: cannot write the report " + report.Path());
+  PrintSummary(summary, SecondsSince(start), run.Threads(), options.report);
+  if (report->Failed()) {
+    throw Failure(ExitCode::File, "error: cannot write the report " + options.report);
+  }
 
   const fleet::Tally& tally = summary.Totals();
   if (tally.notRun > 0) {

@@ -1,5 +1,4 @@
 // serve: the web page over the library, for one or more printers.
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/serve/random_token.h"
 #include "cli/serve/web_server.h"
+#include "cli/support/end_signals.h"
 #include "cli/support/failure.h"
 
 namespace palvex::cli {
@@ -31,14 +31,12 @@ std::string AccessToken(const ServeOptions& options, bool* generated) {
                     "error: cannot read the access token from " + options.tokenFile);
     }
     while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
-    if (token.size() < 16)
-      throw Failure(ExitCode::Usage, "error: the access token must have at least 16 characters");
+    if (token.size() < 16) throw UsageFailure("the access token must have at least 16 characters");
     return token;
   }
   if (const char* token = std::getenv(kServeTokenVariable); token && *token) {
     if (std::string(token).size() < 16) {
-      throw Failure(ExitCode::Usage, std::string("error: ") + kServeTokenVariable +
-                                         " must have at least 16 characters");
+      throw UsageFailure(std::string(kServeTokenVariable) + " must have at least 16 characters");
     }
     return token;
   }
@@ -51,14 +49,14 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
   serve::ServeSettings settings;
   std::string error;
   const auto listen = serve::ParseListenAddress(options.listen, &error);
-  if (!listen) throw Failure(ExitCode::Usage, "error: " + error);
+  if (!listen) throw UsageFailure(error);
   settings.listen = *listen;
   settings.ports = options.ports.empty() ? std::vector<std::string>{global.port} : options.ports;
   settings.maxUpload = options.maxUpload;
   settings.modeSwitch = !global.noModeSwitch;
   for (const std::string& text : options.simFaults) {
     const auto fault = serve::ParseSimFault(text, &error);
-    if (!fault) throw Failure(ExitCode::Usage, "error: --sim-fault " + error);
+    if (!fault) throw UsageFailure("--sim-fault " + error);
     settings.simFaults.push_back(*fault);
   }
   *shownToken = false;
@@ -72,13 +70,8 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
 void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   bool showToken = false;
   serve::ServeSettings settings = SettingsOf(options, global, &showToken);
-  // Ctrl-C and SIGTERM are taken by this thread alone (sigwait), so that the server's
-  // threads, which inherit the mask, are never interrupted by them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Taken by this thread alone, so that the server's threads are never interrupted by them.
+  EndSignals signals({SIGINT, SIGTERM});
 
   const std::string token = settings.accessToken;
   auto server = std::make_unique<serve::WebServer>(settings);
@@ -89,20 +82,21 @@ void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   if (showToken) address += "?token=" + token;
   std::printf("palvex serve: open %s in a browser%s\n", address.c_str(),
               settings.listen.IsWildcard() ? " (with any address of this machine)" : "");
-  for (size_t i = 0; i < settings.ports.size(); ++i)
+  for (size_t i = 0; i < settings.ports.size(); ++i) {
     std::printf("  printer %zu: %s\n", i, settings.ports[i].c_str());
-  if (!token.empty())
+  }
+  if (!token.empty()) {
     std::printf("  every request needs the access token%s\n", showToken ? " shown above" : "");
+  }
   std::printf("  Ctrl-C ends\n");
   std::fflush(stdout);
 
   bool served = true;
   std::thread runner([&server, &served] {
     served = server->Run();
-    kill(getpid(), SIGTERM);  // wakes the sigwait below when serving ended by itself
+    kill(getpid(), SIGTERM);  // wakes the wait below when serving ended by itself
   });
-  int signal = 0;
-  sigwait(&signals, &signal);
+  signals.Wait();
   std::fprintf(stderr, "palvex serve: stopping; a running printer operation ends first\n");
   server->Stop();
   runner.join();

@@ -1,6 +1,5 @@
 // sim --listen: the simulated printer served over TCP, so that anything can be tried
 // without hardware. Runs until SIGINT, SIGTERM or SIGHUP.
-#include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "cli/sim/printer_positions.h"
 #include "cli/sim/sim_listen.h"
 #include "cli/sim/sim_setup.h"
+#include "cli/support/end_signals.h"
 #include "cli/support/failure.h"
 #include "cli/support/open_file_limit.h"
 #include "sim/net/sim_server.h"
@@ -53,14 +53,8 @@ void RunSim(const SimOptions& options) {
                  address.printers, filesWanted, files);
   }
 
-  // The ending signals are blocked before the server's thread starts (it inherits the
-  // mask), so that they reach only the sigwait below.
-  sigset_t endSignals;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGINT);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  // Blocked before the server's thread starts, so that they reach only the wait below.
+  EndSignals signals({SIGINT, SIGTERM, SIGHUP});
 
   auto server = sim::SimServer::Start(
       address,
@@ -76,8 +70,7 @@ void RunSim(const SimOptions& options) {
   }
   std::fflush(stdout);
 
-  int signal = 0;
-  sigwait(&endSignals, &signal);
+  signals.Wait();
   server->Stop();
   server->Wait();
 }

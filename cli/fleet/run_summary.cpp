@@ -1,0 +1,45 @@
+#include "cli/fleet/run_summary.h"
+
+namespace palvex::fleet {
+namespace {
+
+constexpr size_t kFailuresListed = 10;
+
+}  // namespace
+
+void RunSummary::Count(const PrinterResult& result) {
+  switch (result.outcome) {
+    case Outcome::Ok:
+      ++tally.ok;
+      break;
+    case Outcome::Failed:
+      ++tally.failed;
+      if (failures.size() < kFailuresListed) failures.push_back(result);
+      break;
+    case Outcome::NotRun:
+      ++tally.notRun;
+      break;
+    case Outcome::Interrupted:
+      ++tally.interrupted;
+      break;
+  }
+}
+
+std::string RunSummary::Text(double seconds, size_t jobs, const std::string& report) const {
+  std::string text = SummaryLine(tally, seconds, jobs) + "\n";
+  for (const PrinterResult& failure : failures) {
+    text += "  failed: " + failure.printer.name;
+    if (failure.printer.name != failure.printer.uri) text += " (" + failure.printer.uri + ")";
+    text += ": error " + std::to_string(failure.result) + ": " + failure.words;
+    if (!failure.step.empty()) text += ", in " + failure.step;
+    if (!failure.detail.empty()) text += ": " + failure.detail;
+    text += "\n";
+  }
+  if (tally.failed > failures.size()) {
+    text += "  ... and " + std::to_string(tally.failed - failures.size()) +
+            " more failed; see the report" + (report == "-" ? "" : " " + report) + "\n";
+  }
+  return text;
+}
+
+}  // namespace palvex::fleet

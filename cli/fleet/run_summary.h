@@ -1,0 +1,31 @@
+// The outcome of a whole `palvex fleet` run as told on stderr at its end: the counts, and
+// the first printers that failed by name.
+#ifndef PALVEX_CLI_FLEET_RUN_SUMMARY_H
+#define PALVEX_CLI_FLEET_RUN_SUMMARY_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "cli/fleet/fleet_types.h"
+#include "cli/fleet/progress_text.h"
+
+namespace palvex::fleet {
+
+class RunSummary {
+ public:
+  /// Counts `result` (and keeps it while fewer than ten failures are kept).
+  void Count(const PrinterResult& result);
+  /// The summary line, a line per failure kept, and how many more failed (in the report
+  /// at `report`, "-" for standard output); each line ends in "\n".
+  std::string Text(double seconds, size_t jobs, const std::string& report) const;
+  const Tally& Totals() const { return tally; }
+
+ private:
+  Tally tally;
+  std::vector<PrinterResult> failures;
+};
+
+}  // namespace palvex::fleet
+
+#endif  // PALVEX_CLI_FLEET_RUN_SUMMARY_H
