@@ -12,9 +12,9 @@
 
 #include "cli/commands.h"
 #include "cli/serve/sim_faults.h"
-#include "cli/sim/sim_setup.h"
 #include "cli/support/failure.h"
 #include "cli/support/version_text.h"
+#include "sim/command_names.h"
 
 namespace palvex::cli {
 namespace {
@@ -143,7 +143,7 @@ void DeclareSim(CLI::App& sim, Options& options) {
       ->capture_default_str();
   sim.add_option("--faulty", simOptions.faulty,
                  "only the printers at these positions (0 the first; e.g. 0,5,10-12) take "
-                 "--delay, --pieces, --refuse-writes and --silent; default: all");
+                 "--delay, --pieces, --refuse-writes, --silent and --refuse; default: all");
   sim.add_option("--doc", setup.documentFile, "the printer's device information (a JSON object)");
   sim.add_option("--blocks", setup.blocksDir,
                  "blocks to start with: DIR/NAME1/NAME2 holds a block");
@@ -154,8 +154,13 @@ void DeclareSim(CLI::App& sim, Options& options) {
   sim.add_option("--delay", setup.delayMs, "ms from each command to its answer");
   sim.add_flag("--refuse-writes", setup.refuseWrites,
                "refuse device-information writes, block stores and deletes");
-  sim.add_option("--silent", setup.silentOn, "never answer these commands")
-      ->check(CLI::IsMember(SilentCommandNames()));
+  sim.add_option("--silent", setup.silentOn,
+                 "never answer these commands: " + sim::CommandNamesText())
+      ->type_name("COMMAND");
+  sim.add_option("--refuse", setup.refuseOn,
+                 "refuse these commands (COMMAND as for --silent): a write, store, delete or "
+                 "mode change is refused, a read answered without data")
+      ->type_name("COMMAND");
 }
 
 void DeclareServe(CLI::App& serve, Options& options) {

@@ -26,6 +26,7 @@ SimSetup WellBehaved(SimSetup setup) {
   setup.delayMs = 0;
   setup.refuseWrites = false;
   setup.silentOn.clear();
+  setup.refuseOn.clear();
   return setup;
 }
 

@@ -4,33 +4,17 @@
 #include <sys/stat.h>
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include <picojson.h>
 
 #include "cli/support/failure.h"
 #include "cli/support/file_bytes.h"
+#include "sim/command_names.h"
 #include "sim/sim_printer.h"
 
 namespace palvex::cli {
 namespace {
-
-using sim::CommandKind;
-
-const std::vector<std::pair<std::string, CommandKind>>& SilentKinds() {
-  static const std::vector<std::pair<std::string, CommandKind>> kinds = {
-      {"mode-in", CommandKind::ModeIn},
-      {"mode-out", CommandKind::ModeOut},
-      {"devinfo", CommandKind::DeviceInfoRequest},
-      {"devinfo-write", CommandKind::DeviceInfoWrite},
-      {"block-put", CommandKind::BlockStore},
-      {"block-get", CommandKind::BlockGet},
-      {"block-delete", CommandKind::BlockDelete},
-      {"block-list", CommandKind::BlockInfo},
-  };
-  return kinds;
-}
 
 struct FolderCloser {
   void operator()(DIR* folder) const { closedir(folder); }
@@ -53,20 +37,16 @@ std::vector<std::string> Entries(const std::string& dir, bool folders) {
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::optional<CommandKind> Kind(const std::string& name) {
-  for (const auto& [kindName, kind] : SilentKinds()) {
-    if (kindName == name) return kind;
+// Throws the usage failure of a name in `names` that names no command.
+void CheckNames(const std::vector<std::string>& names, const char* option) {
+  for (const std::string& name : names) {
+    if (!sim::CommandNamed(name)) {
+      throw UsageFailure(std::string(option) + ": no command called " + name);
+    }
   }
-  return std::nullopt;
 }
 
 }  // namespace
-
-std::vector<std::string> SilentCommandNames() {
-  std::vector<std::string> names;
-  for (const auto& kind : SilentKinds()) names.push_back(kind.first);
-  return names;
-}
 
 SimPlan::SimPlan(const SimSetup& setup) : setup(setup) {
   if (!setup.documentFile.empty()) {
@@ -74,7 +54,7 @@ SimPlan::SimPlan(const SimSetup& setup) : setup(setup) {
     document.assign(text.begin(), text.end());
     picojson::value value;
     if (!picojson::parse(value, document).empty() || !value.is<picojson::object>()) {
-      throw Failure(ExitCode::Usage, "error: " + setup.documentFile + " holds no JSON object");
+      throw UsageFailure(setup.documentFile + " holds no JSON object");
     }
   }
   if (!setup.blocksDir.empty()) {
@@ -85,9 +65,8 @@ SimPlan::SimPlan(const SimSetup& setup) : setup(setup) {
       }
     }
   }
-  for (const std::string& name : setup.silentOn) {
-    if (!Kind(name)) throw Failure(ExitCode::Usage, "error: --silent: no command called " + name);
-  }
+  CheckNames(setup.silentOn, "--silent");
+  CheckNames(setup.refuseOn, "--refuse");
 }
 
 void SimPlan::ApplyTo(sim::SimPrinter& printer) const {
@@ -98,8 +77,14 @@ void SimPlan::ApplyTo(sim::SimPrinter& printer) const {
   printer.SetBlockSize(setup.blockSize);
   printer.SetResponseDelayMs(setup.delayMs);
   printer.SetRefuseWrites(setup.refuseWrites);
+  // When several faults choose a command the first added wins: silence, then refusal.
   for (const std::string& name : setup.silentOn) {
-    printer.AddFault(sim::ExchangeSelector::EveryOf(*Kind(name)), sim::Fault::Silent());
+    printer.AddFault(sim::ExchangeSelector::EveryOf(*sim::CommandNamed(name)),
+                     sim::Fault::Silent());
+  }
+  for (const std::string& name : setup.refuseOn) {
+    printer.AddFault(sim::ExchangeSelector::EveryOf(*sim::CommandNamed(name)),
+                     sim::Fault::Refuse());
   }
   if (setup.pieceSize > 0) {
     // Every later command, of whatever kind; added last so that the silences win.

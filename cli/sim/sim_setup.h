@@ -23,18 +23,18 @@ struct SimSetup {
   uint32_t pieceGapMs = 0;    ///< pause between pieces
   uint32_t delayMs = 0;       ///< time from a command to its answer
   bool refuseWrites = false;  ///< refuse device-information writes, block stores and deletes
-  std::vector<std::string> silentOn;  ///< command names (SilentCommandNames) never answered
+  /// Commands never answered, by their names in sim/command_names.h.
+  std::vector<std::string> silentOn;
+  /// Commands refused (sim::Fault::Refuse), by the same names.
+  std::vector<std::string> refuseOn;
 };
-
-/// The names --silent takes.
-std::vector<std::string> SilentCommandNames();
 
 /// A SimSetup with its files read and checked, ready to be applied to any number of
 /// printers.
 class SimPlan {
  public:
   /// Throws Failure: ExitCode::File for a file or folder that cannot be read,
-  /// ExitCode::Usage for a document that is no JSON object or an unknown command name.
+  /// ExitCode::Usage for a document that is no JSON object or a name that names no command.
   explicit SimPlan(const SimSetup& setup);
 
   /// Sets up `printer`; throws nothing but std::bad_alloc.

@@ -137,6 +137,17 @@ case "$case_name" in
     run 30 1 --port "$port" block delete A B
     expect_err 'error -5003'
     ;;
+  tcp-refuse)
+    # Only the command named is refused: the write of the changes, not the block store.
+    serve --refuse write
+    run 30 1 --port "$port" set Setting/Density=5
+    expect_err '^error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)$'
+    expect_err "^  while writing the changes to the printer (SetDeviceInfo) on $port\$"
+    printf 'x' >"$work/one.bin"
+    run 30 0 --port "$port" block put A B "$work/one.bin"
+    run 10 2 sim --listen 127.0.0.1:0 --refuse nothing
+    expect_err 'no command called nothing'
+    ;;
   tcp-silent)
     # The printer never answers the delete: given up after its 10 s, the wait shown on
     # the terminal meanwhile.
