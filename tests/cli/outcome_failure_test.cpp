@@ -1,0 +1,70 @@
+// A printer task's outcome as the tool reports it: the exit code for where it failed and
+// the failure line with the result's name, what was being done and where.
+#include "cli/support/outcome_failure.h"
+
+#include <gtest/gtest.h>
+
+namespace palvex::cli {
+namespace {
+
+using tasks::FailedAt;
+using tasks::Outcome;
+
+TEST(OutcomeFailure, ExitCodeFollowsWhereItFailed) {
+  const std::pair<FailedAt, ExitCode> rows[] = {
+      {FailedAt::Address, ExitCode::Usage},
+      {FailedAt::PortOpen, ExitCode::PortOpen},
+      {FailedAt::LocalFile, ExitCode::File},
+      {FailedAt::Library, ExitCode::PrinterFailure},
+  };
+  for (const auto& [at, code] : rows) {
+    SCOPED_TRACE(static_cast<int>(at));
+    EXPECT_EQ(static_cast<int>(code), static_cast<int>(ExitCodeOf(at)));
+    const Failure failure = FailureOf(Outcome::Failed(PALVEX_ERROR_PORT_IO, at, "Load", "x"));
+    EXPECT_EQ(static_cast<int>(code), static_cast<int>(failure.Code()));
+  }
+}
+
+TEST(OutcomeFailure, MessagesNameTheResultTheCallAndThePort) {
+  struct Row {
+    const char* what;
+    Outcome outcome;
+    const char* port;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"a library call on a port",
+       Outcome::OfCall(PALVEX_ERROR_WRITE_REFUSED, "SetDeviceInfo",
+                       "writing the changes to the printer"),
+       "tcp://192.0.2.10",
+       "error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)\n"
+       "  while writing the changes to the printer (SetDeviceInfo) on tcp://192.0.2.10"},
+      {"a library call without a port",
+       Outcome::OfCall(PALVEX_ERROR_INVALID_ARGUMENT, "GetCommand", "building the command"), "",
+       "error -5000: invalid argument or a value of the wrong type "
+       "(PALVEX_ERROR_INVALID_ARGUMENT)\n"
+       "  while building the command (GetCommand)"},
+      {"a port that does not open: its words, the port already named",
+       Outcome::Failed(PALVEX_ERROR_PORT_UNAVAILABLE, FailedAt::PortOpen, "palvex_port_open",
+                       "opening port tcp://192.0.2.10", "connection refused"),
+       "tcp://192.0.2.10",
+       "error -60: the printer cannot be reached or has gone (PALVEX_ERROR_PORT_UNAVAILABLE)\n"
+       "  while opening port tcp://192.0.2.10 (palvex_port_open): connection refused"},
+      {"a local file: its words alone",
+       Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::LocalFile, "",
+                       "writing the trace file t.txt", "cannot write the trace file t.txt"),
+       "sim", "error: cannot write the trace file t.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_STREQ(row.message, FailureOf(row.outcome, row.port).what());
+  }
+}
+
+TEST(OutcomeFailure, CheckThrowsOnlyAFailure) {
+  EXPECT_NO_THROW(Check(Outcome{}, "sim"));
+  EXPECT_THROW(Check(Outcome::OfCall(PALVEX_ERROR_TIMEOUT, "Load", "loading"), "sim"), Failure);
+}
+
+}  // namespace
+}  // namespace palvex::cli
