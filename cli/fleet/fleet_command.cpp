@@ -114,6 +114,19 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Throws when a printer was not run (130, as a shell reports SIGINT) or failed (1).
+void CheckTally(const fleet::Tally& tally) {
+  if (tally.notRun > 0) {
+    throw Failure(static_cast<ExitCode>(kInterruptedExit),
+                  "interrupted: " + std::to_string(tally.notRun) +
+                      " printers not run; --retry with the report runs them");
+  }
+  if (tally.failed > 0) {
+    throw Failure(ExitCode::PrinterFailure, "error: " + std::to_string(tally.failed) + " of " +
+                                                std::to_string(tally.Total()) + " printers failed");
+  }
+}
+
 void Run(const FleetOptions& options, const fleet::Operation& operation,
          std::vector<fleet::Printer> printers) {
   const size_t jobs = JobsToRun(options, printers.size());
@@ -168,17 +181,7 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
   if (report->Failed()) {
     throw Failure(ExitCode::File, "error: cannot write the report " + options.report);
   }
-
-  const fleet::Tally& tally = summary.Totals();
-  if (tally.notRun > 0) {
-    throw Failure(static_cast<ExitCode>(kInterruptedExit),
-                  "interrupted: " + std::to_string(tally.notRun) +
-                      " printers not run; --retry with the report runs them");
-  }
-  if (tally.failed > 0) {
-    throw Failure(ExitCode::PrinterFailure, "error: " + std::to_string(tally.failed) + " of " +
-                                                std::to_string(tally.Total()) + " printers failed");
-  }
+  CheckTally(summary.Totals());
 }
 
 }  // namespace
