@@ -1,4 +1,4 @@
-// The files of the web page, embedded into the program at build time (cli/web/).
+// The files of the web page, embedded into the program at build time (cli/serve/web/).
 #ifndef PALVEX_CLI_SERVE_WEB_ASSETS_H
 #define PALVEX_CLI_SERVE_WEB_ASSETS_H
 
