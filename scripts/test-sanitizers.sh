@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds palvex and its whole test suite with Clang 14 under AddressSanitizer with
-# UndefinedBehaviorSanitizer (build-asan/) and under ThreadSanitizer (build-tsan/), and runs
-# every CTest test in both; the address build also builds the fuzz targets, replays their
-# seed corpora (CTest) and fuzzes each one briefly. Any sanitizer report fails the run.
+# UndefinedBehaviorSanitizer (preset asan, in build-asan/) and under ThreadSanitizer (preset
+# tsan, in build-tsan/), and runs every CTest test in both; the address build also builds the
+# fuzz targets, replays their seed corpora (CTest) and fuzzes each one briefly. Any sanitizer
+# report fails the run.
 # Installs nothing: scripts/test.sh runs scripts/install-deps.sh first.
 #   FUZZ_SECONDS=N   seconds of fuzzing per target (default 15; 0 skips fuzzing)
 set -euo pipefail
@@ -23,19 +24,16 @@ if command -v llvm-symbolizer-14 >/dev/null; then
   export TSAN_OPTIONS="$TSAN_OPTIONS:external_symbolizer_path=$ASAN_SYMBOLIZER_PATH"
 fi
 
-configure_and_build() {  # build-dir sanitizer [cmake options...]
-  local dir=$1 sanitizer=$2
-  shift 2
-  CC=clang-14 CXX=clang++-14 cmake -G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
-    -DPALVEX_SANITIZE="$sanitizer" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+configure_and_build() {  # preset (CMakePresets.json)
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$jobs"
 }
 
 start=$(date +%s)
-configure_and_build build-asan address -DPALVEX_FUZZ=ON
+configure_and_build asan
 asan_built=$(date +%s)
 failed=()
-ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed+=("address tests")
+ctest --preset asan -j"$jobs" || failed+=("address tests")
 asan_done=$(date +%s)
 
 if [ "$fuzz_seconds" -gt 0 ]; then
@@ -43,13 +41,13 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 fuzz_done=$(date +%s)
 
-configure_and_build build-tsan thread
+configure_and_build tsan
 tsan_built=$(date +%s)
 # ThreadSanitizer of Clang 14 needs the address layout of a kernel without the widest
 # randomization; run without randomization where the system allows it.
 no_aslr=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
-"${no_aslr[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" || failed+=("thread tests")
+"${no_aslr[@]}" ctest --preset tsan -j"$jobs" || failed+=("thread tests")
 tsan_done=$(date +%s)
 
 echo "sanitizers: address build $((asan_built - start)) s, tests $((asan_done - asan_built)) s," \

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the 32-bit Windows DLL and its tests with MinGW-w64 and runs them under
-# Wine, in a fresh Wine prefix of the build's own. Installs nothing: scripts/test.sh runs
-# scripts/install-deps.sh windows first.
+# Cross-builds the 32-bit Windows DLL and its tests with MinGW-w64 (preset windows) and runs
+# them under Wine, in a fresh Wine prefix of the build's own. Installs nothing: scripts/test.sh
+# runs scripts/install-deps.sh windows first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-build=build-windows
+build=build-windows   # the preset's folder
 
 for tool in i686-w64-mingw32-g++-posix wine wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh windows" >&2; exit 1; }
@@ -18,8 +18,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installers
 trap 'wineserver -w 2>/dev/null || true' EXIT
 
 start=$(date +%s)
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j"$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
 built=$(date +%s)
 
 # A server left by an earlier run on this prefix ends before the prefix is made anew.
@@ -29,7 +29,7 @@ wineboot -i >/dev/null 2>&1   # the prefix's server stays up for the tests
 booted=$(date +%s)
 
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$jobs" || status=$?
+ctest --preset windows -j"$jobs" || status=$?
 wineserver -w
 done_at=$(date +%s)
 echo "windows: build $((built - start)) s, wine prefix $((booted - built)) s, tests $((done_at - booted)) s"
