@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds palvex and runs `palvex info` on the built-in simulated
-# printer: its device information as JSON.
+# Installs what is missing for the build of the library and the tool (not the tests'
+# packages), builds both (the release preset) and runs `palvex info` on the built-in
+# simulated printer: its device information as JSON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target palvex_cli palvex_demo >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
 build/cli/palvex info
