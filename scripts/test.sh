@@ -1,20 +1,61 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds palvex and runs all tests: the native suite, the same
 # suite under AddressSanitizer/UndefinedBehaviorSanitizer and under ThreadSanitizer (with
-# short fuzz runs), then the 32-bit Windows DLL and its tests under Wine.
+# short fuzz runs), then the 32-bit Windows DLL and its tests under Wine. Ends with the time
+# of each stage, or why it did not run.
+#   scripts/test.sh            every stage (CI)
+#   scripts/test.sh --quick    the native build and suite only (the daily loop)
+# The builds are the presets of CMakePresets.json: native, asan, tsan, windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/install-deps.sh windows sanitize
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+quick=no
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=yes ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+  esac
+done
 
-if [ -x scripts/test-sanitizers.sh ]; then
-  scripts/test-sanitizers.sh
-fi
+stage_names=(packages "native build" "native tests" sanitizers windows)
+declare -A stage_result=()
+report() {
+  for name in "${stage_names[@]}"; do
+    printf 'time: %-13s %s\n' "$name" "${stage_result[$name]:-not run (an earlier stage failed)}"
+  done
+}
+trap report EXIT
 
-if [ -x scripts/test-windows.sh ]; then
-  scripts/test-windows.sh
+# Runs a stage's command (in a condition, so a function's steps chain with &&).
+stage() {  # name command...
+  local name=$1 start status=0
+  shift
+  start=$(date +%s)
+  "$@" || status=$?
+  if [ "$status" -eq 0 ]; then
+    stage_result[$name]="$(($(date +%s) - start)) s"
+  else
+    stage_result[$name]="FAILED after $(($(date +%s) - start)) s"
+    exit "$status"
+  fi
+}
+
+native_build() {
+  cmake --preset native >/dev/null && cmake --build --preset native -j"$jobs"
+}
+
+if [ "$quick" = yes ]; then
+  stage packages scripts/install-deps.sh tests
+else
+  stage packages scripts/install-deps.sh tests sanitize windows
 fi
+stage "native build" native_build
+stage "native tests" ctest --preset native -j"$jobs"
+if [ "$quick" = yes ]; then
+  stage_result[sanitizers]="skipped (--quick)"
+  stage_result[windows]="skipped (--quick)"
+  exit 0
+fi
+stage sanitizers scripts/test-sanitizers.sh
+stage windows scripts/test-windows.sh
