@@ -6,9 +6,11 @@
 # report fails the run.
 # Installs nothing: scripts/test.sh runs scripts/install-deps.sh first.
 #   FUZZ_SECONDS=N   seconds of fuzzing per target (default 15; 0 skips fuzzing)
+#   JOBS=N, TEST_JOBS=N   compile jobs and tests at once, as for scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+test_jobs=${TEST_JOBS:-$((2 * jobs))}
 fuzz_seconds=${FUZZ_SECONDS:-15}
 
 for tool in clang-14 clang++-14 ninja; do
@@ -33,11 +35,11 @@ start=$(date +%s)
 configure_and_build asan
 asan_built=$(date +%s)
 failed=()
-ctest --preset asan -j"$jobs" || failed+=("address tests")
+ctest --preset asan -j"$test_jobs" || failed+=("address tests")
 asan_done=$(date +%s)
 
 if [ "$fuzz_seconds" -gt 0 ]; then
-  scripts/fuzz.sh build-asan "$fuzz_seconds" || failed+=("fuzzing")
+  FUZZ_JOBS=${FUZZ_JOBS:-$jobs} scripts/fuzz.sh build-asan "$fuzz_seconds" || failed+=("fuzzing")
 fi
 fuzz_done=$(date +%s)
 
@@ -47,7 +49,7 @@ tsan_built=$(date +%s)
 # randomization; run without randomization where the system allows it.
 no_aslr=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
-"${no_aslr[@]}" ctest --preset tsan -j"$jobs" || failed+=("thread tests")
+"${no_aslr[@]}" ctest --preset tsan -j"$test_jobs" || failed+=("thread tests")
 tsan_done=$(date +%s)
 
 echo "sanitizers: address build $((asan_built - start)) s, tests $((asan_done - asan_built)) s," \

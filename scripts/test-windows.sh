@@ -2,9 +2,11 @@
 # Cross-builds the 32-bit Windows DLL and its tests with MinGW-w64 (preset windows) and runs
 # them under Wine, in a fresh Wine prefix of the build's own. Installs nothing: scripts/test.sh
 # runs scripts/install-deps.sh windows first.
+#   JOBS=N, TEST_JOBS=N   compile jobs and tests at once, as for scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+test_jobs=${TEST_JOBS:-$((2 * jobs))}
 build=build-windows   # the preset's folder
 
 for tool in i686-w64-mingw32-g++-posix wine wineboot wineserver; do
@@ -29,7 +31,7 @@ wineboot -i >/dev/null 2>&1   # the prefix's server stays up for the tests
 booted=$(date +%s)
 
 status=0
-ctest --preset windows -j"$jobs" || status=$?
+ctest --preset windows -j"$test_jobs" || status=$?
 wineserver -w
 done_at=$(date +%s)
 echo "windows: build $((built - start)) s, wine prefix $((booted - built)) s, tests $((done_at - booted)) s"

@@ -5,10 +5,14 @@
 # of each stage, or why it did not run.
 #   scripts/test.sh            every stage (CI)
 #   scripts/test.sh --quick    the native build and suite only (the daily loop)
+#   JOBS=N        compile jobs (default: the number of processors)
+#   TEST_JOBS=N   tests run at once (default: twice JOBS; most of the longer tests wait on
+#                 a socket, a process or the browser rather than compute)
 # The builds are the presets of CMakePresets.json: native, asan, tsan, windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+export JOBS=${JOBS:-$(nproc)}
+export TEST_JOBS=${TEST_JOBS:-$((2 * JOBS))}
 
 quick=no
 for arg in "$@"; do
@@ -42,7 +46,7 @@ stage() {  # name command...
 }
 
 native_build() {
-  cmake --preset native >/dev/null && cmake --build --preset native -j"$jobs"
+  cmake --preset native >/dev/null && cmake --build --preset native -j"$JOBS"
 }
 
 if [ "$quick" = yes ]; then
@@ -51,7 +55,7 @@ else
   stage packages scripts/install-deps.sh tests sanitize windows
 fi
 stage "native build" native_build
-stage "native tests" ctest --preset native -j"$jobs"
+stage "native tests" ctest --preset native -j"$TEST_JOBS"
 if [ "$quick" = yes ]; then
   stage_result[sanitizers]="skipped (--quick)"
   stage_result[windows]="skipped (--quick)"
