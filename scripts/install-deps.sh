@@ -13,7 +13,9 @@ packages=(cmake make g++ binutils pkg-config
 windows=no
 for word in "$@"; do
   case "$word" in
-    tests) packages+=(libgtest-dev libgmock-dev chromium chromium-driver python3-selenium) ;;
+    # netbase gives /etc/hosts, by which Selenium reaches its driver at localhost.
+    tests) packages+=(libgtest-dev libgmock-dev chromium chromium-driver python3-selenium
+                      netbase) ;;
     windows) windows=yes; packages+=(g++-mingw-w64-i686 googletest wine wine32) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;
