@@ -38,7 +38,8 @@ class CountingSystemClock final : public IClock {
     paused_ += ms;
     const auto start = std::chrono::steady_clock::now();
     system_->SleepMs(ms);
-    slept_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    slept_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   uint64_t PausedMs() const { return paused_; }
   double SleptMs() const { return slept_; }

@@ -41,8 +41,9 @@ void Uncount(size_t size) { TheCounters().live.fetch_sub(size, std::memory_order
 void* Allocate(size_t size, size_t align, bool nothrow) {
   if (size == 0) size = 1;
   const size_t front = align < kHeader ? kHeader : align;
-  void* base = align <= kHeader ? std::malloc(front + size)
-                                : std::aligned_alloc(align, ((front + size + align - 1) / align) * align);
+  void* base = align <= kHeader
+                   ? std::malloc(front + size)
+                   : std::aligned_alloc(align, ((front + size + align - 1) / align) * align);
   if (base == nullptr) {
     if (nothrow) return nullptr;
     throw std::bad_alloc();
@@ -97,8 +98,12 @@ AllocationWindow::Result AllocationWindow::Take() const {
 
 void* operator new(size_t size) { return Allocate(size, kHeader, false); }
 void* operator new[](size_t size) { return Allocate(size, kHeader, false); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kHeader, true); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size, kHeader, true); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size, kHeader, true);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size, kHeader, true);
+}
 void* operator new(size_t size, std::align_val_t align) {
   return Allocate(size, static_cast<size_t>(align), false);
 }

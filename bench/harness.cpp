@@ -18,8 +18,8 @@ double WallSeconds() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-void SetExactCounters(benchmark::State& state, const RowInfo& info, size_t allocated,
-                      size_t calls, size_t peakAbove, double pausedMs) {
+void SetExactCounters(benchmark::State& state, const RowInfo& info, size_t allocated, size_t calls,
+                      size_t peakAbove, double pausedMs) {
   const double bytes = info.bytes != 0 ? static_cast<double>(info.bytes) : 1.0;
   state.counters["bytes"] = static_cast<double>(info.bytes);
   state.counters["alloc_x"] = static_cast<double>(allocated) / bytes;

@@ -45,8 +45,8 @@ struct RowInfo {
 /// Runs `first` and answers the bytes it left allocated.
 double RetainedBy(const std::function<void()>& first);
 
-void SetExactCounters(benchmark::State& state, const RowInfo& info, size_t allocated,
-                      size_t calls, size_t peakAbove, double pausedMs);
+void SetExactCounters(benchmark::State& state, const RowInfo& info, size_t allocated, size_t calls,
+                      size_t peakAbove, double pausedMs);
 
 template <typename Op, typename Floor>
 void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& floor);

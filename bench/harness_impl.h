@@ -58,8 +58,7 @@ void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& fl
     state.SetIterationTime(opTime / static_cast<double>(batch));
   }
   state.counters["ratio"] = floorTotal > 0 ? opTotal / floorTotal : 0;
-  state.counters["floor_us"] =
-      1e6 * floorTotal / static_cast<double>(state.iterations() * batch);
+  state.counters["floor_us"] = 1e6 * floorTotal / static_cast<double>(state.iterations() * batch);
   SetExactCounters(state, info, one.allocated, one.calls, one.peakAbove,
                    static_cast<double>(pausedMs));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

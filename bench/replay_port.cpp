@@ -13,8 +13,7 @@ void ReplayPort::SetAnswer(Request request, Blocks blocks) {
 
 void* ReplayPort::DeletingDestructor(uint32_t /*flags*/) { return this; }
 
-uint32_t ReplayPort::Read(uint8_t* buffer, uint32_t size, uint32_t* count,
-                          uint32_t /*timeoutMs*/) {
+uint32_t ReplayPort::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t /*timeoutMs*/) {
   *count = 0;
   if (current_ == nullptr || awaitingAck_ || block_ >= current_->size()) {
     return PALVEX_PORT_TIMEOUT;
@@ -60,9 +59,10 @@ void ReplayPort::Start(const uint8_t* b, uint32_t count) {
     answer = &answers_[static_cast<size_t>(Request::SettingMode)];
   } else if (count >= 6 && b[0] == 0x1D && b[2] == 0x49 && (b[1] == 0x28 || b[1] == 0x38)) {
     const bool longField = b[1] == 0x38;
-    const uint64_t field = longField ? (uint64_t{b[3]} | uint64_t{b[4]} << 8 |
-                                        uint64_t{b[5]} << 16 | uint64_t{b[6]} << 24)
-                                     : (uint64_t{b[3]} | uint64_t{b[4]} << 8);
+    const uint64_t field =
+        longField
+            ? (uint64_t{b[3]} | uint64_t{b[4]} << 8 | uint64_t{b[5]} << 16 | uint64_t{b[6]} << 24)
+            : (uint64_t{b[3]} | uint64_t{b[4]} << 8);
     const size_t head = longField ? 7 : 5;
     const uint64_t total = head + field;
     if (total > count) rest_ = total - count;
@@ -73,8 +73,8 @@ void ReplayPort::Start(const uint8_t* b, uint32_t count) {
       case 50: request = Request::WriteInfo; break;
       case 51: request = Request::StoreBlock; break;
       case 52:
-        request = count > head + 2 && b[head + 2] == 0x00 ? Request::ReadBlockRaw
-                                                          : Request::ReadBlockHex;
+        request =
+            count > head + 2 && b[head + 2] == 0x00 ? Request::ReadBlockRaw : Request::ReadBlockHex;
         break;
       case 53: request = Request::DeleteBlock; break;
       case 54: request = Request::BlockList; break;

@@ -54,7 +54,7 @@ class ReplayPort final : public IPort {
   size_t block_ = 0;                 // its block being read
   size_t offset_ = 0;                // bytes of that block already read
   bool awaitingAck_ = false;
-  uint64_t rest_ = 0;                // bytes of the current command still to be written
+  uint64_t rest_ = 0;  // bytes of the current command still to be written
 };
 
 }  // namespace bench

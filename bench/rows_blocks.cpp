@@ -61,7 +61,8 @@ void GetBlockRow(benchmark::State& state, PortKind port, size_t size, bool raw) 
     return;
   }
   double required = 0;
-  for (const Bytes& piece : answer) required += kRetryPauseMs * PartialReads(piece.size(), kLinkReadSize);
+  for (const Bytes& piece : answer)
+    required += kRetryPauseMs * PartialReads(piece.size(), kLinkReadSize);
   RowInfo info = rig.Info(size, required);
   info.retainedBytes = retained;
   RunPaired(state, info, read, [&] {
@@ -79,9 +80,9 @@ void RegisterBlockRows() {
   for (size_t size : {64 * KiB, MiB, 16 * MiB}) {
     for (PortKind port : {PortKind::Replay, PortKind::Sim}) {
       const std::string tail = SizeName(size) + "/" + PortName(port);
-      benchmark::RegisterBenchmark(("SetBlockData/" + tail).c_str(),
-                                   [=](benchmark::State& state) { SetBlockRow(state, port, size); })
-          ->UseManualTime();
+      benchmark::RegisterBenchmark(("SetBlockData/" + tail).c_str(), [=](benchmark::State& state) {
+        SetBlockRow(state, port, size);
+      })->UseManualTime();
       for (bool raw : {true, false}) {
         const std::string name = std::string("GetBlockData/") + (raw ? "raw/" : "hex/") + tail;
         benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {

@@ -28,8 +28,8 @@ void GetCommandRow(benchmark::State& state, size_t size) {
   const uint32_t capacity = static_cast<uint32_t>(buffer.size());
   auto build = [&] {
     uint32_t length = capacity;
-    return engine.GetCommand(PALVEX_COMMAND_BLOCK_DATA, 0x00, &params, sizeof params,
-                             buffer.data(), &length);
+    return engine.GetCommand(PALVEX_COMMAND_BLOCK_DATA, 0x00, &params, sizeof params, buffer.data(),
+                             &length);
   };
   if (build() != PALVEX_SUCCESS) {
     state.SkipWithError("GetCommand failed");

@@ -28,7 +28,8 @@ void ParseRow(benchmark::State& state, size_t size) {
   }
   RowInfo info;
   info.bytes = text.size();
-  RunPaired(state, info, [&] { host->Parse(data, length); }, [&] { FloorParse(text); });
+  RunPaired(
+      state, info, [&] { host->Parse(data, length); }, [&] { FloorParse(text); });
 }
 
 void SerializeRow(benchmark::State& state, size_t size) {
@@ -41,8 +42,7 @@ void SerializeRow(benchmark::State& state, size_t size) {
   std::vector<uint8_t> buffer(text.size());
   uint32_t needed = 0;
   host->Serialize(nullptr, 0, &needed);
-  if (needed != text.size() ||
-      host->Serialize(buffer.data(), needed, &needed) != PALVEX_SUCCESS ||
+  if (needed != text.size() || host->Serialize(buffer.data(), needed, &needed) != PALVEX_SUCCESS ||
       std::memcmp(buffer.data(), text.data(), text.size()) != 0) {
     state.SkipWithError("Serialize gave another text");
     return;

@@ -25,7 +25,8 @@ void LoadRow(benchmark::State& state, PortKind port, size_t size, size_t blockSi
   // Mode in, the request and mode out each pause between send and read; every block
   // longer than one Read costs a retry pause per further piece.
   double required = 3 * kSendToReadPauseMs;
-  for (const Bytes& block : blocks) required += kRetryPauseMs * PartialReads(block.size(), kLinkReadSize);
+  for (const Bytes& block : blocks)
+    required += kRetryPauseMs * PartialReads(block.size(), kLinkReadSize);
 
   int32_t first = 0;
   RowInfo info = rig.Info(text.size(), required);
@@ -35,8 +36,8 @@ void LoadRow(benchmark::State& state, PortKind port, size_t size, size_t blockSi
     state.SkipWithError("Load failed");
     return;
   }
-  RunPaired(state, info, [&] { rig.engine->Load(0); },
-            [&] { FloorParse(text); });
+  RunPaired(
+      state, info, [&] { rig.engine->Load(0); }, [&] { FloorParse(text); });
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ void RegisterLoadRows() {
       const size_t blockSize = !multi ? 0 : size >= 16 * KiB ? 4 * KiB : 256;
       for (PortKind port : {PortKind::Replay, PortKind::Sim}) {
         const std::string name = "Load/" + SizeName(size) + "/" +
-                                 (multi ? "blocks_of_" + SizeName(blockSize) : "one_block") +
-                                 "/" + PortName(port);
+                                 (multi ? "blocks_of_" + SizeName(blockSize) : "one_block") + "/" +
+                                 PortName(port);
         benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
           LoadRow(state, port, size, blockSize);
         })->UseManualTime();

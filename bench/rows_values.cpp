@@ -20,7 +20,8 @@ picojson::value* FloorFind(picojson::value& root, const std::string& path) {
   size_t start = 0;
   for (;;) {
     const size_t slash = path.find('/', start);
-    const std::string head = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string head =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     picojson::object& object = current->get<picojson::object>();
     const auto found = object.find(head);
     if (found == object.end()) return nullptr;
@@ -62,8 +63,7 @@ void ValueRow(benchmark::State& state, const std::string& key, bool set) {
         });
   } else {
     RunPaired(
-        state, info,
-        [&] { rig.engine->GetValue(key.data(), keyLength, buffer.data(), 256); },
+        state, info, [&] { rig.engine->GetValue(key.data(), keyLength, buffer.data(), 256); },
         [&] {
           const std::string& value = FloorFind(floorDocument, key)->get<std::string>();
           std::memcpy(buffer.data(), value.data(), value.size() + 1);

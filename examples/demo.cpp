@@ -65,9 +65,8 @@ int main() {
   const char* name1 = "Logo";
   const char* name2 = "Header";
   const uint8_t block[] = {0x1B, 0x40, 0x50, 0x41, 0x4C, 0x56, 0x45, 0x58, 0x00, 0xFF};
-  ok &= Step("SetBlockData Logo/Header",
-             SetBlockData(engine, name1, Length(name1), name2, Length(name2), block,
-                          sizeof block, 0));
+  ok &= Step("SetBlockData Logo/Header", SetBlockData(engine, name1, Length(name1), name2,
+                                                      Length(name2), block, sizeof block, 0));
 
   IJSONParser* info = nullptr;
   ok &= Step("GetBlockDataInfo", GetBlockDataInfo(engine, &info));
@@ -76,8 +75,8 @@ int main() {
   uint8_t buffer[64] = {};
   uint32_t dataLength = 0;
   ok &= Step("GetBlockData Logo/Header (hex)",
-             GetBlockData(engine, name1, Length(name1), name2, Length(name2), buffer,
-                          sizeof buffer, &dataLength, 0));
+             GetBlockData(engine, name1, Length(name1), name2, Length(name2), buffer, sizeof buffer,
+                          &dataLength, 0));
   std::printf("  %u bytes:", dataLength);
   for (uint32_t i = 0; i < dataLength && i < sizeof buffer; ++i) std::printf(" %02X", buffer[i]);
   std::printf("%s\n", dataLength == sizeof block && std::memcmp(buffer, block, sizeof block) == 0

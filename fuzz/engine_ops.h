@@ -55,10 +55,8 @@ inline bool IsResultCode(int32_t code) {
     case PALVEX_ERROR_MALFORMED:
     case PALVEX_ERROR_NOT_FOUND:
     case PALVEX_ERROR_NO_ENGINE:
-    case PALVEX_ERROR_UNSUPPORTED:
-      return true;
-    default:
-      return false;
+    case PALVEX_ERROR_UNSUPPORTED: return true;
+    default: return false;
   }
 }
 
@@ -92,11 +90,8 @@ inline EngineCall ReadEngineCall(FuzzInput& in) {
       call.name1 = BlockName(in);
       call.name2 = BlockName(in);
       break;
-    case EngineOp::kSetDeviceInfo:
-      call.kind = in.Byte() % 3;
-      break;
-    default:
-      break;
+    case EngineOp::kSetDeviceInfo: call.kind = in.Byte() % 3; break;
+    default: break;
   }
   return call;
 }
@@ -120,11 +115,8 @@ inline void WriteEngineCall(FuzzOutput& out, const EngineCall& call) {
       name(call.name1);
       name(call.name2);
       break;
-    case EngineOp::kSetDeviceInfo:
-      out.Byte(call.kind);
-      break;
-    default:
-      break;
+    case EngineOp::kSetDeviceInfo: out.Byte(call.kind); break;
+    default: break;
   }
 }
 
@@ -143,7 +135,8 @@ inline int32_t RunEngineCall(CPalvex& engine, const EngineCall& call) {
     case EngineOp::kLoad:
     case EngineOp::kLoadExtended:
       result = api.Load(call.op == EngineOp::kLoadExtended ? 1 : 0);
-      if (result != PALVEX_SUCCESS) FUZZ_CHECK(!api.IsLoad(), "a failed Load leaves nothing loaded");
+      if (result != PALVEX_SUCCESS)
+        FUZZ_CHECK(!api.IsLoad(), "a failed Load leaves nothing loaded");
       break;
     case EngineOp::kGetBlockData: {
       GuardedBuffer buffer(call.size);

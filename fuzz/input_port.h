@@ -29,10 +29,10 @@
 enum class PortEvent { kRead, kWrite, kPrepareSend, kBeginTransfer, kEndTransfer };
 
 /// Every failure status of the port contract, one unlisted status and the time-out again.
-constexpr uint32_t kFailureStatuses[16] = {
-    0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u, 0x80000004u, 0x80000005u,
-    0x80000006u, 0x80000007u, 0x80000008u, 0x80000009u, 0x8000000Au, 0x8000000Bu,
-    0x8000000Cu, 0x8000000Du, 0x8000FFFFu, 0x80000003u};
+constexpr uint32_t kFailureStatuses[16] = {0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u,
+                                           0x80000004u, 0x80000005u, 0x80000006u, 0x80000007u,
+                                           0x80000008u, 0x80000009u, 0x8000000Au, 0x8000000Bu,
+                                           0x8000000Cu, 0x8000000Du, 0x8000FFFFu, 0x80000003u};
 
 class InputPort final : public IPort {
  public:
@@ -58,8 +58,8 @@ class InputPort final : public IPort {
       reported_ = static_cast<uint32_t>(piece_.size());
       if ((s & 0x08) != 0) reported_ += static_cast<uint32_t>(in_.U16()) + 1;
       if ((s & 0x10) != 0) reported_ = 0xFFFFFFFFu;
-      static constexpr uint32_t kStatuses[4] = {PALVEX_PORT_OK, PALVEX_PORT_OK,
-                                                PALVEX_PORT_TIMEOUT, PALVEX_PORT_NO_DATA};
+      static constexpr uint32_t kStatuses[4] = {PALVEX_PORT_OK, PALVEX_PORT_OK, PALVEX_PORT_TIMEOUT,
+                                                PALVEX_PORT_NO_DATA};
       status_ = kStatuses[s & 0x03];
       repeats_ = 1 + ((s & 0x20) != 0 ? in_.Byte() : 0);
     }

@@ -23,8 +23,8 @@ constexpr uint32_t kUntouched = 0xDEADBEEFu;
 
 // Keys that a text is likely to hold, and the path forms that matter; other keys are
 // raw bytes of the input.
-const char* const kKeys[] = {"a", "b", "a/b", "a/b/c", "Rev", "FormatName", "list", "list/",
-                             "/a", "a//b", "", "/", "x"};
+const char* const kKeys[] = {"a",     "b",  "a/b",  "a/b/c", "Rev", "FormatName", "list",
+                             "list/", "/a", "a//b", "",      "/",   "x"};
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 std::string Key(FuzzInput& in) {
@@ -106,7 +106,8 @@ void CheckGetString(IJSONParser& host, CJSONParser& document, FuzzInput& in) {
                                         static_cast<uint32_t>(buffer.Size()), &needed);
   FUZZ_CHECK(buffer.GuardsIntact(), "guards");
   if (keyLength == 0) {
-    FUZZ_CHECK(result == PALVEX_ERROR_INVALID_ARGUMENT && needed == kUntouched && buffer.Untouched(),
+    FUZZ_CHECK(result == PALVEX_ERROR_INVALID_ARGUMENT && needed == kUntouched &&
+                   buffer.Untouched(),
                "key length 0");
     return;
   }
@@ -162,10 +163,10 @@ void CheckArrays(IJSONParser& host, CJSONParser& document, FuzzInput& in) {
     FUZZ_CHECK(expected == "kept", "the engine form keeps its text on a failure");
     return;
   }
-  const size_t length = expected == "kept" && sizeResult == PALVEX_SUCCESS &&
-                                index >= static_cast<uint32_t>(count)
-                            ? 0
-                            : expected.size();
+  const size_t length =
+      expected == "kept" && sizeResult == PALVEX_SUCCESS && index >= static_cast<uint32_t>(count)
+          ? 0
+          : expected.size();
   FUZZ_CHECK(needed == length + 1, "needed size counts a zero it does not write");
   if (buffer.Size() < needed) {
     FUZZ_CHECK(result == PALVEX_ERROR_BUFFER_TOO_SMALL && buffer.Untouched(), "too small");

@@ -51,8 +51,9 @@ bool ReplySeeds(const std::string& dir) {
   ok &= Write(dir, t, "status-byte", Reply(1, 0, {{0x00}}));
   ok &= Write(dir, t, "status-text", Reply(1, 1, {{0x37, 0x42, 0x30, 0x00}}));
   ok &= Write(dir, t, "info-plain", Reply(2, 0, {{0x37, 0x7E, 0x40, '{', '}', 0x00}}));
-  ok &= Write(dir, t, "info-blocks",
-              Reply(2, 0, {{0x37, 0x7E, 0x41, '{', '"', 0x00}, {0x37, 0x7E, 0x40, 'a', '"', 0x00}}));
+  ok &=
+      Write(dir, t, "info-blocks",
+            Reply(2, 0, {{0x37, 0x7E, 0x41, '{', '"', 0x00}, {0x37, 0x7E, 0x40, 'a', '"', 0x00}}));
   ok &= Write(dir, t, "info-extended", Reply(2, 6, {{0x53, 0x24, 0x40, 0x02, 0x00, '{', '}'}}));
   ok &= Write(dir, t, "write-accepted", Reply(2, 1, {{0x3F, 0x20, 0x30, 0x00}}));
   ok &= Write(dir, t, "block-hex", Reply(2, 3, {{0x3F, 0x70, 0x40, '4', '1', 0x00}}));
@@ -77,10 +78,11 @@ bool DocumentSeeds(const std::string& dir) {
               Document(R"({"list":[{"a":"x","b":{"c":"y"}},{"a":"z"},3],"a":{"b":{"c":"d"}}})",
                        {5, 6, 1, 0, 0, 1, 2, 6, 6, 1, 9, 3, 4, 0, 1, 2}));
   ok &= Write(dir, t, "changes",
-              Document(R"({"a":"1","b":{"x":"2"}})",
-                       {7, 0, 1, 3, 'n', 'e', 'w', 8, 3, 0, 1, 2, 'v', 9, 1, 3, 1, 2, 1, 4, 2, 1, 5}));
-  ok &= Write(dir, t, "values", Document(R"({"n":-0.5e3,"t":true,"z":null,"s":"\u00e9\n"})",
-                                         {3, 2, 0, 13, 1, 's', 1, 2, 1, 0}));
+              Document(R"({"a":"1","b":{"x":"2"}})", {7,   0, 1, 3, 'n', 'e', 'w', 8, 3, 0, 1, 2,
+                                                      'v', 9, 1, 3, 1,   2,   1,   4, 2, 1, 5}));
+  ok &= Write(dir, t, "values",
+              Document(R"({"n":-0.5e3,"t":true,"z":null,"s":"\u00e9\n"})",
+                       {3, 2, 0, 13, 1, 's', 1, 2, 1, 0}));
   ok &= Write(dir, t, "malformed", Document(R"({"a":[1,2,{"b":})", {8, 0, 1, 1, 'v', 0}));
   return ok;
 }
@@ -138,11 +140,12 @@ bool EnginePortSeeds(const std::string& dir) {
                                      palvex::sim::CommandKind::DeviceInfoRequest),
                                  palvex::sim::Fault::Late(2500));
               }));
-  ok &= Write(dir, t, "mode-in-retried",
-              Recorded({Call(EngineOp::kModeIn)}, 0, false, [](palvex::sim::SimPrinter& printer) {
-                printer.AddFault(palvex::sim::ExchangeSelector::Of(palvex::sim::CommandKind::ModeIn),
-                                 palvex::sim::Fault::Silent());
-              }));
+  ok &=
+      Write(dir, t, "mode-in-retried",
+            Recorded({Call(EngineOp::kModeIn)}, 0, false, [](palvex::sim::SimPrinter& printer) {
+              printer.AddFault(palvex::sim::ExchangeSelector::Of(palvex::sim::CommandKind::ModeIn),
+                               palvex::sim::Fault::Silent());
+            }));
   ok &= Write(dir, t, "modes-write",
               Recorded({Call(EngineOp::kModeIn), Call(EngineOp::kSetDeviceInfo),
                         Call(EngineOp::kModeOut)},
@@ -158,16 +161,57 @@ bool SequenceSeeds(const std::string& dir) {
   plain.Byte(0).Byte(0).Byte(0).Byte(2).Byte(2).Byte(1).Byte(2).Byte(0).Byte(12);
   ok &= Write(dir, t, "load-values", plain);
   FuzzOutput blocks;
-  blocks.Byte(1).Byte(7)                                       // blocks of 8 bytes
-      .Byte(5).Byte(2).Byte(2).ShortBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}).Byte(1)
-      .Byte(6).Byte(2).Byte(2).Byte(0).U16(64).Byte(1)
-      .Byte(6).Byte(2).Byte(2).Byte(0).U16(64).Byte(0)
-      .Byte(8).Byte(7).Byte(2).Byte(2).Byte(8);
+  blocks.Byte(1)
+      .Byte(7)  // blocks of 8 bytes
+      .Byte(5)
+      .Byte(2)
+      .Byte(2)
+      .ShortBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+      .Byte(1)
+      .Byte(6)
+      .Byte(2)
+      .Byte(2)
+      .Byte(0)
+      .U16(64)
+      .Byte(1)
+      .Byte(6)
+      .Byte(2)
+      .Byte(2)
+      .Byte(0)
+      .U16(64)
+      .Byte(0)
+      .Byte(8)
+      .Byte(7)
+      .Byte(2)
+      .Byte(2)
+      .Byte(8);
   ok &= Write(dir, t, "blocks", blocks);
   FuzzOutput changes;
-  changes.Byte(0).Byte(0).Byte(0).Byte(3).Byte(3).ShortText("7").Byte(1).Byte(4).Byte(1)
-      .Byte(0).Byte(1).Byte(9).Byte(1).Byte(10).Byte(3).Byte(0x55).ShortText("{}")
-      .ShortText("").ShortText("").Byte(0).Byte(11).Byte(1).Byte(7).ShortText("x").Byte(1);
+  changes.Byte(0)
+      .Byte(0)
+      .Byte(0)
+      .Byte(3)
+      .Byte(3)
+      .ShortText("7")
+      .Byte(1)
+      .Byte(4)
+      .Byte(1)
+      .Byte(0)
+      .Byte(1)
+      .Byte(9)
+      .Byte(1)
+      .Byte(10)
+      .Byte(3)
+      .Byte(0x55)
+      .ShortText("{}")
+      .ShortText("")
+      .ShortText("")
+      .Byte(0)
+      .Byte(11)
+      .Byte(1)
+      .Byte(7)
+      .ShortText("x")
+      .Byte(1);
   ok &= Write(dir, t, "changes", changes);
   FuzzOutput faulty;
   faulty.Byte(0).Byte(13).Byte(1).Byte(2).Byte(3).Byte(1).Byte(0).Byte(0).Byte(0).Byte(0);
@@ -183,6 +227,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = ReplySeeds(dir) && DocumentSeeds(dir) && EnginePortSeeds(dir) && SequenceSeeds(dir);
+  const bool ok =
+      ReplySeeds(dir) && DocumentSeeds(dir) && EnginePortSeeds(dir) && SequenceSeeds(dir);
   return ok ? 0 : 1;
 }

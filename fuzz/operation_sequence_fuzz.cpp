@@ -29,8 +29,15 @@ using palvex::sim::ExchangeSelector;
 using palvex::sim::Fault;
 using palvex::sim::SimPrinter;
 
-const char* const kKeys[] = {"FormatName", "Rev", "Printer/Model", "Setting/Density",
-                             "Interface/IPAddress", "Printer", "Missing", "New/Member", "Rev/",
+const char* const kKeys[] = {"FormatName",
+                             "Rev",
+                             "Printer/Model",
+                             "Setting/Density",
+                             "Interface/IPAddress",
+                             "Printer",
+                             "Missing",
+                             "New/Member",
+                             "Rev/",
                              "/Rev"};
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -59,7 +66,9 @@ Fault AnyFault(FuzzInput& in) {
 class Sequence {
  public:
   explicit Sequence(FuzzInput& in)
-      : in(in), clock(MakeVirtualClock()), printer([this] { return clock->NowMs(); }),
+      : in(in),
+        clock(MakeVirtualClock()),
+        printer([this] { return clock->NowMs(); }),
         engine(&printer, clock) {
     const uint8_t setup = in.Byte();
     if ((setup & 0x01) != 0) printer.SetBlockSize(1 + in.Byte() % 64);
@@ -90,9 +99,9 @@ class Sequence {
       case 3: {
         const std::string key = Key(in);
         const std::string value = in.ShortText();
-        const int32_t result = api.SetValue(key.data(), static_cast<uint32_t>(key.size()),
-                                            value.data(), static_cast<uint32_t>(value.size()),
-                                            in.Byte() % 4);
+        const int32_t result =
+            api.SetValue(key.data(), static_cast<uint32_t>(key.size()), value.data(),
+                         static_cast<uint32_t>(value.size()), in.Byte() % 4);
         FUZZ_CHECK(IsResultCode(result), "a listed result code");
         break;
       }
@@ -220,13 +229,14 @@ class Sequence {
     record.name2Length = static_cast<uint32_t>(name2.size());
     record.blockData = data.empty() ? nullptr : data.data();
     record.blockDataLength = static_cast<uint32_t>(data.size());
-    const void* argument = kind == 51 ? static_cast<const void*>(&record)
-                                      : (data.empty() ? nullptr : data.data());
+    const void* argument =
+        kind == 51 ? static_cast<const void*>(&record) : (data.empty() ? nullptr : data.data());
     const uint32_t argumentLength =
         kind == 51 ? (in.Bool() ? 0u : sizeof record) : static_cast<uint32_t>(data.size());
 
     uint32_t needed = 0;
-    const int32_t query = api.GetCommand(kind, parameter, argument, argumentLength, nullptr, &needed);
+    const int32_t query =
+        api.GetCommand(kind, parameter, argument, argumentLength, nullptr, &needed);
     Expect(query);
     if (query != PALVEX_ERROR_BUFFER_TOO_SMALL) return;
     const uint32_t size = needed - in.Byte() % 2;

@@ -19,7 +19,8 @@ class RecordingPort final : public IPort {
 
   uint32_t Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) override {
     const uint32_t status = inner_.Read(buffer, size, count, timeoutMs);
-    if (status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT || status == PALVEX_PORT_NO_DATA) {
+    if (status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT ||
+        status == PALVEX_PORT_NO_DATA) {
       const uint8_t form = status == PALVEX_PORT_OK ? 0 : status == PALVEX_PORT_TIMEOUT ? 2 : 3;
       const uint32_t length = *count;
       out_.Byte(static_cast<uint8_t>(form | (length > 0xFF ? 0x04 : 0)));

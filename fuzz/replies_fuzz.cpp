@@ -37,7 +37,9 @@ uint8_t PickCode(FuzzInput& in, const Bytes& known) {
   return choice < known.size() ? known[choice] : in.Byte();
 }
 
-Bytes ToBytes(const ByteBuffer& buffer) { return Bytes(buffer.Data(), buffer.Data() + buffer.Size()); }
+Bytes ToBytes(const ByteBuffer& buffer) {
+  return Bytes(buffer.Data(), buffer.Data() + buffer.Size());
+}
 
 Bytes Cat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -51,7 +53,8 @@ Bytes ExpectedCommand(Family family, uint8_t function, uint8_t m, const Bytes& d
   switch (family) {
     case Family::kRealTime: {
       Bytes bytes = Cat({0x10, 0x14, function}, data);
-      if (function == 6 || function == 8) bytes = Cat(bytes, {0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08});
+      if (function == 6 || function == 8)
+        bytes = Cat(bytes, {0x01, 0x03, 0x14, 0x01, 0x06, 0x02, 0x08});
       return bytes;
     }
     case Family::kTransmitStatus:
@@ -138,9 +141,10 @@ bool EndsWith(const Bytes& whole, const Bytes& tail, size_t dropLast) {
 
 void CheckParses(Family family, FuzzInput& in) {
   std::unique_ptr<IParser> parser = NewParser(family);
-  const uint8_t function = PickCode(in, family == Family::kRealTime         ? kRealTimeCodes
-                                        : family == Family::kTransmitStatus ? kStatusCodes
-                                                                            : kDeviceInfoParserCodes);
+  const uint8_t function =
+      PickCode(in, family == Family::kRealTime         ? kRealTimeCodes
+                   : family == Family::kTransmitStatus ? kStatusCodes
+                                                       : kDeviceInfoParserCodes);
   parser->SetFunction(function);
   FUZZ_CHECK(parser->GetFunction() == function, "function code kept");
   FUZZ_CHECK(parser->GetData(nullptr) == PALVEX_ERROR_INVALID_ARGUMENT, "null output refused");
@@ -157,7 +161,8 @@ void CheckParses(Family family, FuzzInput& in) {
     ByteBuffer out{0xEE};
     const int32_t got = parser->GetData(&out);
     const Bytes now = ToBytes(out);
-    FUZZ_CHECK((got == PALVEX_SUCCESS) == !now.empty(), "GetData answers 1 exactly when it gives data");
+    FUZZ_CHECK((got == PALVEX_SUCCESS) == !now.empty(),
+               "GetData answers 1 exactly when it gives data");
 
     const bool accepted = result == kParseComplete || result == kParseMoreBlocks;
     FUZZ_CHECK(accepted || result == PALVEX_ERROR_NO_DATA || result == PALVEX_ERROR_MALFORMED ||
@@ -179,8 +184,7 @@ void CheckParses(Family family, FuzzInput& in) {
     }
 
     // The device-information parser adds each accepted block to what it holds.
-    FUZZ_CHECK(parser->GetFunction() == before ||
-                   (before == 149 && parser->GetFunction() == 49) ||
+    FUZZ_CHECK(parser->GetFunction() == before || (before == 149 && parser->GetFunction() == 49) ||
                    (before == 152 && parser->GetFunction() == 52),
                "function code only lowered from 149 or 152");
     if (!accepted) {

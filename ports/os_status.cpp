@@ -20,14 +20,10 @@ uint32_t StatusOnOpen(int err) {
     case EACCES:
     case EPERM:
     case EBUSY:
-    case EROFS:
-      return PALVEX_PORT_UNAVAILABLE;
-    case ETIMEDOUT:
-      return PALVEX_PORT_TIMEOUT;
-    case EINVAL:
-      return PALVEX_PORT_INVALID_ARGUMENT;
-    default:
-      return PALVEX_PORT_IO_ERROR;
+    case EROFS: return PALVEX_PORT_UNAVAILABLE;
+    case ETIMEDOUT: return PALVEX_PORT_TIMEOUT;
+    case EINVAL: return PALVEX_PORT_INVALID_ARGUMENT;
+    default: return PALVEX_PORT_IO_ERROR;
   }
 }
 
@@ -41,10 +37,8 @@ uint32_t StatusOnTransfer(int err, bool reading) {
     case ESHUTDOWN:
     case EIO:
     case ENODEV:
-    case ENXIO:
-      return PALVEX_PORT_DISCONNECTED;
-    default:
-      return reading ? PALVEX_PORT_READ_FAILED : PALVEX_PORT_WRITE_FAILED;
+    case ENXIO: return PALVEX_PORT_DISCONNECTED;
+    default: return reading ? PALVEX_PORT_READ_FAILED : PALVEX_PORT_WRITE_FAILED;
   }
 }
 
@@ -55,9 +49,7 @@ PortError OpenError(int err, const std::string& what) {
   return {StatusOnOpen(err), err, what + ": " + text + " (errno " + std::to_string(err) + ")"};
 }
 
-PortError PlainError(uint32_t status, const std::string& message) {
-  return {status, 0, message};
-}
+PortError PlainError(uint32_t status, const std::string& message) { return {status, 0, message}; }
 
 int32_t ResultOfPortStatus(uint32_t status) {
   if (status == PALVEX_PORT_OK) return PALVEX_SUCCESS;

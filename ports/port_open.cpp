@@ -48,8 +48,7 @@ PortPtr OpenPort(const std::string& uri, std::string* error, int32_t* result) {
 
 }  // namespace palvex::ports
 
-extern "C" int32_t palvex_port_open(const char* uri, IPort** port, char* error,
-                                    size_t errorSize) {
+extern "C" int32_t palvex_port_open(const char* uri, IPort** port, char* error, size_t errorSize) {
   using palvex::ports::CopyError;
   CopyError("", error, errorSize);
   if (port != nullptr) *port = nullptr;

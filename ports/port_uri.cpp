@@ -42,8 +42,8 @@ bool Refuse(const std::string& name, const std::string& value, std::string* erro
   return false;
 }
 
-bool StreamOption(const std::string& name, const std::string& value, StreamOptions* o,
-                  bool* known, std::string* error) {
+bool StreamOption(const std::string& name, const std::string& value, StreamOptions* o, bool* known,
+                  std::string* error) {
   if (name != "gap") return true;
   *known = true;
   const auto ms = Number(value, 1, 60000);

@@ -21,8 +21,7 @@ std::string OptionsText(const SerialOptions& o) {
 }
 
 bool ValidFrame(const SerialOptions& o) {
-  return o.dataBits >= 5 && o.dataBits <= 8 && (o.stopBits == 1 || o.stopBits == 2) &&
-         o.baud != 0;
+  return o.dataBits >= 5 && o.dataBits <= 8 && (o.stopBits == 1 || o.stopBits == 2) && o.baud != 0;
 }
 
 sp_parity ParityOf(Parity p) {
@@ -65,8 +64,8 @@ std::unique_ptr<detail::StreamCore> OpenListed(sp_port* port, const SerialOption
   sp_flush(port, SP_BUF_INPUT);
   int fd = -1;
   sp_get_port_handle(port, &fd);
-  return std::make_unique<detail::StreamCore>(fd, detail::StreamCore::Kind::Device,
-                                              o.quietGapMs, [port] {
+  return std::make_unique<detail::StreamCore>(fd, detail::StreamCore::Kind::Device, o.quietGapMs,
+                                              [port] {
                                                 sp_close(port);
                                                 sp_free_port(port);
                                               });
@@ -94,8 +93,8 @@ speed_t SpeedOf(uint32_t baud) {
 std::unique_ptr<detail::StreamCore> OpenTerminal(const SerialOptions& o, PortError* failure) {
   const speed_t speed = SpeedOf(o.baud);
   if (speed == B0) {
-    *failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT,
-                          "speed not supported for " + OptionsText(o));
+    *failure =
+        PlainError(PALVEX_PORT_INVALID_ARGUMENT, "speed not supported for " + OptionsText(o));
     return nullptr;
   }
   const int fd = open(o.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -131,8 +130,7 @@ std::unique_ptr<detail::StreamCore> OpenTerminal(const SerialOptions& o, PortErr
     return nullptr;
   }
   tcflush(fd, TCIFLUSH);
-  return std::make_unique<detail::StreamCore>(fd, detail::StreamCore::Kind::Device,
-                                              o.quietGapMs);
+  return std::make_unique<detail::StreamCore>(fd, detail::StreamCore::Kind::Device, o.quietGapMs);
 }
 
 }  // namespace

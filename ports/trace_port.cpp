@@ -34,8 +34,7 @@ TracePort::~TracePort() = default;
 void TracePort::Stamp(uint64_t atUs) {
   const uint64_t us = atUs - startUs_;
   char text[32];
-  std::snprintf(text, sizeof text, "[%6llu.%03llu] ",
-                static_cast<unsigned long long>(us / 1000),
+  std::snprintf(text, sizeof text, "[%6llu.%03llu] ", static_cast<unsigned long long>(us / 1000),
                 static_cast<unsigned long long>(us % 1000));
   out_ << text;
 }

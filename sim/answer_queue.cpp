@@ -12,8 +12,8 @@ void AnswerQueue::Push(Bytes bytes, uint32_t dueMs, bool endsBlock, uint64_t ans
   pieces.push_back({std::move(bytes), 0, dueMs, endsBlock, answer});
 }
 
-void AnswerQueue::PushBlock(const Bytes& block, uint32_t dueMs, size_t pieceSize,
-                            uint32_t gapMs, uint64_t answer) {
+void AnswerQueue::PushBlock(const Bytes& block, uint32_t dueMs, size_t pieceSize, uint32_t gapMs,
+                            uint64_t answer) {
   if (pieceSize == 0 || pieceSize >= block.size()) {
     Push(block, dueMs, true, answer);
     return;

@@ -56,8 +56,7 @@ CommandDecoder::Match CommandDecoder::TryDecode(size_t at, DecodedCommand* out,
   };
 
   switch (p[0]) {
-    case kAck:
-      return take(CommandKind::Ack, 1, 0, 1);
+    case kAck: return take(CommandKind::Ack, 1, 0, 1);
     case kEsc:
       if (avail < 2) return Match::Incomplete;
       return p[1] == 0x40 ? take(CommandKind::Reset, 2, 0, 2) : Match::NotACommand;
@@ -90,8 +89,7 @@ CommandDecoder::Match CommandDecoder::TryDecode(size_t at, DecodedCommand* out,
       const uint8_t function = p[3 + width];
       return take(DeviceInfoKind(function), total, function, 3 + width + 1);
     }
-    default:
-      return Match::NotACommand;
+    default: return Match::NotACommand;
   }
 }
 

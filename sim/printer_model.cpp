@@ -15,31 +15,20 @@ Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()
 
 std::vector<Bytes> PrinterModel::Answer(const DecodedCommand& command, bool refuse) {
   switch (command.kind) {
-    case CommandKind::Reset:
-      settingMode = false;
-      return {};
+    case CommandKind::Reset: settingMode = false; return {};
     case CommandKind::ModeIn:
     case CommandKind::ModeOut:
-    case CommandKind::RealTimeOther:
-      return RealTime(command, refuse);
-    case CommandKind::DeviceInfoRequest:
-      return DeviceInfo(command, refuse);
-    case CommandKind::DeviceInfoWrite:
-      return {WriteDocument(command, refuse)};
-    case CommandKind::BlockStore:
-      return {StoreBlock(command, refuse)};
-    case CommandKind::BlockGet:
-      return GetBlock(command, refuse);
-    case CommandKind::BlockDelete:
-      return {DeleteBlock(command, refuse)};
-    case CommandKind::BlockInfo:
-      return BlockList(refuse);
-    case CommandKind::TransmitStatus:
-      return TransmitStatus(command);
+    case CommandKind::RealTimeOther: return RealTime(command, refuse);
+    case CommandKind::DeviceInfoRequest: return DeviceInfo(command, refuse);
+    case CommandKind::DeviceInfoWrite: return {WriteDocument(command, refuse)};
+    case CommandKind::BlockStore: return {StoreBlock(command, refuse)};
+    case CommandKind::BlockGet: return GetBlock(command, refuse);
+    case CommandKind::BlockDelete: return {DeleteBlock(command, refuse)};
+    case CommandKind::BlockInfo: return BlockList(refuse);
+    case CommandKind::TransmitStatus: return TransmitStatus(command);
     case CommandKind::DeviceInfoOther:
     case CommandKind::Ack:
-    case CommandKind::Unknown:
-      return {};
+    case CommandKind::Unknown: return {};
   }
   return {};
 }
@@ -56,8 +45,8 @@ std::vector<Bytes> PrinterModel::RealTime(const DecodedCommand& command, bool re
 
 std::vector<Bytes> PrinterModel::DeviceInfo(const DecodedCommand& command, bool refuse) const {
   // m 0xFF is left out of the command, so an empty payload is the plain request too.
-  const bool prefixed = !command.payload.empty() && command.payload[0] == 0x01 &&
-                        !settings.plainFormOnly;
+  const bool prefixed =
+      !command.payload.empty() && command.payload[0] == 0x01 && !settings.plainFormOnly;
   const Bytes data = refuse ? Bytes{} : TextBytes(document.Text());
   if (prefixed && !data.empty()) return PrefixedBlocks(0x53, 0x24, data, settings.blockSize);
   return TerminatedBlocks(0x37, 0x7E, data, settings.blockSize);
@@ -79,8 +68,8 @@ Bytes PrinterModel::StoreBlock(const DecodedCommand& command, bool refuse) {
 
 std::vector<Bytes> PrinterModel::GetBlock(const DecodedCommand& command, bool refuse) const {
   auto request = ParseGet(command.payload);
-  auto block = request && !refuse ? blocks.Get(request->names.name1, request->names.name2)
-                                  : std::nullopt;
+  auto block =
+      request && !refuse ? blocks.Get(request->names.name1, request->names.name2) : std::nullopt;
   // A missing block is a hexadecimal answer without text, whichever form was asked for:
   // the raw form cannot carry zero bytes.
   if (!block || block->empty()) return TerminatedBlocks(0x3F, 0x70, {}, 0);

@@ -77,9 +77,7 @@ bool SimPrinter::State::QueueNextBlock(const std::optional<Fault>& fault, uint32
       case Fault::Kind::Silent:
         awaitingAck.clear();  // the printer stops in the middle of its answer
         return false;
-      case Fault::Kind::Late:
-        dueMs = arrivedMs + fault->delayMs;
-        break;
+      case Fault::Kind::Late: dueMs = arrivedMs + fault->delayMs; break;
       case Fault::Kind::Pieces:
         pieceSize = fault->pieceSize;
         pieceGapMs = fault->pieceGapMs;
@@ -88,8 +86,7 @@ bool SimPrinter::State::QueueNextBlock(const std::optional<Fault>& fault, uint32
         block = fault->garbage;
         awaitingAck.clear();
         break;
-      case Fault::Kind::Refuse:
-        break;  // already part of the answer
+      case Fault::Kind::Refuse: break;  // already part of the answer
     }
   }
   output.PushBlock(block, dueMs, pieceSize, pieceGapMs, tag);
@@ -97,8 +94,7 @@ bool SimPrinter::State::QueueNextBlock(const std::optional<Fault>& fault, uint32
 }
 
 uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
-                                            const std::optional<Fault>& fault,
-                                            uint32_t arrivedMs) {
+                                            const std::optional<Fault>& fault, uint32_t arrivedMs) {
   pieceSize = 0;
   pieceGapMs = 0;
   awaitingAck.assign(std::make_move_iterator(blocks.begin()),
@@ -110,8 +106,7 @@ uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
   return ++answerTag;
 }
 
-void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault,
-                                         uint32_t arrivedMs) {
+void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs) {
   if (awaitingAck.empty()) return;
   QueueNextBlock(fault, arrivedMs, answerTag);
 }
@@ -181,16 +176,12 @@ std::optional<Bytes> SimPrinter::Block(const Bytes& name1, const Bytes& name2) c
   return state->model.blocks.Get(name1, name2);
 }
 size_t SimPrinter::BlockCount() const { return state->model.blocks.Count(); }
-std::string SimPrinter::BlockListDocument() const {
-  return state->model.blocks.ListDocument();
-}
+std::string SimPrinter::BlockListDocument() const { return state->model.blocks.ListDocument(); }
 
 void SimPrinter::AddFault(const ExchangeSelector& at, const Fault& fault) {
   state->plan.Add(at, fault);
 }
-void SimPrinter::AddPortStatus(const PortStatusFault& fault) {
-  state->plan.AddPortStatus(fault);
-}
+void SimPrinter::AddPortStatus(const PortStatusFault& fault) { state->plan.AddPortStatus(fault); }
 void SimPrinter::ClearFaults() { state->plan.Clear(); }
 
 bool SimPrinter::InSettingMode() const { return state->model.settingMode; }

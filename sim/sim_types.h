@@ -15,20 +15,20 @@ using Bytes = std::vector<uint8_t>;
 
 /// What the printer made of the bytes it received.
 enum class CommandKind {
-  Reset,             ///< ESC @: no answer; ends the setting mode and any pending blocks
-  ModeIn,            ///< DLE DC4 6 with data 0x01 0x03: enter the setting mode
-  ModeOut,           ///< DLE DC4 6 with data 0x01 0x01: leave the setting mode
-  RealTimeOther,     ///< any other DLE DC4 command (function 6/8 with other data: answered)
-  DeviceInfoRequest, ///< GS ( I function 49: m 0x01 asks for the length-prefixed form
-  DeviceInfoWrite,   ///< GS 8 I function 50: a JSON text merged into the document
-  BlockStore,        ///< GS 8 I function 51: store a named block
-  BlockGet,          ///< GS ( I function 52: read a named block (hex or raw form)
-  BlockDelete,       ///< GS ( I function 53: delete a named block
-  BlockInfo,         ///< GS ( I function 54: the list of blocks as JSON
-  DeviceInfoOther,   ///< a framed GS ( I / GS 8 I command with any other function: no answer
-  TransmitStatus,    ///< GS r n: n 1 answers one status byte, n 81 "7B" text
-  Ack,               ///< the byte 0x06: releases the next block of a multi-block answer
-  Unknown,           ///< bytes that start no command (one record per run of such bytes)
+  Reset,              ///< ESC @: no answer; ends the setting mode and any pending blocks
+  ModeIn,             ///< DLE DC4 6 with data 0x01 0x03: enter the setting mode
+  ModeOut,            ///< DLE DC4 6 with data 0x01 0x01: leave the setting mode
+  RealTimeOther,      ///< any other DLE DC4 command (function 6/8 with other data: answered)
+  DeviceInfoRequest,  ///< GS ( I function 49: m 0x01 asks for the length-prefixed form
+  DeviceInfoWrite,    ///< GS 8 I function 50: a JSON text merged into the document
+  BlockStore,         ///< GS 8 I function 51: store a named block
+  BlockGet,           ///< GS ( I function 52: read a named block (hex or raw form)
+  BlockDelete,        ///< GS ( I function 53: delete a named block
+  BlockInfo,          ///< GS ( I function 54: the list of blocks as JSON
+  DeviceInfoOther,    ///< a framed GS ( I / GS 8 I command with any other function: no answer
+  TransmitStatus,     ///< GS r n: n 1 answers one status byte, n 81 "7B" text
+  Ack,                ///< the byte 0x06: releases the next block of a multi-block answer
+  Unknown,            ///< bytes that start no command (one record per run of such bytes)
 };
 
 /// One command as received: its kind, its exact bytes and the clock value when its last
@@ -64,7 +64,10 @@ struct ExchangeSelector {
   static ExchangeSelector Command(uint32_t n) { return {std::nullopt, n, 1}; }
   static ExchangeSelector Of(CommandKind k, uint32_t n = 1) { return {k, n, 1}; }
   static ExchangeSelector EveryOf(CommandKind k) { return {k, 1, 0}; }
-  ExchangeSelector& Times(uint32_t count) { times = count; return *this; }
+  ExchangeSelector& Times(uint32_t count) {
+    times = count;
+    return *this;
+  }
 };
 
 /// How the printer misbehaves at a selected exchange. A fault on an ACK acts on the block

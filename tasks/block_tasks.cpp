@@ -11,8 +11,8 @@ namespace palvex::tasks {
 namespace {
 
 // Runs `body` in the setting mode once both names fit the library's length arguments.
-Outcome OnBlock(Session& session, const BlockName& name, const char* call,
-                const std::string& doing, const std::function<Outcome()>& body) {
+Outcome OnBlock(Session& session, const BlockName& name, const char* call, const std::string& doing,
+                const std::function<Outcome()>& body) {
   if (!FitsLength(name.name1.size()) || !FitsLength(name.name2.size())) {
     return TooLong(call, doing, "a block name");
   }
@@ -28,10 +28,11 @@ Outcome ListBlocks(Session& session, std::string* json) {
     return InSettingMode(session, [&] {
       const std::string doing = "reading the list of blocks";
       IJSONParser* info = nullptr;
-      Outcome read = Outcome::OfCall(
-          session.Call("GetBlockDataInfo",
-                       [&info](IPalvex* engine) { return GetBlockDataInfo(engine, &info); }),
-          "GetBlockDataInfo", doing);
+      Outcome read = Outcome::OfCall(session.Call("GetBlockDataInfo",
+                                                  [&info](IPalvex* engine) {
+                                                    return GetBlockDataInfo(engine, &info);
+                                                  }),
+                                     "GetBlockDataInfo", doing);
       if (!read.Ok()) return read;
       return DocumentText(info, doing, json);
     });
@@ -61,19 +62,18 @@ Outcome ReadBlock(Session& session, const BlockName& name, Bytes* bytes, const B
   });
 }
 
-Outcome StoreBlock(Session& session, const BlockName& name, const Bytes& data,
-                   uint32_t timeoutMs) {
+Outcome StoreBlock(Session& session, const BlockName& name, const Bytes& data, uint32_t timeoutMs) {
   const std::string doing =
       "storing " + std::to_string(data.size()) + " bytes as block " + name.Text();
   if (!FitsLength(data.size())) return TooLong("SetBlockData", doing, "the block");
   return OnBlock(session, name, "SetBlockData", doing, [&] {
     return Outcome::OfCall(session.Call("SetBlockData",
                                         [&](IPalvex* engine) {
-                                          return SetBlockData(
-                                              engine, name.name1.data(), Length(name.name1),
-                                              name.name2.data(), Length(name.name2),
-                                              data.data(), static_cast<uint32_t>(data.size()),
-                                              timeoutMs);
+                                          return SetBlockData(engine, name.name1.data(),
+                                                              Length(name.name1), name.name2.data(),
+                                                              Length(name.name2), data.data(),
+                                                              static_cast<uint32_t>(data.size()),
+                                                              timeoutMs);
                                         }),
                            "SetBlockData", doing, name.Text());
   });
@@ -84,9 +84,10 @@ Outcome DeleteBlock(Session& session, const BlockName& name) {
   return OnBlock(session, name, "DeleteBlockData", doing, [&] {
     return Outcome::OfCall(session.Call("DeleteBlockData",
                                         [&](IPalvex* engine) {
-                                          return DeleteBlockData(
-                                              engine, name.name1.data(), Length(name.name1),
-                                              name.name2.data(), Length(name.name2));
+                                          return DeleteBlockData(engine, name.name1.data(),
+                                                                 Length(name.name1),
+                                                                 name.name2.data(),
+                                                                 Length(name.name2));
                                         }),
                            "DeleteBlockData", doing, name.Text());
   });

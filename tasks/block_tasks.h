@@ -33,8 +33,7 @@ struct BlockRead {
 Outcome ListBlocks(Session& session, std::string* json);
 
 /// GetBlockData: the block's bytes into `*bytes`.
-Outcome ReadBlock(Session& session, const BlockName& name, Bytes* bytes,
-                  const BlockRead& how = {});
+Outcome ReadBlock(Session& session, const BlockName& name, Bytes* bytes, const BlockRead& how = {});
 
 /// SetBlockData; `timeoutMs` the wait for the answer, 0: derived from the size.
 Outcome StoreBlock(Session& session, const BlockName& name, const Bytes& data,

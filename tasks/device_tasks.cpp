@@ -13,15 +13,15 @@ namespace {
 Outcome LoadDevice(Session& session, bool extended, const std::string& doing) {
   const uint8_t form = extended ? 1 : 0;
   return Outcome::OfCall(
-      session.Call("Load", [form](IPalvex* engine) { return Load(engine, form); }), "Load",
-      doing);
+      session.Call("Load", [form](IPalvex* engine) { return Load(engine, form); }), "Load", doing);
 }
 
 Outcome DeviceText(Session& session, std::string* json) {
   const std::string doing = "reading the device document";
   IJSONParser* document = nullptr;
-  Outcome fetched = Outcome::OfCall(
-      GetJOSNParser(session.Engine(), PALVEX_DOCUMENT_DEVICE, &document), "GetJOSNParser", doing);
+  Outcome fetched =
+      Outcome::OfCall(GetJOSNParser(session.Engine(), PALVEX_DOCUMENT_DEVICE, &document),
+                      "GetJOSNParser", doing);
   if (!fetched.Ok()) return fetched;
   return DocumentText(document, doing, json);
 }

@@ -10,8 +10,7 @@ std::string Outcome::Line() const {
   return "error " + std::to_string(result) + ": " + Words() + " (" + Name() + ")";
 }
 
-Outcome Outcome::OfCall(int32_t result, const char* call, std::string doing,
-                        std::string target) {
+Outcome Outcome::OfCall(int32_t result, const char* call, std::string doing, std::string target) {
   if (result == PALVEX_SUCCESS) return {};
   Outcome outcome = Failed(result, FailedAt::Library, call, std::move(doing));
   outcome.target = std::move(target);

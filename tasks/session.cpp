@@ -12,9 +12,9 @@ namespace palvex::tasks {
 // The port object the engine talks through; members end in reverse order: the trace
 // wrapper before its file, both before the port they wrap.
 struct Session::Port {
-  ports::PortPtr opened;          // a port opened from its address
-  std::shared_ptr<void> owner;    // or the keeper of a port the caller made
-  IPort* inner = nullptr;         // the one of the two in use
+  ports::PortPtr opened;        // a port opened from its address
+  std::shared_ptr<void> owner;  // or the keeper of a port the caller made
+  IPort* inner = nullptr;       // the one of the two in use
   std::ofstream traceFile;
   std::unique_ptr<ports::TracePort> trace;  // around `inner`, when asked for
 
@@ -36,8 +36,8 @@ std::unique_ptr<Session> Session::Open(const SessionOptions& options, Outcome* f
     // An address of no known form is the caller's mistake, not the port's.
     const FailedAt at =
         result == PALVEX_ERROR_INVALID_ARGUMENT ? FailedAt::Address : FailedAt::PortOpen;
-    *failure = Outcome::Failed(result, at, "palvex_port_open", "opening port " + options.port,
-                               words);
+    *failure =
+        Outcome::Failed(result, at, "palvex_port_open", "opening port " + options.port, words);
     return nullptr;
   }
   port->inner = port->opened.get();

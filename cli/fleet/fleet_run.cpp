@@ -18,7 +18,9 @@ PrinterResult InternalFailure(const Printer& printer, const std::string& words) 
 }  // namespace
 
 FleetRun::FleetRun(std::vector<Printer> list, size_t jobCount, Work job)
-    : printers(std::move(list)), jobs(jobCount == 0 ? 1 : jobCount), work(std::move(job)),
+    : printers(std::move(list)),
+      jobs(jobCount == 0 ? 1 : jobCount),
+      work(std::move(job)),
       running(printers.size(), false) {
   counts.total = printers.size();
 }

@@ -81,8 +81,8 @@ class FleetRun {
 
   mutable std::mutex lock;
   std::condition_variable resultReady;
-  size_t next = 0;              // the next printer to start
-  std::vector<bool> running;    // per printer: at work now
+  size_t next = 0;                     // the next printer to start
+  std::vector<bool> running;           // per printer: at work now
   std::vector<PrinterResult> results;  // finished, not taken yet
   size_t workersEnded = 0;
   RunCounts counts;

@@ -30,12 +30,12 @@ const char* OutcomeName(Outcome outcome);
 struct PrinterResult {
   Printer printer;
   Outcome outcome = Outcome::NotRun;
-  int32_t result = 0;   ///< the library's result code; 0 for NotRun and Interrupted
-  std::string words;    ///< the result in words, or why the printer was not run
-  std::string step;     ///< on failure: the call that failed ("Load", "opening the port", ...)
-  std::string detail;   ///< on failure: more words, e.g. why the port did not open
-  uint64_t ms = 0;      ///< time taken on this printer
-  std::string values;   ///< compact JSON object of the values read; empty: none
+  int32_t result = 0;  ///< the library's result code; 0 for NotRun and Interrupted
+  std::string words;   ///< the result in words, or why the printer was not run
+  std::string step;    ///< on failure: the call that failed ("Load", "opening the port", ...)
+  std::string detail;  ///< on failure: more words, e.g. why the port did not open
+  uint64_t ms = 0;     ///< time taken on this printer
+  std::string values;  ///< compact JSON object of the values read; empty: none
 };
 
 }  // namespace palvex::fleet

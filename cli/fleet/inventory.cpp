@@ -49,8 +49,9 @@ std::optional<std::string> TcpProblem(const std::string& rest) {
     if (port.empty()) return "no port number after \":\"";
   }
   if (host.empty()) return "no host";
-  if (!port.empty() && (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-                        std::stoul(port) == 0 || std::stoul(port) > 65535)) {
+  if (!port.empty() &&
+      (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+       std::stoul(port) == 0 || std::stoul(port) > 65535)) {
     return "\"" + port + "\" is no port number (1 to 65535)";
   }
   return std::nullopt;
@@ -114,7 +115,8 @@ void CheckDistinct(const std::vector<Printer>& printers, std::vector<LineProblem
     if (!repeatable) {
       const auto [at, fresh] = uris.emplace(printer.uri, printer.line);
       if (!fresh) {
-        problems->push_back({printer.line, printer.uri + " is already on line " + std::to_string(at->second)});
+        problems->push_back(
+            {printer.line, printer.uri + " is already on line " + std::to_string(at->second)});
         continue;
       }
     }

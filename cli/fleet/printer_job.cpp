@@ -36,12 +36,10 @@ tasks::Outcome RunTask(const Operation& operation, tasks::Session& session, std:
       if (outcome.Ok()) *values = ValuesText(read);
       return outcome;
     }
-    case Operation::Kind::Set:
-      return tasks::WriteChanges(session, operation.changes);
+    case Operation::Kind::Set: return tasks::WriteChanges(session, operation.changes);
     case Operation::Kind::BlockPut:
       return tasks::StoreBlock(session, block, *operation.data, operation.putTimeoutMs);
-    case Operation::Kind::BlockDelete:
-      return tasks::DeleteBlock(session, block);
+    case Operation::Kind::BlockDelete: return tasks::DeleteBlock(session, block);
   }
   return {};
 }
@@ -81,8 +79,7 @@ PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
   std::string values;
   {
     // Ended (engine, then port) before the time is taken.
-    auto session =
-        sessions ? sessions(options, &outcome) : tasks::Session::Open(options, &outcome);
+    auto session = sessions ? sessions(options, &outcome) : tasks::Session::Open(options, &outcome);
     if (session) outcome = RunTask(operation, *session, &values);
   }
   out.outcome = outcome.Ok() ? Outcome::Ok : Outcome::Failed;

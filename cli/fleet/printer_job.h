@@ -22,11 +22,11 @@ namespace palvex::fleet {
 struct Operation {
   enum class Kind { Info, Get, Set, BlockPut, BlockDelete };
   Kind kind = Kind::Info;
-  std::vector<std::string> keys;                              ///< Get: key paths
-  tasks::Changes changes;                                     ///< Set: key path, value
-  std::string name1;                                          ///< BlockPut, BlockDelete
+  std::vector<std::string> keys;  ///< Get: key paths
+  tasks::Changes changes;         ///< Set: key path, value
+  std::string name1;              ///< BlockPut, BlockDelete
   std::string name2;
-  std::shared_ptr<const std::vector<uint8_t>> data;           ///< BlockPut: the bytes
+  std::shared_ptr<const std::vector<uint8_t>> data;  ///< BlockPut: the bytes
   uint32_t putTimeoutMs = 0;  ///< BlockPut: the wait for the answer; 0: from the size
   bool modeSwitch = true;     ///< Set and the block operations inside the setting mode
 
@@ -36,8 +36,9 @@ struct Operation {
 
 /// Opens the session on a printer; null with `*failure` saying why. Tests hand in one that
 /// runs the simulated printer and its engine on a virtual clock.
-using SessionFactory = std::function<std::unique_ptr<tasks::Session>(
-    const tasks::SessionOptions& options, tasks::Outcome* failure)>;
+using SessionFactory =
+    std::function<std::unique_ptr<tasks::Session>(const tasks::SessionOptions& options,
+                                                  tasks::Outcome* failure)>;
 
 /// Runs `operation` on `printer` and says how it went: Ok, or Failed with the result
 /// code, its words and the step that failed ("opening the port", "Load", "GetValue KEY",

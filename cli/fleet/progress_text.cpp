@@ -33,9 +33,9 @@ std::string DurationText(double seconds) {
 }
 
 std::string ProgressLine(const RunCounts& counts, double elapsedSeconds, size_t width) {
-  std::string text = std::to_string(counts.finished) + "/" + std::to_string(counts.total) + " done, " +
-                     std::to_string(counts.failed) + " failed, " + std::to_string(counts.running) +
-                     " running";
+  std::string text = std::to_string(counts.finished) + "/" + std::to_string(counts.total) +
+                     " done, " + std::to_string(counts.failed) + " failed, " +
+                     std::to_string(counts.running) + " running";
   const double rate = elapsedSeconds > 0 ? counts.finished / elapsedSeconds : 0;
   if (counts.stopping) {
     text += ", stopping (Ctrl-C again ends at once)";
@@ -52,7 +52,8 @@ std::string ProgressLine(const RunCounts& counts, double elapsedSeconds, size_t 
 }
 
 std::string SummaryLine(const Tally& tally, double seconds, size_t jobs) {
-  std::string text = std::to_string(tally.Total()) + (tally.Total() == 1 ? " printer: " : " printers: ") +
+  std::string text = std::to_string(tally.Total()) +
+                     (tally.Total() == 1 ? " printer: " : " printers: ") +
                      std::to_string(tally.ok) + " succeeded, " + std::to_string(tally.failed) +
                      " failed, " + std::to_string(tally.notRun) + " not run";
   if (tally.interrupted > 0) text += ", " + std::to_string(tally.interrupted) + " interrupted";

@@ -37,8 +37,10 @@ std::string ReportLine(const PrinterResult& result) {
   Add(line, "status", JsonString(OutcomeName(result.outcome)));
   Add(line, "result", ran ? std::to_string(result.result) : "null");
   Add(line, "words", JsonString(result.words));
-  if (result.outcome != Outcome::Ok && !result.step.empty()) Add(line, "step", JsonString(result.step));
-  if (result.outcome != Outcome::Ok && !result.detail.empty()) Add(line, "detail", JsonString(result.detail));
+  if (result.outcome != Outcome::Ok && !result.step.empty())
+    Add(line, "step", JsonString(result.step));
+  if (result.outcome != Outcome::Ok && !result.detail.empty())
+    Add(line, "detail", JsonString(result.detail));
   Add(line, "ms", std::to_string(result.ms));
   if (!result.values.empty()) {
     // Embedded as it is when it is JSON, else as a text, so that the line stays valid.
@@ -51,7 +53,8 @@ std::string ReportLine(const PrinterResult& result) {
   return line;
 }
 
-std::vector<Printer> PrintersToRetry(const std::string& report, std::vector<LineProblem>* problems) {
+std::vector<Printer> PrintersToRetry(const std::string& report,
+                                     std::vector<LineProblem>* problems) {
   std::vector<Printer> printers;
   size_t begin = 0;
   for (size_t number = 1; begin < report.size(); ++number) {

@@ -9,19 +9,13 @@ constexpr size_t kFailuresListed = 10;
 
 void RunSummary::Count(const PrinterResult& result) {
   switch (result.outcome) {
-    case Outcome::Ok:
-      ++tally.ok;
-      break;
+    case Outcome::Ok: ++tally.ok; break;
     case Outcome::Failed:
       ++tally.failed;
       if (failures.size() < kFailuresListed) failures.push_back(result);
       break;
-    case Outcome::NotRun:
-      ++tally.notRun;
-      break;
-    case Outcome::Interrupted:
-      ++tally.interrupted;
-      break;
+    case Outcome::NotRun: ++tally.notRun; break;
+    case Outcome::Interrupted: ++tally.interrupted; break;
   }
 }
 

@@ -42,7 +42,8 @@ std::pair<std::string, int> SplitHost(const std::string& host) {
   }
   if (colon == std::string::npos) return {host, -1};
   const std::string port = host.substr(colon + 1);
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
+  if (port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos) {
     return {host, -2};
   }
   return {host.substr(0, colon), std::stoi(port)};
@@ -50,7 +51,8 @@ std::pair<std::string, int> SplitHost(const std::string& host) {
 
 std::string BearerOf(const std::string& authorization) {
   static const std::string kPrefix = "Bearer ";
-  if (authorization.size() > kPrefix.size() && authorization.compare(0, kPrefix.size(), kPrefix) == 0) {
+  if (authorization.size() > kPrefix.size() &&
+      authorization.compare(0, kPrefix.size(), kPrefix) == 0) {
     return authorization.substr(kPrefix.size());
   }
   return {};
@@ -99,8 +101,8 @@ std::string AccessPolicy::CookieValue(const std::string& cookies, const std::str
     size_t start = cookies.find_first_not_of(' ', begin);
     if (start != std::string::npos && start < end) {
       const size_t equals = cookies.find('=', start);
-      if (equals != std::string::npos && equals < end && cookies.compare(start, equals - start, name) == 0 &&
-          equals - start == name.size()) {
+      if (equals != std::string::npos && equals < end &&
+          cookies.compare(start, equals - start, name) == 0 && equals - start == name.size()) {
         return cookies.substr(equals + 1, end - equals - 1);
       }
     }
@@ -122,8 +124,10 @@ Verdict AccessPolicy::Check(const RequestFacts& request) const {
   }
   const bool changes = request.method != "GET" && request.method != "HEAD";
   if (changes) {
-    if (!request.fetchSite.empty() && request.fetchSite != "same-origin" && request.fetchSite != "none") {
-      return {403, "a request from another site (" + request.fetchSite + ") may not change anything"};
+    if (!request.fetchSite.empty() && request.fetchSite != "same-origin" &&
+        request.fetchSite != "none") {
+      return {403,
+              "a request from another site (" + request.fetchSite + ") may not change anything"};
     }
     if (!request.origin.empty() && !OriginAllowed(request.origin, request.host)) {
       return {403, "a request from the origin \"" + request.origin + "\" may not change anything"};
@@ -134,8 +138,9 @@ Verdict AccessPolicy::Check(const RequestFacts& request) const {
   if (api && !sessionStart) {
     const std::string id = CookieValue(request.cookies, SessionCookie());
     if (!sessions_.Matches(id, request.csrf)) {
-      return {403, "missing or wrong anti-forgery token (get one from GET /api/session and send it "
-                   "as X-Palvex-Csrf with the session cookie)"};
+      return {403,
+              "missing or wrong anti-forgery token (get one from GET /api/session and send it "
+              "as X-Palvex-Csrf with the session cookie)"};
     }
   }
   return {};

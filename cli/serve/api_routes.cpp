@@ -105,51 +105,51 @@ std::string DownloadName(const tasks::BlockName& names) {
 }
 
 void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
-  server.Get(
-      "/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
-        ServedPrinter* printer = PrinterOf(context, request, response);
-        if (!printer) return;
-        auto read = [](tasks::Session& session) {
-          JobResult result;
-          result.outcome = tasks::ReadDeviceInfo(session, &result.json);
-          return result;
-        };
-        RunOn(*printer, "Load", read, response, [](const JobResult& result, httplib::Response& r) {
-          JsonSuccess("Load", "\"device\":" + result.json, result, r);
-        });
-      });
+  server.Get("/api/device", [&context](const httplib::Request& request,
+                                       httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    if (!printer) return;
+    auto read = [](tasks::Session& session) {
+      JobResult result;
+      result.outcome = tasks::ReadDeviceInfo(session, &result.json);
+      return result;
+    };
+    RunOn(*printer, "Load", read, response, [](const JobResult& result, httplib::Response& r) {
+      JsonSuccess("Load", "\"device\":" + result.json, result, r);
+    });
+  });
 
-  server.Post(
-      "/api/device", [&context](const httplib::Request& request, httplib::Response& response) {
-        ServedPrinter* printer = PrinterOf(context, request, response);
-        if (!printer) return;
-        picojson::value body;
-        const std::string error = picojson::parse(body, request.body);
-        if (!error.empty() || !body.is<picojson::object>()) {
-          BadRequest(response, "the body must be a JSON object of key path to string value");
-          return;
-        }
-        tasks::Changes changes;
-        for (const auto& [key, value] : body.get<picojson::object>()) {
-          if (key.empty() || !value.is<std::string>()) {
-            BadRequest(response, "every member must be a non-empty key path with a string value (" +
-                                     key + ")");
-            return;
-          }
-          changes.emplace_back(key, value.get<std::string>());
-        }
-        if (changes.empty()) {
-          BadRequest(response, "no changes given");
-          return;
-        }
-        auto write = OutcomeOf(
-            [changes](tasks::Session& session) { return tasks::WriteChanges(session, changes); });
-        RunOn(*printer, "SetDeviceInfo", write, response,
-              [count = changes.size()](const JobResult& result, httplib::Response& r) {
-                JsonSuccess("SetDeviceInfo",
-                            "\"accepted\":true,\"changes\":" + std::to_string(count), result, r);
-              });
-      });
+  server.Post("/api/device", [&context](const httplib::Request& request,
+                                        httplib::Response& response) {
+    ServedPrinter* printer = PrinterOf(context, request, response);
+    if (!printer) return;
+    picojson::value body;
+    const std::string error = picojson::parse(body, request.body);
+    if (!error.empty() || !body.is<picojson::object>()) {
+      BadRequest(response, "the body must be a JSON object of key path to string value");
+      return;
+    }
+    tasks::Changes changes;
+    for (const auto& [key, value] : body.get<picojson::object>()) {
+      if (key.empty() || !value.is<std::string>()) {
+        BadRequest(response,
+                   "every member must be a non-empty key path with a string value (" + key + ")");
+        return;
+      }
+      changes.emplace_back(key, value.get<std::string>());
+    }
+    if (changes.empty()) {
+      BadRequest(response, "no changes given");
+      return;
+    }
+    auto write = OutcomeOf(
+        [changes](tasks::Session& session) { return tasks::WriteChanges(session, changes); });
+    RunOn(*printer, "SetDeviceInfo", write, response,
+          [count = changes.size()](const JobResult& result, httplib::Response& r) {
+            JsonSuccess("SetDeviceInfo", "\"accepted\":true,\"changes\":" + std::to_string(count),
+                        result, r);
+          });
+  });
 }
 
 void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
@@ -222,18 +222,18 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
 void AddModeAndStatusRoutes(httplib::Server& server, ApiContext& context) {
   for (const bool in : {true, false}) {
     const std::string operation = in ? "ModeIn" : "ModeOut";
-    server.Post(
-        in ? "/api/mode/in" : "/api/mode/out",
-        [&context, in, operation](const httplib::Request& request, httplib::Response& response) {
-          ServedPrinter* printer = PrinterOf(context, request, response);
-          if (!printer) return;
-          auto mode =
-              OutcomeOf([in](tasks::Session& session) { return tasks::SwitchMode(session, in); });
-          RunOn(*printer, operation, mode, response,
-                [operation](const JobResult& result, httplib::Response& r) {
-                  JsonSuccess(operation, "", result, r);
-                });
-        });
+    server.Post(in ? "/api/mode/in" : "/api/mode/out", [&context, in,
+                                                        operation](const httplib::Request& request,
+                                                                   httplib::Response& response) {
+      ServedPrinter* printer = PrinterOf(context, request, response);
+      if (!printer) return;
+      auto mode =
+          OutcomeOf([in](tasks::Session& session) { return tasks::SwitchMode(session, in); });
+      RunOn(*printer, operation, mode, response,
+            [operation](const JobResult& result, httplib::Response& r) {
+              JsonSuccess(operation, "", result, r);
+            });
+    });
   }
 
   server.Get("/api/status", [&context](const httplib::Request&, httplib::Response& response) {

@@ -30,21 +30,15 @@ std::string MessageOf(const tasks::Outcome& outcome) {
 int HttpStatusFor(const JobResult& result) {
   if (result.notRun) return 503;
   switch (result.outcome.result) {
-    case PALVEX_SUCCESS:
-      return 200;
+    case PALVEX_SUCCESS: return 200;
     case PALVEX_ERROR_INVALID_ARGUMENT:
     case PALVEX_ERROR_UNSUPPORTED:
-    case PALVEX_ERROR_BUFFER_TOO_SMALL:
-      return 400;
-    case PALVEX_ERROR_NOT_FOUND:
-      return 404;
+    case PALVEX_ERROR_BUFFER_TOO_SMALL: return 400;
+    case PALVEX_ERROR_NOT_FOUND: return 404;
     case PALVEX_ERROR_WRITE_REFUSED:
-    case PALVEX_ERROR_MODE_REFUSED:
-      return 409;
-    case PALVEX_ERROR_TIMEOUT:
-      return 504;
-    default:
-      return 502;
+    case PALVEX_ERROR_MODE_REFUSED: return 409;
+    case PALVEX_ERROR_TIMEOUT: return 504;
+    default: return 502;
   }
 }
 

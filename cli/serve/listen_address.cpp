@@ -44,9 +44,7 @@ bool ListenAddress::IsWildcard() const {
   return false;
 }
 
-std::string ListenAddress::UrlHost() const {
-  return IsIpv6(host) ? "[" + host + "]" : host;
-}
+std::string ListenAddress::UrlHost() const { return IsIpv6(host) ? "[" + host + "]" : host; }
 
 std::optional<ListenAddress> ParseListenAddress(const std::string& text, std::string* error) {
   auto refuse = [error, &text](const std::string& why) -> std::optional<ListenAddress> {
@@ -72,7 +70,8 @@ std::optional<ListenAddress> ParseListenAddress(const std::string& text, std::st
       return refuse("HOST must be an IPv4 address, [IPv6] or localhost");
     }
   }
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
+  if (port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos) {
     return refuse("PORT must be a number from 0 to 65535");
   }
   const int number = std::stoi(port);

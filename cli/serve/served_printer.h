@@ -34,9 +34,10 @@ class ServedPrinter {
   /// Opens the printer's session from its options and its faults; null with `*failure`
   /// saying why. Called on the worker before the first job and after a port failure.
   /// Tests hand in one that runs the simulated printer and its engine on a virtual clock.
-  using SessionFactory = std::function<std::unique_ptr<tasks::Session>(
-      const tasks::SessionOptions& options, const std::vector<SimFault>& faults,
-      tasks::Outcome* failure)>;
+  using SessionFactory =
+      std::function<std::unique_ptr<tasks::Session>(const tasks::SessionOptions& options,
+                                                    const std::vector<SimFault>& faults,
+                                                    tasks::Outcome* failure)>;
 
   struct Finished {
     std::string operation;

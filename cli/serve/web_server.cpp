@@ -102,9 +102,9 @@ WebServer::WebServer(ServeSettings settings)
         if (verdict.Allowed()) return httplib::Server::HandlerResponse::Unhandled;
         response.status = verdict.status;
         response.set_header("Connection", "close");
-        response.set_content(
-            ServerErrorBody(verdict.status == 401 ? "unauthorized" : "forbidden", verdict.reason),
-            "application/json");
+        response.set_content(ServerErrorBody(verdict.status == 401 ? "unauthorized" : "forbidden",
+                                             verdict.reason),
+                             "application/json");
         return httplib::Server::HandlerResponse::Handled;
       });
 
@@ -136,23 +136,23 @@ WebServer::WebServer(ServeSettings settings)
     response.set_content(reinterpret_cast<const char*>(file->bytes), file->size, file->contentType);
   });
 
-  server.Get(
-      "/api/session", [&state](const httplib::Request& request, httplib::Response& response) {
-        const std::string cookie = state.policy->SessionCookie();
-        Session session{AccessPolicy::CookieValue(request.get_header_value("Cookie"), cookie), ""};
-        if (!state.sessions.Find(session.id, &session.csrfToken)) {
-          session = state.sessions.Create();
-          response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
-        }
-        std::string body = "{\"csrfToken\":" + tasks::JsonString(session.csrfToken) +
-                           ",\"maxUpload\":" + std::to_string(state.settings.maxUpload) +
-                           ",\"printers\":[";
-        for (size_t i = 0; i < state.printers.size(); ++i) {
-          body += std::string(i ? "," : "") + "{\"printer\":" + std::to_string(i) +
-                  ",\"uri\":" + tasks::JsonString(state.printers[i]->Uri()) + "}";
-        }
-        response.set_content(body + "]}", "application/json");
-      });
+  server.Get("/api/session", [&state](const httplib::Request& request,
+                                      httplib::Response& response) {
+    const std::string cookie = state.policy->SessionCookie();
+    Session session{AccessPolicy::CookieValue(request.get_header_value("Cookie"), cookie), ""};
+    if (!state.sessions.Find(session.id, &session.csrfToken)) {
+      session = state.sessions.Create();
+      response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
+    }
+    std::string body = "{\"csrfToken\":" + tasks::JsonString(session.csrfToken) +
+                       ",\"maxUpload\":" + std::to_string(state.settings.maxUpload) +
+                       ",\"printers\":[";
+    for (size_t i = 0; i < state.printers.size(); ++i) {
+      body += std::string(i ? "," : "") + "{\"printer\":" + std::to_string(i) +
+              ",\"uri\":" + tasks::JsonString(state.printers[i]->Uri()) + "}";
+    }
+    response.set_content(body + "]}", "application/json");
+  });
 
   AddApiRoutes(server, state.api);
 }

@@ -19,10 +19,10 @@ struct ServeSettings {
   std::vector<std::string> ports{"sim"};  ///< the printers offered, by port address
   /// Asked for on every request; must be set when `listen` is not loopback.
   std::string accessToken;
-  size_t maxUpload = 1u << 20;  ///< largest request body (a block upload) in bytes
-  bool modeSwitch = true;       ///< writes and block operations inside the setting mode
+  size_t maxUpload = 1u << 20;      ///< largest request body (a block upload) in bytes
+  bool modeSwitch = true;           ///< writes and block operations inside the setting mode
   std::vector<SimFault> simFaults;  ///< for the printers on "sim"
-  size_t maxWaiting = 4;        ///< operations that may wait per printer
+  size_t maxWaiting = 4;            ///< operations that may wait per printer
   size_t httpThreads = 16;
   /// How each printer opens its session; empty: ServedPrinter::OpenSession.
   ServedPrinter::SessionFactory sessions;

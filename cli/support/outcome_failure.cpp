@@ -4,16 +4,11 @@ namespace palvex::cli {
 
 ExitCode ExitCodeOf(tasks::FailedAt at) {
   switch (at) {
-    case tasks::FailedAt::None:
-      return ExitCode::Ok;
-    case tasks::FailedAt::Address:
-      return ExitCode::Usage;
-    case tasks::FailedAt::PortOpen:
-      return ExitCode::PortOpen;
-    case tasks::FailedAt::LocalFile:
-      return ExitCode::File;
-    case tasks::FailedAt::Library:
-      break;
+    case tasks::FailedAt::None: return ExitCode::Ok;
+    case tasks::FailedAt::Address: return ExitCode::Usage;
+    case tasks::FailedAt::PortOpen: return ExitCode::PortOpen;
+    case tasks::FailedAt::LocalFile: return ExitCode::File;
+    case tasks::FailedAt::Library: break;
   }
   return ExitCode::PrinterFailure;
 }

@@ -86,17 +86,16 @@ typedef struct PalvexJSONParserVtbl {
   int32_t(PALVEX_THISCALL *GetString)(IJSONParser *self, const char *key, uint32_t keyLength,
                                       char *buffer, uint32_t size, uint32_t *needed);
   /** Slot 5: IJSONParser::GetArraySize(). */
-  int32_t(PALVEX_THISCALL *GetArraySize)(IJSONParser *self, const char *key,
-                                         uint32_t keyLength, int32_t *count);
+  int32_t(PALVEX_THISCALL *GetArraySize)(IJSONParser *self, const char *key, uint32_t keyLength,
+                                         int32_t *count);
   /** Slot 6: IJSONParser::GetArrayString(). */
-  int32_t(PALVEX_THISCALL *GetArrayString)(IJSONParser *self, const char *key,
-                                           uint32_t keyLength, uint32_t index,
-                                           const char *subKey, uint32_t subKeyLength,
-                                           char *buffer, uint32_t size, uint32_t *needed);
+  int32_t(PALVEX_THISCALL *GetArrayString)(IJSONParser *self, const char *key, uint32_t keyLength,
+                                           uint32_t index, const char *subKey,
+                                           uint32_t subKeyLength, char *buffer, uint32_t size,
+                                           uint32_t *needed);
   /** Slot 7: IJSONParser::ReplaceString(). */
-  int32_t(PALVEX_THISCALL *ReplaceString)(IJSONParser *self, const char *key,
-                                          uint32_t keyLength, const char *value,
-                                          uint32_t valueLength);
+  int32_t(PALVEX_THISCALL *ReplaceString)(IJSONParser *self, const char *key, uint32_t keyLength,
+                                          const char *value, uint32_t valueLength);
   /** Slot 8: IJSONParser::SetString(). */
   int32_t(PALVEX_THISCALL *SetString)(IJSONParser *self, const char *key, uint32_t keyLength,
                                       const char *value, uint32_t valueLength);
@@ -119,10 +118,8 @@ struct IJSONParser {
 
 /** @} */
 
-PALVEX_STATIC_CHECK(offsetof(PalvexJSONParserVtbl, Clear) == 1 * sizeof(void *),
-                    "document slot 1");
-PALVEX_STATIC_CHECK(offsetof(PalvexJSONParserVtbl, Parse) == 2 * sizeof(void *),
-                    "document slot 2");
+PALVEX_STATIC_CHECK(offsetof(PalvexJSONParserVtbl, Clear) == 1 * sizeof(void *), "document slot 1");
+PALVEX_STATIC_CHECK(offsetof(PalvexJSONParserVtbl, Parse) == 2 * sizeof(void *), "document slot 2");
 PALVEX_STATIC_CHECK(offsetof(PalvexJSONParserVtbl, Serialize) == 3 * sizeof(void *),
                     "document slot 3");
 PALVEX_STATIC_CHECK(offsetof(PalvexJSONParserVtbl, GetString) == 4 * sizeof(void *),

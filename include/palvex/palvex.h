@@ -161,9 +161,9 @@ enum PalvexResult {
 
 /** Document kinds for GetJOSNParser(), SetDeviceInfo() and SetValue(). */
 enum PalvexDocumentKind {
-  PALVEX_DOCUMENT_DEVICE = 0,  /**< the printer's device information, filled by Load() */
-  PALVEX_DOCUMENT_CHANGE = 1,  /**< the changes that SetDeviceInfo() sends */
-  PALVEX_DOCUMENT_SCRATCH = 2  /**< the host's own; emptied each time it is fetched */
+  PALVEX_DOCUMENT_DEVICE = 0, /**< the printer's device information, filled by Load() */
+  PALVEX_DOCUMENT_CHANGE = 1, /**< the changes that SetDeviceInfo() sends */
+  PALVEX_DOCUMENT_SCRATCH = 2 /**< the host's own; emptied each time it is fetched */
 };
 
 /** @} */
@@ -173,21 +173,21 @@ enum PalvexDocumentKind {
 
 /** Kinds for GetCommand(). */
 enum PalvexCommandKind {
-  PALVEX_COMMAND_MODE_IN = 0,           /**< enter the setting mode (12 bytes) */
-  PALVEX_COMMAND_MODE_OUT = 1,          /**< leave the setting mode (12 bytes) */
-  PALVEX_COMMAND_DEVICE_INFO = 50,      /**< write device information around given bytes */
-  PALVEX_COMMAND_BLOCK_DATA = 51        /**< store a block (data: BlockCommandParams) */
+  PALVEX_COMMAND_MODE_IN = 0,      /**< enter the setting mode (12 bytes) */
+  PALVEX_COMMAND_MODE_OUT = 1,     /**< leave the setting mode (12 bytes) */
+  PALVEX_COMMAND_DEVICE_INFO = 50, /**< write device information around given bytes */
+  PALVEX_COMMAND_BLOCK_DATA = 51   /**< store a block (data: BlockCommandParams) */
 };
 
 /** The record that GetCommand()'s data points to for #PALVEX_COMMAND_BLOCK_DATA: six
  *  consecutive fields; on 32-bit Windows each is 32 bits. No field may be null or 0. */
 typedef struct BlockCommandParams {
-  const char *name1;            /**< the block's first name (no terminating zero needed) */
-  uint32_t name1Length;         /**< its length in bytes */
-  const char *name2;            /**< the block's second name */
-  uint32_t name2Length;         /**< its length in bytes */
-  const uint8_t *blockData;     /**< the block's bytes */
-  uint32_t blockDataLength;     /**< their count */
+  const char *name1;        /**< the block's first name (no terminating zero needed) */
+  uint32_t name1Length;     /**< its length in bytes */
+  const char *name2;        /**< the block's second name */
+  uint32_t name2Length;     /**< its length in bytes */
+  const uint8_t *blockData; /**< the block's bytes */
+  uint32_t blockDataLength; /**< their count */
 } BlockCommandParams;
 
 /** @} */
@@ -296,8 +296,8 @@ PALVEX_API bool PALVEX_CALL IsLoad(IPalvex *engine);
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer, @p keyLength 0, or the value is
  *          not a string.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle. */
-PALVEX_API int32_t PALVEX_CALL GetValueLength(IPalvex *engine, const char *key,
-                                              uint32_t keyLength, uint32_t *length);
+PALVEX_API int32_t PALVEX_CALL GetValueLength(IPalvex *engine, const char *key, uint32_t keyLength,
+                                              uint32_t *length);
 
 /** Copies a string of the device document, zero terminated. Ordinal 9.
  *  @param[in] engine the engine handle.
@@ -461,8 +461,7 @@ PALVEX_API int32_t PALVEX_CALL SetBlockData(IPalvex *engine, const char *name1,
 PALVEX_API int32_t PALVEX_CALL GetBlockData(IPalvex *engine, const char *name1,
                                             uint32_t name1Length, const char *name2,
                                             uint32_t name2Length, uint8_t *buffer,
-                                            uint32_t bufferSize, uint32_t *dataLength,
-                                            uint8_t raw);
+                                            uint32_t bufferSize, uint32_t *dataLength, uint8_t raw);
 
 /** Deletes a block. Ordinal 16. Waits up to 10 s for the answer.
  *  @param[in] engine the engine handle.
@@ -524,8 +523,8 @@ PALVEX_API int32_t PALVEX_CALL GetBlockDataInfo(IPalvex *engine, IJSONParser **i
  *  @retval PALVEX_ERROR_UNSUPPORTED another kind.
  *  @retval PALVEX_NO_ENGINE_COMMAND null handle. */
 PALVEX_API int32_t PALVEX_CALL GetCommand(IPalvex *engine, uint8_t kind, uint8_t parameter,
-                                          const void *data, uint32_t dataLength,
-                                          uint8_t *buffer, uint32_t *size);
+                                          const void *data, uint32_t dataLength, uint8_t *buffer,
+                                          uint32_t *size);
 
 /** @} */
 

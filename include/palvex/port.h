@@ -275,8 +275,7 @@ struct IPort {
 PALVEX_STATIC_CHECK(offsetof(PalvexPortVtbl, Read) == 1 * sizeof(void *), "port slot 1");
 PALVEX_STATIC_CHECK(offsetof(PalvexPortVtbl, Write) == 2 * sizeof(void *), "port slot 2");
 PALVEX_STATIC_CHECK(offsetof(PalvexPortVtbl, PrepareSend) == 3 * sizeof(void *), "port slot 3");
-PALVEX_STATIC_CHECK(offsetof(PalvexPortVtbl, BeginTransfer) == 4 * sizeof(void *),
-                    "port slot 4");
+PALVEX_STATIC_CHECK(offsetof(PalvexPortVtbl, BeginTransfer) == 4 * sizeof(void *), "port slot 4");
 PALVEX_STATIC_CHECK(offsetof(PalvexPortVtbl, EndTransfer) == 5 * sizeof(void *), "port slot 5");
 PALVEX_STATIC_CHECK(sizeof(PalvexPortVtbl) == 6 * sizeof(void *), "port table of six slots");
 

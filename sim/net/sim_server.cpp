@@ -34,7 +34,7 @@ struct Station {
   bool hungUp = false;
   uint16_t port = 0;
   size_t clients = 0;
-  Bytes out;               // answer bytes not yet written to the line
+  Bytes out;  // answer bytes not yet written to the line
 };
 
 }  // namespace
@@ -144,7 +144,8 @@ void SimServer::State::Run() {
           polled.push_back({-1, 0, 0});  // skipped this round
           timeout = kHangupPauseMs;
         } else if (s.lineFd >= 0) {
-          polled.push_back({s.lineFd, static_cast<short>(POLLIN | (s.out.empty() ? 0 : POLLOUT)), 0});
+          polled.push_back(
+              {s.lineFd, static_cast<short>(POLLIN | (s.out.empty() ? 0 : POLLOUT)), 0});
         } else {
           polled.push_back({s.listenFd, POLLIN, 0});
         }

@@ -45,8 +45,8 @@ class SimServer {
 
   /// Listens and starts serving; null with words in `*error` (when given) when a port
   /// cannot be opened.
-  static std::unique_ptr<SimServer> Start(const SimServerOptions& options,
-                                          const Setup& setup = {}, std::string* error = nullptr);
+  static std::unique_ptr<SimServer> Start(const SimServerOptions& options, const Setup& setup = {},
+                                          std::string* error = nullptr);
   /// Serves one printer over `fd`, a byte stream that stays open (the master side of a
   /// pseudo-terminal, one end of a socket pair); the server closes it when it ends.
   static std::unique_ptr<SimServer> ServeStream(int fd, const Setup& setup = {},

@@ -73,8 +73,8 @@ PALVEX_API bool PALVEX_CALL IsLoad(IPalvex* engine) {
 }
 
 PALVEX_API int32_t PALVEX_CALL GetCommand(IPalvex* engine, uint8_t kind, uint8_t parameter,
-                                          const void* data, uint32_t dataLength,
-                                          uint8_t* buffer, uint32_t* size) {
+                                          const void* data, uint32_t dataLength, uint8_t* buffer,
+                                          uint32_t* size) {
   return Forward<int32_t>(engine, PALVEX_NO_ENGINE_COMMAND, PALVEX_ERROR_UNSUPPORTED,
                           [&](IPalvex& e) {
                             return e.GetCommand(kind, parameter, data, dataLength, buffer, size);
@@ -93,8 +93,8 @@ PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex* engine, uint32_t documentK
   return ForwardCode(engine, [&](IPalvex& e) { return e.SetDeviceInfo(documentKind); });
 }
 
-PALVEX_API int32_t PALVEX_CALL GetValueLength(IPalvex* engine, const char* key,
-                                              uint32_t keyLength, uint32_t* length) {
+PALVEX_API int32_t PALVEX_CALL GetValueLength(IPalvex* engine, const char* key, uint32_t keyLength,
+                                              uint32_t* length) {
   return ForwardCode(engine, [&](IPalvex& e) { return e.GetValueLength(key, keyLength, length); });
 }
 
@@ -128,8 +128,8 @@ PALVEX_API int32_t PALVEX_CALL GetBlockData(IPalvex* engine, const char* name1,
                                             uint32_t bufferSize, uint32_t* dataLength,
                                             uint8_t raw) {
   return ForwardCode(engine, [&](IPalvex& e) {
-    return e.GetBlockData(name1, name1Length, name2, name2Length, buffer, bufferSize,
-                          dataLength, raw);
+    return e.GetBlockData(name1, name1Length, name2, name2Length, buffer, bufferSize, dataLength,
+                          raw);
   });
 }
 

@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr uint8_t kRealTimeFirst = 0x37;  // "7"
+constexpr uint8_t kRealTimeFirst = 0x37;    // "7"
 constexpr uint8_t kDeviceInfoFirst = 0x3F;  // "?"
-constexpr uint8_t kPrefixedFirst = 0x53;  // "S"
-constexpr uint8_t kPrefixedInfoId = 0x24;  // "$"
+constexpr uint8_t kPrefixedFirst = 0x53;    // "S"
+constexpr uint8_t kPrefixedInfoId = 0x24;   // "$"
 constexpr uint8_t kPrefixedBlockId = 0x23;  // "#"
 
 }  // namespace
@@ -43,9 +43,7 @@ void CAnswerCompletion::ScanFrom(size_t index) {
           if (b == 0x00) end_ = i + 1;
         }
         break;
-      case Form::PrefixedStatus:
-        form_ = Form::PrefixedLow;
-        break;
+      case Form::PrefixedStatus: form_ = Form::PrefixedLow; break;
       case Form::PrefixedLow:
         lengthLow_ = b;
         form_ = Form::PrefixedHigh;
@@ -87,8 +85,7 @@ std::optional<uint32_t> CAnswerCompletion::MsUntilQuiet(uint32_t nowMs) const {
   return quietFor >= gapMs_ ? 0 : gapMs_ - quietFor;
 }
 
-CAnswerCompletion::Taken CAnswerCompletion::Take(uint8_t* buffer, size_t size,
-                                                 uint32_t nowMs) {
+CAnswerCompletion::Taken CAnswerCompletion::Take(uint8_t* buffer, size_t size, uint32_t nowMs) {
   const bool ready = Ready(nowMs);
   const size_t available = end_ ? *end_ : held_.size();
   const size_t n = std::min(size, available);

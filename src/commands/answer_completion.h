@@ -54,8 +54,15 @@ class CAnswerCompletion {
   size_t Held() const { return held_.size(); }
 
  private:
-  enum class Form { Seeking, Terminated, PrefixedId, PrefixedStatus, PrefixedLow,
-                    PrefixedHigh, PrefixedData };
+  enum class Form {
+    Seeking,
+    Terminated,
+    PrefixedId,
+    PrefixedStatus,
+    PrefixedLow,
+    PrefixedHigh,
+    PrefixedData
+  };
 
   void ScanFrom(size_t index);
   void StartAnswer();
@@ -63,9 +70,9 @@ class CAnswerCompletion {
 
   uint32_t gapMs_;
   std::vector<uint8_t> held_;
-  size_t scanned_ = 0;          // held bytes looked at so far
-  std::optional<size_t> end_;   // index in held_ just past the answer's end
-  size_t handed_ = 0;           // bytes of the current answer handed over already
+  size_t scanned_ = 0;         // held bytes looked at so far
+  std::optional<size_t> end_;  // index in held_ just past the answer's end
+  size_t handed_ = 0;          // bytes of the current answer handed over already
   Form form_ = Form::Seeking;
   uint8_t lengthLow_ = 0;
   size_t dataLeft_ = 0;

@@ -15,7 +15,7 @@ struct AnswerForm {
 
 AnswerForm AnswerFormFor(uint8_t function) {
   switch (function) {
-    case kFunctionReadInfo: return {0x37, 0x7E};          // "7" "~"
+    case kFunctionReadInfo: return {0x37, 0x7E};  // "7" "~"
     case kFunctionWriteInfo:
     case kFunctionSetBlock:
     case kFunctionDeleteBlock: return {0x3F, 0x20};       // "?" " "

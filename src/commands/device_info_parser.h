@@ -8,7 +8,7 @@
 /// serves one exchange.
 class CDeviceInfoParser : public CBaseParser {
  public:
-  static constexpr uint8_t kStatusLastBlock = 0x40;  ///< "@": last or only block
+  static constexpr uint8_t kStatusLastBlock = 0x40;   ///< "@": last or only block
   static constexpr uint8_t kStatusMoreBlocks = 0x41;  ///< "A": more blocks follow
 
   /// 1 answer complete, 2 block accepted and more follow; -6000 empty reply, -9991

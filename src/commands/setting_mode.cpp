@@ -15,8 +15,7 @@ void BuildSettingModeCommand(SettingMode mode, CRealTimeCommand& command) {
   command.Build(kFunctionSettingMode, kUnusedParameter, &data);
 }
 
-void BuildSettingModeRequest(SettingMode mode, CRealTimeCommand& command,
-                             CRealTimeParser& parser) {
+void BuildSettingModeRequest(SettingMode mode, CRealTimeCommand& command, CRealTimeParser& parser) {
   BuildSettingModeCommand(mode, command);
   parser.SetFunction(kFunctionSettingMode);
 }

@@ -19,7 +19,6 @@ constexpr uint8_t kSettingModeLeaveData[2] = {0x01, 0x01};
 void BuildSettingModeCommand(SettingMode mode, CRealTimeCommand& command);
 
 /// Builds the command and tells `parser` to accept its answer.
-void BuildSettingModeRequest(SettingMode mode, CRealTimeCommand& command,
-                             CRealTimeParser& parser);
+void BuildSettingModeRequest(SettingMode mode, CRealTimeCommand& command, CRealTimeParser& parser);
 
 #endif  // PALVEX_COMMANDS_SETTING_MODE_H

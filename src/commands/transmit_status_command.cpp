@@ -2,8 +2,7 @@
 
 #include "palvex/palvex.h"
 
-int32_t CTransmitStatusCommand::Build(uint8_t function, uint8_t /*m*/,
-                                      const ByteBuffer* /*data*/) {
+int32_t CTransmitStatusCommand::Build(uint8_t function, uint8_t /*m*/, const ByteBuffer* /*data*/) {
   bytes.Clear();
   if (function != kFunctionStatusByte && function != kFunctionStatusText) {
     return PALVEX_ERROR_NOT_FOUND;

@@ -25,7 +25,6 @@ int32_t CTransmitStatusParser::Parse(const ByteBuffer& reply) {
         return PALVEX_ERROR_MALFORMED;
       }
       return TakeToTerminator(reply, 2);
-    default:
-      return PALVEX_ERROR_NOT_FOUND;
+    default: return PALVEX_ERROR_NOT_FOUND;
   }
 }

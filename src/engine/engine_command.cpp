@@ -13,8 +13,8 @@ namespace {
 
 // Builds the device-information command of kind 50 or 51 into `command`; -5000 when the
 // arguments do not make one or it does not fit its length field.
-int32_t BuildDeviceInfoKind(uint8_t kind, uint8_t parameter, const void* data,
-                            uint32_t dataLength, CDeviceInfoCommand& command) {
+int32_t BuildDeviceInfoKind(uint8_t kind, uint8_t parameter, const void* data, uint32_t dataLength,
+                            CDeviceInfoCommand& command) {
   if (!Given(data, dataLength)) return PALVEX_ERROR_INVALID_ARGUMENT;
   if (kind == PALVEX_COMMAND_DEVICE_INFO) {
     return WriteDeviceInfoRequest(SpanOf(data, dataLength)).BuildCommand(command);
@@ -34,8 +34,8 @@ int32_t BuildDeviceInfoKind(uint8_t kind, uint8_t parameter, const void* data,
 
 }  // namespace
 
-int32_t CPalvex::GetCommand(uint8_t kind, uint8_t parameter, const void* data,
-                            uint32_t dataLength, uint8_t* buffer, uint32_t* size) {
+int32_t CPalvex::GetCommand(uint8_t kind, uint8_t parameter, const void* data, uint32_t dataLength,
+                            uint8_t* buffer, uint32_t* size) {
   if (size == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
   const uint32_t capacity = *size;
   // Cleared before anything else is looked at, whatever the kind.
@@ -48,8 +48,7 @@ int32_t CPalvex::GetCommand(uint8_t kind, uint8_t parameter, const void* data,
     case PALVEX_COMMAND_MODE_IN:
     case PALVEX_COMMAND_MODE_OUT:
       BuildSettingModeCommand(
-          kind == PALVEX_COMMAND_MODE_IN ? SettingMode::kEnter : SettingMode::kLeave,
-          modeCommand);
+          kind == PALVEX_COMMAND_MODE_IN ? SettingMode::kEnter : SettingMode::kLeave, modeCommand);
       command = &modeCommand;
       break;
     case PALVEX_COMMAND_DEVICE_INFO:
@@ -59,8 +58,7 @@ int32_t CPalvex::GetCommand(uint8_t kind, uint8_t parameter, const void* data,
       command = &infoCommand;
       break;
     }
-    default:
-      return PALVEX_ERROR_UNSUPPORTED;
+    default: return PALVEX_ERROR_UNSUPPORTED;
   }
 
   // The command's own bytes, copied only into the caller's buffer.

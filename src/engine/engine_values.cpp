@@ -22,8 +22,7 @@ int32_t CPalvex::GetValueLength(const char* key, uint32_t keyLength, uint32_t* l
   return result;
 }
 
-int32_t CPalvex::GetValue(const char* key, uint32_t keyLength, char* buffer,
-                          uint32_t bufferSize) {
+int32_t CPalvex::GetValue(const char* key, uint32_t keyLength, char* buffer, uint32_t bufferSize) {
   if (key == nullptr || buffer == nullptr) return PALVEX_ERROR_INVALID_ARGUMENT;
   EngineLockGuard guard(Lock());
   std::memset(buffer, 0, bufferSize);
@@ -37,8 +36,8 @@ int32_t CPalvex::GetValue(const char* key, uint32_t keyLength, char* buffer,
 
   // A C string copy: the bytes up to the value's first zero byte; the buffer is already
   // zero behind them.
-  const size_t copied = static_cast<size_t>(
-      std::find(value.begin(), value.end(), '\0') - value.begin());
+  const size_t copied =
+      static_cast<size_t>(std::find(value.begin(), value.end(), '\0') - value.begin());
   std::memcpy(buffer, value.data(), copied);
   return PALVEX_SUCCESS;
 }

@@ -61,8 +61,7 @@ int32_t CPalvex::GetJOSNParser(uint32_t documentKind, IJSONParser** parser) {
       scratchDocument.Clear();
       *parser = &scratchDocument;
       return PALVEX_SUCCESS;
-    default:
-      return PALVEX_ERROR_UNSUPPORTED;
+    default: return PALVEX_ERROR_UNSUPPORTED;
   }
 }
 

@@ -18,31 +18,30 @@
 /// operation sits one entry further on (GetJOSNParser is entry 4 in g++'s class dump).
 class IPalvex : public IEngineBase {
  public:
-  virtual int32_t GetJOSNParser(uint32_t documentKind, IJSONParser** parser) = 0;   // 3
-  virtual int32_t Load(uint8_t extended) = 0;                                       // 4
-  virtual void Unload() = 0;                                                        // 5
-  virtual bool IsLoad() = 0;                                                        // 6
-  virtual int32_t GetCommand(uint8_t kind, uint8_t parameter, const void* data,     // 7
+  virtual int32_t GetJOSNParser(uint32_t documentKind, IJSONParser** parser) = 0;  // 3
+  virtual int32_t Load(uint8_t extended) = 0;                                      // 4
+  virtual void Unload() = 0;                                                       // 5
+  virtual bool IsLoad() = 0;                                                       // 6
+  virtual int32_t GetCommand(uint8_t kind, uint8_t parameter, const void* data,    // 7
                              uint32_t dataLength, uint8_t* buffer, uint32_t* size) = 0;
-  virtual int32_t ModeIn() = 0;                                                     // 8
-  virtual int32_t ModeOut() = 0;                                                    // 9
-  virtual int32_t SetDeviceInfo(uint32_t documentKind) = 0;                         // 10
-  virtual int32_t GetValueLength(const char* key, uint32_t keyLength,               // 11
+  virtual int32_t ModeIn() = 0;                                        // 8
+  virtual int32_t ModeOut() = 0;                                       // 9
+  virtual int32_t SetDeviceInfo(uint32_t documentKind) = 0;            // 10
+  virtual int32_t GetValueLength(const char* key, uint32_t keyLength,  // 11
                                  uint32_t* length) = 0;
-  virtual int32_t GetValue(const char* key, uint32_t keyLength, char* buffer,       // 12
+  virtual int32_t GetValue(const char* key, uint32_t keyLength, char* buffer,  // 12
                            uint32_t bufferSize) = 0;
   virtual int32_t SetValue(const char* key, uint32_t keyLength, const char* value,  // 13
                            uint32_t valueLength, uint32_t documentKind) = 0;
-  virtual int32_t SetBlockData(const char* name1, uint32_t name1Length,             // 14
-                               const char* name2, uint32_t name2Length,
-                               const uint8_t* blockData, uint32_t blockDataLength,
-                               uint32_t timeout) = 0;
-  virtual int32_t GetBlockData(const char* name1, uint32_t name1Length,             // 15
+  virtual int32_t SetBlockData(const char* name1, uint32_t name1Length,  // 14
+                               const char* name2, uint32_t name2Length, const uint8_t* blockData,
+                               uint32_t blockDataLength, uint32_t timeout) = 0;
+  virtual int32_t GetBlockData(const char* name1, uint32_t name1Length,  // 15
                                const char* name2, uint32_t name2Length, uint8_t* buffer,
                                uint32_t bufferSize, uint32_t* dataLength, uint8_t raw) = 0;
-  virtual int32_t DeleteBlockData(const char* name1, uint32_t name1Length,          // 16
+  virtual int32_t DeleteBlockData(const char* name1, uint32_t name1Length,  // 16
                                   const char* name2, uint32_t name2Length) = 0;
-  virtual int32_t GetBlockDataInfo(IJSONParser** info) = 0;                         // 17
+  virtual int32_t GetBlockDataInfo(IJSONParser** info) = 0;  // 17
 };
 
 class CPalvex final : public IPalvex, public CEngineBase {
@@ -64,13 +63,12 @@ class CPalvex final : public IPalvex, public CEngineBase {
   int32_t ModeOut() override;
   int32_t SetDeviceInfo(uint32_t documentKind) override;
   int32_t GetValueLength(const char* key, uint32_t keyLength, uint32_t* length) override;
-  int32_t GetValue(const char* key, uint32_t keyLength, char* buffer,
-                   uint32_t bufferSize) override;
-  int32_t SetValue(const char* key, uint32_t keyLength, const char* value,
-                   uint32_t valueLength, uint32_t documentKind) override;
+  int32_t GetValue(const char* key, uint32_t keyLength, char* buffer, uint32_t bufferSize) override;
+  int32_t SetValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength,
+                   uint32_t documentKind) override;
   int32_t SetBlockData(const char* name1, uint32_t name1Length, const char* name2,
-                       uint32_t name2Length, const uint8_t* blockData,
-                       uint32_t blockDataLength, uint32_t timeout) override;
+                       uint32_t name2Length, const uint8_t* blockData, uint32_t blockDataLength,
+                       uint32_t timeout) override;
   int32_t GetBlockData(const char* name1, uint32_t name1Length, const char* name2,
                        uint32_t name2Length, uint8_t* buffer, uint32_t bufferSize,
                        uint32_t* dataLength, uint8_t raw) override;

@@ -15,8 +15,8 @@ namespace {
 // (size stored) for a buffer too small, -5000 for a missing buffer that would be big
 // enough. `terminated` adds the zero byte that GetString writes after the text (and
 // GetArrayString counts without writing); `clear` zeroes the whole buffer first.
-int32_t Deliver(const void* text, size_t textLength, bool terminated, bool clear,
-                void* buffer, uint32_t size, uint32_t* needed) {
+int32_t Deliver(const void* text, size_t textLength, bool terminated, bool clear, void* buffer,
+                uint32_t size, uint32_t* needed) {
   const size_t length = textLength + (terminated ? 1 : 0);
   // A size the 32-bit output cannot carry could only be stored truncated.
   if (length > std::numeric_limits<uint32_t>::max()) return PALVEX_ERROR_UNSUPPORTED;

@@ -51,9 +51,7 @@ void CJSONParser::DropKeptText() noexcept {
   std::string().swap(keptText);
 }
 
-size_t CJSONParser::MemberCount() const {
-  return root ? root->get<picojson::object>().size() : 0;
-}
+size_t CJSONParser::MemberCount() const { return root ? root->get<picojson::object>().size() : 0; }
 
 CJSONParser::Members& CJSONParser::Root() {
   if (!root) root = std::make_unique<picojson::value>(picojson::object());

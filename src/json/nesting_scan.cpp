@@ -27,9 +27,7 @@ bool FirstObjectNestsWithin(const uint8_t* begin, const uint8_t* end, size_t lim
       continue;
     }
     switch (byte) {
-      case '"':
-        inString = true;
-        break;
+      case '"': inString = true; break;
       case '{':
       case '[':
         if (++depth > limit) return false;
@@ -40,8 +38,7 @@ bool FirstObjectNestsWithin(const uint8_t* begin, const uint8_t* end, size_t lim
         // the nesting of a well-formed prefix, which is all the parser recurses into.
         if (--depth == 0) return true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return true;

@@ -44,12 +44,12 @@ class IEngineComm {
 };
 
 // Link constants.
-constexpr uint32_t kPortCallTimeoutMs = 100;      // passed to every Read and Write
-constexpr uint32_t kReadBufferSize = 65791;       // handed to each Read
-constexpr uint32_t kMaxWriteCount = 0x400000;     // largest count of one Write
-constexpr uint32_t kRetryPauseMs = 100;           // before another Read or Write attempt
-constexpr uint32_t kSendToReadPauseMs = 50;       // between a transaction's send and read
-constexpr uint8_t kAck = 0x06;                    // after each block of a longer answer
+constexpr uint32_t kPortCallTimeoutMs = 100;   // passed to every Read and Write
+constexpr uint32_t kReadBufferSize = 65791;    // handed to each Read
+constexpr uint32_t kMaxWriteCount = 0x400000;  // largest count of one Write
+constexpr uint32_t kRetryPauseMs = 100;        // before another Read or Write attempt
+constexpr uint32_t kSendToReadPauseMs = 50;    // between a transaction's send and read
+constexpr uint8_t kAck = 0x06;                 // after each block of a longer answer
 constexpr uint32_t kAckTimeoutMs = 5000;
 // Receive storage kept from one transaction to the next: room for two Reads. Storage
 // grown beyond it for a large answer is given back once the answer is taken, so an
@@ -136,8 +136,7 @@ class CEngineBase : public IEngineBase, public IEngineComm {
 
  private:
   int32_t RunTransaction(const std::vector<ICommander*>& commands,
-                         const std::vector<IParser*>& parsers, uint32_t timeoutMs,
-                         bool keepFirst);
+                         const std::vector<IParser*>& parsers, uint32_t timeoutMs, bool keepFirst);
 
   // Tests read the stored callback pair and the last receive through this peer; no
   // operation hands them out.

@@ -25,8 +25,8 @@ int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs, bool keep) {
     receiveBuffer.Resize(kept + kReadBufferSize);
     uint32_t count = 0;
     status = port->Read(receiveBuffer.Data() + kept, kReadBufferSize, &count, kPortCallTimeoutMs);
-    const bool piece = status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT ||
-                       status == PALVEX_PORT_NO_DATA;
+    const bool piece =
+        status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT || status == PALVEX_PORT_NO_DATA;
     receiveBuffer.Resize(kept + (piece ? (count < kReadBufferSize ? count : kReadBufferSize) : 0));
     if (!piece) return MapPortStatus(status);
     // Pieces that never end in a complete answer would otherwise grow without bound.
@@ -50,8 +50,8 @@ void CEngineBase::DiscardStale() {
   for (uint32_t reads = 0; reads < kDiscardReadLimit; ++reads) {
     uint32_t count = 0;
     const uint32_t status = port->Read(scratch.Data(), kReadBufferSize, &count, kPortCallTimeoutMs);
-    const bool piece = status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT ||
-                       status == PALVEX_PORT_NO_DATA;
+    const bool piece =
+        status == PALVEX_PORT_OK || status == PALVEX_PORT_TIMEOUT || status == PALVEX_PORT_NO_DATA;
     // A failing port shows in the send that follows.
     if (!piece || count == 0) break;
     if (ElapsedMs(start, clock->NowMs()) > kDiscardTimeMs) break;

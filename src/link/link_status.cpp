@@ -31,7 +31,7 @@ int32_t CEngineBase::TransactWithStatus(ICommander* command, IParser* parser) {
     // Only the caller's parser holding data counts: the status byte alone is not an answer.
     ByteBuffer data;
     result = parser->GetData(&data) == PALVEX_SUCCESS && !data.Empty() ? PALVEX_SUCCESS
-                                                                        : PALVEX_ERROR_NOT_FOUND;
+                                                                       : PALVEX_ERROR_NOT_FOUND;
   }
   ReceiveBytes(0);
   return result;

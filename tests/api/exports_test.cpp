@@ -33,7 +33,8 @@ TEST(ExportsTest, NullHandleAnswersWithoutTouchingArguments) {
   char text[4] = {'x', 'x', 'x', 'x'};
   int context = 0;
   const NullHandleCase cases[] = {
-      {"RegisterCallback", [&] { return RegisterCallback(nullptr, HostCallback, &context); }, -9998},
+      {"RegisterCallback", [&] { return RegisterCallback(nullptr, HostCallback, &context); },
+       -9998},
       {"UnregisterCallback", [] { return UnregisterCallback(nullptr); }, -9998},
       {"GetJOSNParser", [&] { return GetJOSNParser(nullptr, 0, &untouched); }, -9998},
       {"Load", [] { return Load(nullptr, 1); }, -9998},

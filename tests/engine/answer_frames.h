@@ -30,8 +30,14 @@ const Bytes kDeviceInfoRequestExtended{0x1D, 0x28, 0x49, 0x02, 0x00, 0x31, 0x01}
 /// The function 50 command around a JSON text: a write of device information.
 inline Bytes DeviceInfoWriteCommand(const std::string& json) {
   const uint32_t length = static_cast<uint32_t>(json.size()) + 2;
-  Bytes command{0x1D, 0x38, 0x49, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24), 0x32,
+  Bytes command{0x1D,
+                0x38,
+                0x49,
+                static_cast<uint8_t>(length),
+                static_cast<uint8_t>(length >> 8),
+                static_cast<uint8_t>(length >> 16),
+                static_cast<uint8_t>(length >> 24),
+                0x32,
                 0x00};
   return Cat(command, BytesOf(json));
 }

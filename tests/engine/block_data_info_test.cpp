@@ -51,7 +51,7 @@ struct AttemptCase {
   int32_t result;
   std::vector<uint32_t> requestsAtMs;  // when each attempt's Write came
   uint32_t endsAtMs;
-  size_t pauses;                       // of 500 ms
+  size_t pauses;  // of 500 ms
 };
 
 TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
@@ -66,16 +66,39 @@ TEST_F(BlockDataInfoTest, MakesFiveAttemptsWithPauses) {
       {"malformed every time",
        {},
        {garbage, drained, garbage, drained, garbage, drained, garbage, drained, garbage},
-       PALVEX_ERROR_MALFORMED, {0, 10500, 21000, 31500, 42000}, 52500, 5},
+       PALVEX_ERROR_MALFORMED,
+       {0, 10500, 21000, 31500, 42000},
+       52500,
+       5},
       // A failed send waits out its 1000 ms; nothing is read.
-      {"send fails every time", {fails, fails, fails, fails, fails}, {}, PALVEX_ERROR_PORT_STATE,
-       {0, 1500, 3000, 4500, 6000}, 7500, 5},
-      {"the last attempt's code counts", {fails, fails, fails, fails}, {}, PALVEX_ERROR_TIMEOUT,
-       {0, 1500, 3000, 4500, 6000}, 16600, 5},
-      {"third attempt succeeds", {fails, fails}, {{PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1,
-       {0, 1500, 3000}, 3000, 2},
-      {"malformed, then accepted", {},
-       {garbage, drained, {PALVEX_PORT_OK, BlockInfoAnswer("{}")}}, 1, {0, 10500}, 10500, 1},
+      {"send fails every time",
+       {fails, fails, fails, fails, fails},
+       {},
+       PALVEX_ERROR_PORT_STATE,
+       {0, 1500, 3000, 4500, 6000},
+       7500,
+       5},
+      {"the last attempt's code counts",
+       {fails, fails, fails, fails},
+       {},
+       PALVEX_ERROR_TIMEOUT,
+       {0, 1500, 3000, 4500, 6000},
+       16600,
+       5},
+      {"third attempt succeeds",
+       {fails, fails},
+       {{PALVEX_PORT_OK, BlockInfoAnswer("{}")}},
+       1,
+       {0, 1500, 3000},
+       3000,
+       2},
+      {"malformed, then accepted",
+       {},
+       {garbage, drained, {PALVEX_PORT_OK, BlockInfoAnswer("{}")}},
+       1,
+       {0, 10500},
+       10500,
+       1},
   };
   for (const AttemptCase& c : cases) {
     SCOPED_TRACE(c.what);

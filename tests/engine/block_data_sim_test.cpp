@@ -27,19 +27,18 @@ class BlockDataSimTest : public SimEngineTest {
                                static_cast<uint32_t>(block.size()), timeout);
   }
   int32_t ReadBlock(const std::string& name1, const std::string& name2, uint8_t raw, Bytes& block,
-                uint32_t bufferSize = 4096) {
+                    uint32_t bufferSize = 4096) {
     block.assign(bufferSize, 0xEE);
     uint32_t length = 0xDEADBEEF;
-    const int32_t result =
-        engine.GetBlockData(name1.data(), static_cast<uint32_t>(name1.size()), name2.data(),
-                            static_cast<uint32_t>(name2.size()), block.data(), bufferSize,
-                            &length, raw);
+    const int32_t result = engine.GetBlockData(name1.data(), static_cast<uint32_t>(name1.size()),
+                                               name2.data(), static_cast<uint32_t>(name2.size()),
+                                               block.data(), bufferSize, &length, raw);
     if (length <= bufferSize) block.resize(length);
     return result;
   }
   int32_t Delete(const std::string& name1, const std::string& name2) {
-    return engine.DeleteBlockData(name1.data(), static_cast<uint32_t>(name1.size()),
-                                  name2.data(), static_cast<uint32_t>(name2.size()));
+    return engine.DeleteBlockData(name1.data(), static_cast<uint32_t>(name1.size()), name2.data(),
+                                  static_cast<uint32_t>(name2.size()));
   }
 };
 

@@ -42,8 +42,10 @@ TEST_F(DeleteBlockDataTest, TurnsTheAnswerIntoTheResult) {
       {"refused", {{PALVEX_PORT_OK, WriteAnswer("1")}}, PALVEX_ERROR_WRITE_REFUSED, 50},
       {"answer without data", {{PALVEX_PORT_OK, WriteAnswer("")}}, PALVEX_ERROR_NO_DATA, 50},
       // A failed transaction waits out its 10000 ms.
-      {"malformed answer", {{PALVEX_PORT_OK, {0x3F, 0x70, 0x40, 0x30, 0x00}}},
-       PALVEX_ERROR_MALFORMED, 10000},
+      {"malformed answer",
+       {{PALVEX_PORT_OK, {0x3F, 0x70, 0x40, 0x30, 0x00}}},
+       PALVEX_ERROR_MALFORMED,
+       10000},
       {"read fails", {{PALVEX_PORT_IO_LAST, {}}}, PALVEX_ERROR_PORT_IO, 10000},
       // Silent: the first read comes 50 ms after the send, then 100 ms reads until more
       // than 10000 ms have passed in the receive.

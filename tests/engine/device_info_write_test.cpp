@@ -63,22 +63,38 @@ TEST_F(SetDeviceInfoTest, SendsTheChangeDocumentOnceWhateverTheAnswer) {
     uint32_t endsAtMs;
   };
   const Row rows[] = {
-      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")}); },
+      {"accepted",
+       [](FakePort& p) {
+         p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
+       },
        PALVEX_SUCCESS, 50},
       {"accepted, more data",
-       [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0A")}); },
+       [](FakePort& p) {
+         p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0A")});
+       },
        PALVEX_SUCCESS, 50},
-      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")}); },
+      {"refused",
+       [](FakePort& p) {
+         p.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")});
+       },
        PALVEX_ERROR_WRITE_REFUSED, 50},
-      {"no data", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("")}); },
+      {"no data",
+       [](FakePort& p) {
+         p.QueueRead({PALVEX_PORT_OK, WriteAnswer("")});
+       },
        PALVEX_ERROR_NO_DATA, 50},
       // Rejected frames wait out the 50000 ms from the transaction's start.
-      {"wrong frame", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer("{}")}); },
+      {"wrong frame",
+       [](FakePort& p) {
+         p.QueueRead({PALVEX_PORT_OK, DeviceInfoAnswer("{}")});
+       },
        PALVEX_ERROR_MALFORMED, 50000},
       // Reads until more than 50000 ms have passed since the receive began at 50 ms.
       {"silent", [](FakePort&) {}, PALVEX_ERROR_TIMEOUT, 50150},
       {"port failure",
-       [](FakePort& p) { p.QueueWrite({PALVEX_PORT_IO_FIRST, 0}); },
+       [](FakePort& p) {
+         p.QueueWrite({PALVEX_PORT_IO_FIRST, 0});
+       },
        PALVEX_ERROR_PORT_IO, 50000},
   };
   for (const Row& row : rows) {
@@ -123,9 +139,15 @@ TEST_F(SetDeviceInfoTest, SendingTheDeviceDocumentKeepsTheChangeDocument) {
     int32_t expected;
   };
   const Row rows[] = {
-      {"accepted", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")}); },
+      {"accepted",
+       [](FakePort& p) {
+         p.QueueRead({PALVEX_PORT_OK, WriteAnswer("0")});
+       },
        PALVEX_SUCCESS},
-      {"refused", [](FakePort& p) { p.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")}); },
+      {"refused",
+       [](FakePort& p) {
+         p.QueueRead({PALVEX_PORT_OK, WriteAnswer("1")});
+       },
        PALVEX_ERROR_WRITE_REFUSED},
       {"silent", [](FakePort&) {}, PALVEX_ERROR_TIMEOUT},
   };
@@ -164,7 +186,8 @@ TEST_F(SetDeviceInfoTest, LengthFieldCountsFunctionParameterAndText) {
   ASSERT_EQ(1u, Writes().size());
   const Bytes sent = Writes()[0];
   ASSERT_EQ(text.size() + 9, sent.size());
-  const uint32_t field = sent[3] | sent[4] << 8 | sent[5] << 16 | static_cast<uint32_t>(sent[6]) << 24;
+  const uint32_t field =
+      sent[3] | sent[4] << 8 | sent[5] << 16 | static_cast<uint32_t>(sent[6]) << 24;
   EXPECT_EQ(field, text.size() + 2);
   EXPECT_EQ(sent, DeviceInfoWriteCommand(text));
 }

@@ -41,20 +41,13 @@ std::vector<uint32_t> InjectedStatuses() {
 int32_t Mapped(uint32_t status) {
   switch (status) {
     case PALVEX_PORT_UNAVAILABLE:
-    case PALVEX_PORT_DISCONNECTED:
-      return PALVEX_ERROR_PORT_UNAVAILABLE;
-    case PALVEX_PORT_TIMEOUT:
-      return PALVEX_ERROR_TIMEOUT;
-    case PALVEX_PORT_STATE:
-      return PALVEX_ERROR_PORT_STATE;
-    case PALVEX_PORT_ABORTED:
-      return PALVEX_ERROR_PORT_ABORTED;
-    case PALVEX_PORT_INVALID_ARGUMENT:
-      return PALVEX_ERROR_INVALID_ARGUMENT;
-    case PALVEX_PORT_NO_DATA:
-      return PALVEX_ERROR_NO_DATA;
-    default:
-      break;
+    case PALVEX_PORT_DISCONNECTED: return PALVEX_ERROR_PORT_UNAVAILABLE;
+    case PALVEX_PORT_TIMEOUT: return PALVEX_ERROR_TIMEOUT;
+    case PALVEX_PORT_STATE: return PALVEX_ERROR_PORT_STATE;
+    case PALVEX_PORT_ABORTED: return PALVEX_ERROR_PORT_ABORTED;
+    case PALVEX_PORT_INVALID_ARGUMENT: return PALVEX_ERROR_INVALID_ARGUMENT;
+    case PALVEX_PORT_NO_DATA: return PALVEX_ERROR_NO_DATA;
+    default: break;
   }
   if (status >= PALVEX_PORT_IO_ERROR && status <= PALVEX_PORT_LINE_ERROR) {
     return PALVEX_ERROR_PORT_IO;
@@ -73,8 +66,7 @@ int32_t LinkOutcome(PortSlot slot, uint32_t status) {
       if (status == PALVEX_PORT_BUSY) return PALVEX_SUCCESS;
       // PALVEX_PORT_ABORTED while time is left: PALVEX_ERROR_PORT_ABORTED, as mapped
       return Mapped(status);
-    default:
-      return Mapped(status);
+    default: return Mapped(status);
   }
 }
 
@@ -263,7 +255,6 @@ void ExpectLockFree(IPalvex* engine) {
   }
   other.get();
 }
-
 
 TEST(FaultMatrixTest, EveryPortStatusAtEveryCallOfEveryOperation) {
   size_t rows = 0;

@@ -15,7 +15,7 @@ namespace {
 using Slot = FakePort::Slot;
 
 constexpr uint32_t kUntouched = 0xDEADBEEF;  // dataLength before the call
-constexpr uint8_t kFill = 0xEE;             // the caller's buffer before the call
+constexpr uint8_t kFill = 0xEE;              // the caller's buffer before the call
 
 struct Read {
   int32_t result;
@@ -23,13 +23,13 @@ struct Read {
   Bytes buffer;
 };
 
-Read Fetch(CPalvex& engine, const std::string& name1, const std::string& name2,
-           uint32_t bufferSize, uint8_t raw) {
+Read Fetch(CPalvex& engine, const std::string& name1, const std::string& name2, uint32_t bufferSize,
+           uint8_t raw) {
   Read read;
   read.buffer.assign(bufferSize, kFill);
-  read.result = engine.GetBlockData(name1.data(), static_cast<uint32_t>(name1.size()),
-                                    name2.data(), static_cast<uint32_t>(name2.size()),
-                                    read.buffer.data(), bufferSize, &read.dataLength, raw);
+  read.result = engine.GetBlockData(name1.data(), static_cast<uint32_t>(name1.size()), name2.data(),
+                                    static_cast<uint32_t>(name2.size()), read.buffer.data(),
+                                    bufferSize, &read.dataLength, raw);
   return read;
 }
 
@@ -50,9 +50,9 @@ TEST_F(GetBlockDataTest, RequestCarriesTheFormByte) {
     EngineRig rig;
     Fetch(rig.engine, "A", "B", 8, c.raw);
     ASSERT_EQ(1u, rig.Writes().size());
-    EXPECT_EQ(
-        (Bytes{0x1D, 0x28, 0x49, 0x08, 0x00, 0x34, 0x00, c.formByte, 0x00, 0x41, 0x00, 0x42, 0x00}),
-        rig.Writes()[0]);
+    EXPECT_EQ((Bytes{0x1D, 0x28, 0x49, 0x08, 0x00, 0x34, 0x00, c.formByte, 0x00, 0x41, 0x00, 0x42,
+                     0x00}),
+              rig.Writes()[0]);
   }
 }
 
@@ -152,11 +152,19 @@ struct DecodeCase {
 TEST_F(GetBlockDataTest, DecodesTheFormThatArrived) {
   const std::vector<DecodeCase> cases = {
       {"hex, mixed case", 0, HexAnswer("0aFF"), 1, 2, {0x0A, 0xFF}},
-      {"hex, every digit", 0, HexAnswer("0123456789abcdefABCDEF"), 1, 11,
+      {"hex, every digit",
+       0,
+       HexAnswer("0123456789abcdefABCDEF"),
+       1,
+       11,
        {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xAB, 0xCD, 0xEF}},
       {"hex, a zero byte", 0, HexAnswer("00"), 1, 1, {0x00}},
       {"hex asked with another raw value", 7, HexAnswer("7f"), 1, 1, {0x7F}},
-      {"plain bytes, zero bytes kept", 1, RawAnswer({0x01, 0x00, 0x02, 0x00}), 1, 4,
+      {"plain bytes, zero bytes kept",
+       1,
+       RawAnswer({0x01, 0x00, 0x02, 0x00}),
+       1,
+       4,
        {0x01, 0x00, 0x02, 0x00}},
       {"plain bytes asked, hex answered", 1, HexAnswer("0aFF"), 1, 2, {0x0A, 0xFF}},
       {"hex answer without data", 0, HexAnswer(""), PALVEX_ERROR_NO_DATA, 0, {}},
@@ -166,13 +174,25 @@ TEST_F(GetBlockDataTest, DecodesTheFormThatArrived) {
       {"hex with a space", 0, HexAnswer("0a F"), PALVEX_ERROR_MALFORMED, 0, {}},
       {"plain bytes asked, plain hex odd", 1, HexAnswer("abc"), PALVEX_ERROR_MALFORMED, 0, {}},
       // Found after the bytes before it were decoded: none of them may stay behind.
-      {"hex with a non-digit at its end", 0, HexAnswer("0102030405G0"), PALVEX_ERROR_MALFORMED,
-       0, {}},
+      {"hex with a non-digit at its end",
+       0,
+       HexAnswer("0102030405G0"),
+       PALVEX_ERROR_MALFORMED,
+       0,
+       {}},
       // Bad text is reported as such even when the block would not fit either.
-      {"hex too long for the buffer and bad", 0, HexAnswer(std::string(40, '1') + "0G"),
-       PALVEX_ERROR_MALFORMED, 0, {}},
-      {"hex too long for the buffer", 0, HexAnswer(std::string(40, '1')),
-       PALVEX_ERROR_BUFFER_TOO_SMALL, 20, {}},
+      {"hex too long for the buffer and bad",
+       0,
+       HexAnswer(std::string(40, '1') + "0G"),
+       PALVEX_ERROR_MALFORMED,
+       0,
+       {}},
+      {"hex too long for the buffer",
+       0,
+       HexAnswer(std::string(40, '1')),
+       PALVEX_ERROR_BUFFER_TOO_SMALL,
+       20,
+       {}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,9 +257,15 @@ TEST_F(GetBlockDataTest, ExchangeFailuresLeaveAClearedBuffer) {
   const std::vector<Case> cases = {
       // The read waits 10000 ms for a buffer of up to 1 MiB; a failed transaction waits
       // out its time-out, so a malformed answer shows the wait to the millisecond.
-      {"malformed answer", 0, {{PALVEX_PORT_OK, {0x3F, 0x20, 0x30, 0x00}}}, PALVEX_ERROR_MALFORMED,
+      {"malformed answer",
+       0,
+       {{PALVEX_PORT_OK, {0x3F, 0x20, 0x30, 0x00}}},
+       PALVEX_ERROR_MALFORMED,
        10000},
-      {"plain form to a hex request", 0, {{PALVEX_PORT_OK, RawAnswer({1})}}, PALVEX_ERROR_MALFORMED,
+      {"plain form to a hex request",
+       0,
+       {{PALVEX_PORT_OK, RawAnswer({1})}},
+       PALVEX_ERROR_MALFORMED,
        10000},
       {"read fails", 1, {{PALVEX_PORT_STATE, {}}}, PALVEX_ERROR_PORT_STATE, 10000},
       // Silent: the link's 100 ms reads run until more than 10000 ms have passed.

@@ -31,8 +31,8 @@ struct BuildCase {
   const char* what;
   uint8_t kind;
   uint8_t parameter;
-  Bytes data;        // kind 50: the bytes to wrap
-  Record record;     // kind 51
+  Bytes data;     // kind 50: the bytes to wrap
+  Record record;  // kind 51
   Bytes expected;
 };
 
@@ -40,22 +40,39 @@ TEST_F(GetCommandTest, BuildsEachKindIntoTheStartOfAClearedBuffer) {
   const std::vector<BuildCase> cases = {
       {"setting-mode entry", 0, 0x77, {}, {}, kModeIn},
       {"setting-mode exit", 1, 0x77, {}, {}, kModeOut},
-      {"device information, one byte", 50, 0x77, {0xAA}, {},
+      {"device information, one byte",
+       50,
+       0x77,
+       {0xAA},
+       {},
        {0x1D, 0x38, 0x49, 0x03, 0x00, 0x00, 0x00, 0x32, 0x00, 0xAA}},
-      {"device information, JSON text", 50, 0, BytesOf(std::string("{\"a\":1}")), {},
-       Cat({0x1D, 0x38, 0x49, 0x09, 0x00, 0x00, 0x00, 0x32, 0x00}, BytesOf(std::string("{\"a\":1}")))},
-      {"block, no separators", 51, 0x05, {}, {"A", "B", {0xCC}},
+      {"device information, JSON text",
+       50,
+       0,
+       BytesOf(std::string("{\"a\":1}")),
+       {},
+       Cat({0x1D, 0x38, 0x49, 0x09, 0x00, 0x00, 0x00, 0x32, 0x00},
+           BytesOf(std::string("{\"a\":1}")))},
+      {"block, no separators",
+       51,
+       0x05,
+       {},
+       {"A", "B", {0xCC}},
        {0x1D, 0x38, 0x49, 0x0A, 0x00, 0x00, 0x00, 0x33, 0x00, 0x05, 0x41, 0x42, 0x01, 0x00, 0x00,
         0x00, 0xCC}},
-      {"block, longer strings", 51, 0x00, {}, {"ab", "xyz", {1, 2, 3, 4}},
-       {0x1D, 0x38, 0x49, 0x10, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 'a', 'b', 'x', 'y', 'z', 0x04,
-        0x00, 0x00, 0x00, 1, 2, 3, 4}},
+      {"block, longer strings",
+       51,
+       0x00,
+       {},
+       {"ab", "xyz", {1, 2, 3, 4}},
+       {0x1D, 0x38, 0x49, 0x10, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 'a', 'b',
+        'x',  'y',  'z',  0x04, 0x00, 0x00, 0x00, 1,    2,    3,    4}},
   };
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.what);
     const BlockCommandParams params = c.record.Params();
-    const void* data = c.kind == 51 ? static_cast<const void*>(&params)
-                                    : static_cast<const void*>(c.data.data());
+    const void* data =
+        c.kind == 51 ? static_cast<const void*>(&params) : static_cast<const void*>(c.data.data());
     const uint32_t dataLength = c.kind == 51 ? sizeof params : static_cast<uint32_t>(c.data.size());
     Bytes buffer(c.expected.size() + 5, kFill);
     uint32_t size = static_cast<uint32_t>(buffer.size());
@@ -163,7 +180,8 @@ TEST_F(GetCommandTest, FailuresClearTheBufferAndKeepTheSize) {
     }
     const void* data = nullptr;
     if (c.withData) {
-      data = c.kind == 51 ? static_cast<const void*>(&params) : static_cast<const void*>(bytes.data());
+      data =
+          c.kind == 51 ? static_cast<const void*>(&params) : static_cast<const void*>(bytes.data());
     }
     Bytes buffer(40, kFill);
     uint32_t size = 30;  // only the first 30 bytes are the caller's to clear

@@ -45,8 +45,9 @@ TEST_F(LoadTest, SendsResetEntryRequestExitInOrder) {
   const Row rows[] = {
       {0, kDeviceInfoRequest, DeviceInfoAnswer(kThreeMembers)},
       {1, kDeviceInfoRequestExtended, PrefixedDeviceInfoAnswer(kThreeMembers)},
-      {1, kDeviceInfoRequestExtended, DeviceInfoAnswer(kThreeMembers)},  // plain form accepted as well
-      {2, kDeviceInfoRequest, DeviceInfoAnswer(kThreeMembers)},          // only 1 means extended
+      {1, kDeviceInfoRequestExtended,
+       DeviceInfoAnswer(kThreeMembers)},                         // plain form accepted as well
+      {2, kDeviceInfoRequest, DeviceInfoAnswer(kThreeMembers)},  // only 1 means extended
       {255, kDeviceInfoRequest, DeviceInfoAnswer(kThreeMembers)},
   };
   for (const Row& row : rows) {
@@ -64,11 +65,11 @@ TEST_F(LoadTest, SendsResetEntryRequestExitInOrder) {
       if (call.slot == Slot::Write) writes.push_back(call.bytes.Bytes());
     }
     EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, row.request, kModeOut}), writes);
-    EXPECT_EQ(
-        (std::vector<Slot>{Slot::BeginTransfer, Slot::PrepareSend, Slot::Write, Slot::PrepareSend,
-                           Slot::Write, Slot::Read, Slot::PrepareSend, Slot::Write, Slot::Read,
-                           Slot::PrepareSend, Slot::Write, Slot::Read, Slot::EndTransfer}),
-        slots);
+    EXPECT_EQ((std::vector<Slot>{Slot::BeginTransfer, Slot::PrepareSend, Slot::Write,
+                                 Slot::PrepareSend, Slot::Write, Slot::Read, Slot::PrepareSend,
+                                 Slot::Write, Slot::Read, Slot::PrepareSend, Slot::Write,
+                                 Slot::Read, Slot::EndTransfer}),
+              slots);
     EXPECT_TRUE(rig.engine.IsLoad());
   }
 }
@@ -123,8 +124,7 @@ TEST_F(LoadTest, WithoutPortObjectDropsTheDeviceDocument) {
 }
 
 TEST_F(LoadTest, RefusedEntrySkipsTheRequestButLeavesTheMode) {
-  port.QueueRead({PALVEX_PORT_OK, ModeAnswer({0x31})})
-      .QueueRead({PALVEX_PORT_OK, ModeAccepted()});
+  port.QueueRead({PALVEX_PORT_OK, ModeAnswer({0x31})}).QueueRead({PALVEX_PORT_OK, ModeAccepted()});
   EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
   EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kModeOut}), Writes());
   EXPECT_EQ(Slot::EndTransfer, port.Calls().back().slot);
@@ -178,7 +178,8 @@ TEST_F(LoadTest, AnswerDecidesTheDeviceDocument) {
     EXPECT_RESULT(row.expected, rig.engine.Load(0));
     EXPECT_EQ(row.loaded, rig.engine.IsLoad());
     std::vector<Bytes> writes;
-    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
+    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write))
+      writes.push_back(call.bytes.Bytes());
     EXPECT_EQ((std::vector<Bytes>{kReset, kModeIn, kDeviceInfoRequest, kModeOut}), writes);
     EXPECT_EQ(1u, rig.port.CountOf(Slot::EndTransfer));
   }
@@ -267,7 +268,8 @@ TEST_F(LoadTest, FailuresAfterTheRequestOrOfTheResetDoNotShow) {
     EXPECT_RESULT(PALVEX_SUCCESS, rig.engine.Load(0));
     EXPECT_TRUE(rig.engine.IsLoad());
     std::vector<Bytes> writes;
-    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
+    for (const FakePort::Call& call : rig.port.CallsTo(Slot::Write))
+      writes.push_back(call.bytes.Bytes());
     EXPECT_EQ(row.writes, writes);
   }
 }

@@ -63,12 +63,18 @@ TEST_F(SetBlockDataTest, TurnsTheAnswerIntoTheResult) {
       {"refused", {{PALVEX_PORT_OK, WriteAnswer("1")}}, {}, PALVEX_ERROR_WRITE_REFUSED, 0},
       {"answer without data", {{PALVEX_PORT_OK, WriteAnswer("")}}, {}, PALVEX_ERROR_NO_DATA, 0},
       // A malformed answer ends the polling at once; the link waits out its 500 ms.
-      {"malformed answer", {{PALVEX_PORT_OK, {0x37, 0x5C, 0x30, 0x00}}}, {},
-       PALVEX_ERROR_MALFORMED, 500},
+      {"malformed answer",
+       {{PALVEX_PORT_OK, {0x37, 0x5C, 0x30, 0x00}}},
+       {},
+       PALVEX_ERROR_MALFORMED,
+       500},
       {"read fails", {{PALVEX_PORT_IO_FIRST, {}}}, {}, PALVEX_ERROR_PORT_IO, 500},
       // Three polls of 600 ms (the link's 100 ms reads past 500 ms) and two pauses.
-      {"late answer is awaited", {ReadStep(PALVEX_PORT_OK, WriteAnswer("0")).AfterWrite(2500)}, {},
-       1, 2500},
+      {"late answer is awaited",
+       {ReadStep(PALVEX_PORT_OK, WriteAnswer("0")).AfterWrite(2500)},
+       {},
+       1,
+       2500},
       // The send has 1000 ms; nothing is read after a failed send.
       {"send fails", {}, {{PALVEX_PORT_STATE, 0}}, PALVEX_ERROR_PORT_STATE, 1000},
   };

@@ -55,8 +55,7 @@ class SimExchangeTest : public SimEngineTest {
 };
 
 const std::vector<CommandKind> kLoadCommands{CommandKind::Reset, CommandKind::ModeIn,
-                                             CommandKind::DeviceInfoRequest,
-                                             CommandKind::ModeOut};
+                                             CommandKind::DeviceInfoRequest, CommandKind::ModeOut};
 
 // The document read is the printer's, in both answer forms and in blocks.
 TEST_F(SimExchangeTest, LoadReadsThePrintersDocument) {
@@ -130,9 +129,9 @@ TEST_F(SimExchangeTest, LoadWithFailingBeginTransferSendsNothing) {
 TEST_F(SimExchangeTest, LoadWithRefusedEntrySendsNoRequest) {
   printer.AddFault(ExchangeSelector::Of(CommandKind::ModeIn), Fault::Refuse());
   EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, engine.Load(0));
-  EXPECT_EQ(
-      (std::vector<CommandKind>{CommandKind::Reset, CommandKind::ModeIn, CommandKind::ModeOut}),
-      Kinds());
+  EXPECT_EQ((std::vector<CommandKind>{CommandKind::Reset, CommandKind::ModeIn,
+                                      CommandKind::ModeOut}),
+            Kinds());
   EXPECT_EQ(PortCall::EndTransfer, printer.PortCalls().back().call);
 }
 
@@ -216,7 +215,9 @@ TEST_F(SimExchangeTest, SetDeviceInfoOutcomes) {
        },
        PALVEX_ERROR_MALFORMED, 50000},
       {"write fails",
-       [](SimPrinter& p) { p.AddPortStatus({PortCall::Write, 1, PALVEX_PORT_IO_FIRST}); },
+       [](SimPrinter& p) {
+         p.AddPortStatus({PortCall::Write, 1, PALVEX_PORT_IO_FIRST});
+       },
        PALVEX_ERROR_PORT_IO, 50000},
   };
   for (const Row& row : rows) {

@@ -14,7 +14,8 @@ namespace {
 
 std::vector<Printer> Printers(size_t count) {
   std::vector<Printer> printers;
-  for (size_t i = 0; i < count; ++i) printers.push_back({"tcp://p" + std::to_string(i), "p" + std::to_string(i), i + 1});
+  for (size_t i = 0; i < count; ++i)
+    printers.push_back({"tcp://p" + std::to_string(i), "p" + std::to_string(i), i + 1});
   return printers;
 }
 
@@ -61,9 +62,11 @@ class Gate {
 std::vector<PrinterResult> AllResults(FleetRun& run) {
   std::vector<PrinterResult> all;
   while (!run.Finished()) {
-    for (PrinterResult& result : run.TakeResults(std::chrono::milliseconds(50))) all.push_back(std::move(result));
+    for (PrinterResult& result : run.TakeResults(std::chrono::milliseconds(50)))
+      all.push_back(std::move(result));
   }
-  for (PrinterResult& result : run.TakeResults(std::chrono::milliseconds(0))) all.push_back(std::move(result));
+  for (PrinterResult& result : run.TakeResults(std::chrono::milliseconds(0)))
+    all.push_back(std::move(result));
   return all;
 }
 
@@ -79,7 +82,8 @@ TEST_P(FleetRunBound, NeverMoreAtWorkThanJobs) {
   const BoundCase& row = GetParam();
   const size_t bound = std::min(std::max<size_t>(row.jobs, 1), row.printers);
   Gate gate;
-  FleetRun run(Printers(row.printers), row.jobs, [&gate](const Printer& p) { return gate.Work(p); });
+  FleetRun run(Printers(row.printers), row.jobs,
+               [&gate](const Printer& p) { return gate.Work(p); });
   run.Start();
   gate.WaitUntilRunning(bound);
   gate.Open();
@@ -93,7 +97,8 @@ TEST_P(FleetRunBound, NeverMoreAtWorkThanJobs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FleetRunBound,
-                         ::testing::Values(BoundCase{"OneAtATime", 1, 5}, BoundCase{"ThreeOfTen", 3, 10},
+                         ::testing::Values(BoundCase{"OneAtATime", 1, 5},
+                                           BoundCase{"ThreeOfTen", 3, 10},
                                            BoundCase{"MoreJobsThanPrinters", 8, 4},
                                            BoundCase{"ZeroJobsMeansOne", 0, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -109,8 +114,9 @@ TEST(FleetRunTest, FailuresAndExceptionsStopNoOtherPrinter) {
   run.Start();
   std::vector<PrinterResult> results = AllResults(run);
   ASSERT_EQ(10u, results.size());
-  std::sort(results.begin(), results.end(),
-            [](const PrinterResult& a, const PrinterResult& b) { return a.printer.line < b.printer.line; });
+  std::sort(results.begin(), results.end(), [](const PrinterResult& a, const PrinterResult& b) {
+    return a.printer.line < b.printer.line;
+  });
   for (size_t i = 0; i < results.size(); ++i) {
     EXPECT_EQ("p" + std::to_string(i), results[i].printer.name) << "the result carries its printer";
     const bool fails = i == 1 || i == 4 || i == 7;
@@ -131,7 +137,8 @@ TEST(FleetRunTest, StopLetsTheRunningFinishAndStartsNoMore) {
   gate.Open();
   const std::vector<PrinterResult> results = AllResults(run);
   ASSERT_EQ(2u, results.size());
-  for (const PrinterResult& result : results) EXPECT_EQ(Outcome::Ok, result.outcome) << "finished, not cut short";
+  for (const PrinterResult& result : results)
+    EXPECT_EQ(Outcome::Ok, result.outcome) << "finished, not cut short";
   const std::vector<PrinterResult> rest = run.NotStarted();
   ASSERT_EQ(8u, rest.size());
   for (size_t i = 0; i < rest.size(); ++i) {

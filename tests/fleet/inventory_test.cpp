@@ -11,7 +11,8 @@ namespace {
 // "line:uri|name" per printer, "line:words" per problem: compact enough for a table.
 std::vector<std::string> PrintersText(const std::vector<Printer>& printers) {
   std::vector<std::string> texts;
-  for (const Printer& p : printers) texts.push_back(std::to_string(p.line) + ":" + p.uri + "|" + p.name);
+  for (const Printer& p : printers)
+    texts.push_back(std::to_string(p.line) + ":" + p.uri + "|" + p.name);
   return texts;
 }
 
@@ -33,7 +34,8 @@ TEST_P(InventoryParse, Row) {
     const std::string expected = row.problems[i];
     const size_t colon = expected.find(':');
     EXPECT_EQ(expected.substr(0, colon), std::to_string(problems[i].line)) << problems[i].words;
-    EXPECT_NE(problems[i].words.find(expected.substr(colon + 1)), std::string::npos) << problems[i].words;
+    EXPECT_NE(problems[i].words.find(expected.substr(colon + 1)), std::string::npos)
+        << problems[i].words;
   }
   if (row.problems.empty()) {
     EXPECT_EQ(row.printers, PrintersText(printers));
@@ -47,14 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "tcp://10.0.0.1 counter 1\ntcp://10.0.0.2:9100\tback office  \n",
                       {"1:tcp://10.0.0.1|counter 1", "2:tcp://10.0.0.2:9100|back office"},
                       {}},
-        InventoryCase{"NameDefaultsToTheAddress", "serial:/dev/ttyUSB0?baud=115200\n",
-                      {"1:serial:/dev/ttyUSB0?baud=115200|serial:/dev/ttyUSB0?baud=115200"}, {}},
-        InventoryCase{"CommentsBlankLinesAndLineNumbers",
-                      "# shop 12\n\n   \ntcp://a  front # the one by the door\nfile:/dev/usb/lp0 # no name\n",
-                      {"4:tcp://a|front", "5:file:/dev/usb/lp0|file:/dev/usb/lp0"}, {}},
+        InventoryCase{"NameDefaultsToTheAddress",
+                      "serial:/dev/ttyUSB0?baud=115200\n",
+                      {"1:serial:/dev/ttyUSB0?baud=115200|serial:/dev/ttyUSB0?baud=115200"},
+                      {}},
+        InventoryCase{
+            "CommentsBlankLinesAndLineNumbers",
+            "# shop 12\n\n   \ntcp://a  front # the one by the door\nfile:/dev/usb/lp0 # no name\n",
+            {"4:tcp://a|front", "5:file:/dev/usb/lp0|file:/dev/usb/lp0"},
+            {}},
         InventoryCase{"HashInsideAWordStays", "tcp://a shop#12\n", {"1:tcp://a|shop#12"}, {}},
-        InventoryCase{"CrLfAndByteOrderMark", "\xEF\xBB\xBFtcp://a one\r\ntcp://[::1]:9101 two\r\n",
-                      {"1:tcp://a|one", "2:tcp://[::1]:9101|two"}, {}},
+        InventoryCase{"CrLfAndByteOrderMark",
+                      "\xEF\xBB\xBFtcp://a one\r\ntcp://[::1]:9101 two\r\n",
+                      {"1:tcp://a|one", "2:tcp://[::1]:9101|two"},
+                      {}},
         InventoryCase{"NoNewlineAtTheEnd", "tcp://a", {"1:tcp://a|tcp://a"}, {}},
         InventoryCase{"SimRepeatsWithNames", "sim a\nsim b\n", {"1:sim|a", "2:sim|b"}, {}},
         InventoryCase{"EveryBadLineWithItsNumber",
@@ -62,10 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {"2:no port address", "3:no host", "4:no port number", "5:no device",
                        "6:no \"]\"", "7:no port number"}},
-        InventoryCase{"RepeatedAddress", "tcp://a one\ntcp://b two\ntcp://a three\n", {},
+        InventoryCase{"RepeatedAddress",
+                      "tcp://a one\ntcp://b two\ntcp://a three\n",
+                      {},
                       {"3:already on line 1"}},
-        InventoryCase{"RepeatedName", "tcp://a one\ntcp://b one\n", {}, {"2:\"one\" is already on line 1"}},
-        InventoryCase{"ProblemsInLineOrder", "tcp://a x\ntcp://a y\nbogus\n", {},
+        InventoryCase{
+            "RepeatedName", "tcp://a one\ntcp://b one\n", {}, {"2:\"one\" is already on line 1"}},
+        InventoryCase{"ProblemsInLineOrder",
+                      "tcp://a x\ntcp://a y\nbogus\n",
+                      {},
                       {"2:already on line 1", "3:no port address"}},
         InventoryCase{"Empty", "# nothing here\n\n", {}, {"0:no printers"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -53,9 +53,10 @@ TEST(PrinterJob, TheModeSwitchSettingReachesThePrinter) {
     palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
     const SessionFactory sessions = [&printer, clock](const tasks::SessionOptions& options,
                                                       tasks::Outcome* failure) {
-      return tasks::Session::OnPort(
-          &printer, nullptr, options, failure,
-          [clock](IPort* port) -> IPalvex* { return new CPalvex(port, clock); });
+      return tasks::Session::OnPort(&printer, nullptr, options, failure,
+                                    [clock](IPort* port) -> IPalvex* {
+                                      return new CPalvex(port, clock);
+                                    });
     };
     Operation operation;
     operation.kind = Operation::Kind::BlockDelete;

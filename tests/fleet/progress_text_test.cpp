@@ -7,7 +7,8 @@
 namespace palvex::fleet {
 namespace {
 
-RunCounts Counts(size_t total, size_t running, size_t finished, size_t failed, bool stopping = false) {
+RunCounts Counts(size_t total, size_t running, size_t finished, size_t failed,
+                 bool stopping = false) {
   RunCounts counts;
   counts.total = total;
   counts.running = running;
@@ -18,8 +19,9 @@ RunCounts Counts(size_t total, size_t running, size_t finished, size_t failed, b
 }
 
 TEST(ProgressTextTest, LineShowsCountsRateAndTimeLeft) {
-  EXPECT_EQ("[##########--------------------] 50/150 done, 3 failed, 64 running, 25.0/s, 4.0 s left",
-            ProgressLine(Counts(150, 64, 50, 3), 2.0, 200));
+  EXPECT_EQ(
+      "[##########--------------------] 50/150 done, 3 failed, 64 running, 25.0/s, 4.0 s left",
+      ProgressLine(Counts(150, 64, 50, 3), 2.0, 200));
 }
 
 TEST(ProgressTextTest, BeforeTheFirstResultTheTimeSoFar) {
@@ -53,7 +55,8 @@ TEST(ProgressTextTest, SummaryCountsEveryOutcome) {
   tally.ok = 195;
   tally.failed = 4;
   tally.notRun = 1;
-  EXPECT_EQ("200 printers: 195 succeeded, 4 failed, 1 not run (12 s, 64 at a time)", SummaryLine(tally, 12, 64));
+  EXPECT_EQ("200 printers: 195 succeeded, 4 failed, 1 not run (12 s, 64 at a time)",
+            SummaryLine(tally, 12, 64));
   tally.interrupted = 2;
   EXPECT_NE(SummaryLine(tally, 12, 64).find("2 interrupted"), std::string::npos);
 }

@@ -8,7 +8,8 @@
 namespace palvex::fleet {
 namespace {
 
-PrinterResult Result(const std::string& name, Outcome outcome, int32_t code, const std::string& words) {
+PrinterResult Result(const std::string& name, Outcome outcome, int32_t code,
+                     const std::string& words) {
   PrinterResult result;
   result.printer = {"tcp://127.0.0.1:" + name, name, 0};
   result.outcome = outcome;
@@ -56,8 +57,8 @@ TEST(ReportLineTest, RetryTakesEveryPrinterThatDidNotSucceed) {
   const std::string report = ReportLine(Result("1", Outcome::Ok, 1, "success")) + "\n" +
                              ReportLine(Result("2", Outcome::Failed, -64, "time-out")) + "\n\n" +
                              ReportLine(Result("3", Outcome::NotRun, 0, "not run")) + "\n" +
-                             ReportLine(Result("4", Outcome::Interrupted, 0, "interrupted")) + "\r\n" +
-                             ReportLine(Result("5", Outcome::Ok, 1, "success"));
+                             ReportLine(Result("4", Outcome::Interrupted, 0, "interrupted")) +
+                             "\r\n" + ReportLine(Result("5", Outcome::Ok, 1, "success"));
   std::vector<LineProblem> problems;
   const std::vector<Printer> retry = PrintersToRetry(report, &problems);
   EXPECT_TRUE(problems.empty());
@@ -71,9 +72,10 @@ TEST(ReportLineTest, RetryTakesEveryPrinterThatDidNotSucceed) {
 }
 
 TEST(ReportLineTest, RetryRefusesLinesOfOtherKinds) {
-  const std::string report = "not json\n[1,2]\n{\"uri\":\"tcp://a\",\"status\":\"failed\"}\n"
-                             "{\"uri\":\"tcp://a\",\"name\":\"a\",\"status\":\"failed\"}\n"
-                             "{\"uri\":\"tcp://a\",\"name\":\"b\",\"status\":\"failed\"}\n";
+  const std::string report =
+      "not json\n[1,2]\n{\"uri\":\"tcp://a\",\"status\":\"failed\"}\n"
+      "{\"uri\":\"tcp://a\",\"name\":\"a\",\"status\":\"failed\"}\n"
+      "{\"uri\":\"tcp://a\",\"name\":\"b\",\"status\":\"failed\"}\n";
   std::vector<LineProblem> problems;
   PrintersToRetry(report, &problems);
   ASSERT_EQ(4u, problems.size());

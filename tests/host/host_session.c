@@ -25,15 +25,17 @@ static void *PALVEX_THISCALL PortDeletingDestructor(IPort *self, uint32_t flags)
 }
 static PalvexPortStatus PALVEX_THISCALL PortRead(IPort *self, uint8_t *buffer, uint32_t size,
                                                  uint32_t *count, uint32_t timeoutMs) {
-  (void)buffer; (void)size; (void)timeoutMs;
+  (void)buffer;
+  (void)size;
+  (void)timeoutMs;
   ((HostPort *)self)->portCalls++;
   *count = 0;
   return PALVEX_PORT_TIMEOUT; /* nothing has come */
 }
-static PalvexPortStatus PALVEX_THISCALL PortWrite(IPort *self, const uint8_t *bytes,
-                                                  uint32_t count, uint32_t *written,
-                                                  uint32_t timeoutMs) {
-  (void)bytes; (void)timeoutMs;
+static PalvexPortStatus PALVEX_THISCALL PortWrite(IPort *self, const uint8_t *bytes, uint32_t count,
+                                                  uint32_t *written, uint32_t timeoutMs) {
+  (void)bytes;
+  (void)timeoutMs;
   ((HostPort *)self)->portCalls++;
   *written = count;
   return PALVEX_PORT_OK;
@@ -51,38 +53,39 @@ static PalvexPortStatus PALVEX_THISCALL PortEndTransfer(IPort *self) {
   return PALVEX_PORT_OK;
 }
 
-static const PalvexPortVtbl kPortVtbl = {PortDeletingDestructor, PortRead, PortWrite,
-                                         PortPrepareSend, PortBeginTransfer, PortEndTransfer};
+static const PalvexPortVtbl kPortVtbl = {
+    PortDeletingDestructor, PortRead,          PortWrite,
+    PortPrepareSend,        PortBeginTransfer, PortEndTransfer};
 
 static int failures = 0;
 
-#define EXPECT_EQ_INT(expected, actual)                                                   \
-  do {                                                                                    \
-    long long e_ = (long long)(expected), a_ = (long long)(actual);                       \
-    if (e_ != a_) {                                                                       \
+#define EXPECT_EQ_INT(expected, actual)                                                    \
+  do {                                                                                     \
+    long long e_ = (long long)(expected), a_ = (long long)(actual);                        \
+    if (e_ != a_) {                                                                        \
       fprintf(stderr, "%s:%d: expected %lld, got %lld (%s)\n", __FILE__, __LINE__, e_, a_, \
-              #actual);                                                                   \
-      failures++;                                                                         \
-    }                                                                                     \
+              #actual);                                                                    \
+      failures++;                                                                          \
+    }                                                                                      \
   } while (0)
 
 /* A result code compared by name, through the header's helper as a C host compiles it. */
-#define EXPECT_RESULT(expected, actual)                                                   \
-  do {                                                                                    \
-    int32_t e_ = (expected), a_ = (actual);                                               \
-    if (e_ != a_) {                                                                       \
-      fprintf(stderr, "%s:%d: %s: expected %s (%d), got %s (%d)\n", __FILE__, __LINE__,  \
-              #actual, palvex_result_name(e_), (int)e_, palvex_result_name(a_), (int)a_); \
-      failures++;                                                                         \
-    }                                                                                     \
+#define EXPECT_RESULT(expected, actual)                                                          \
+  do {                                                                                           \
+    int32_t e_ = (expected), a_ = (actual);                                                      \
+    if (e_ != a_) {                                                                              \
+      fprintf(stderr, "%s:%d: %s: expected %s (%d), got %s (%d)\n", __FILE__, __LINE__, #actual, \
+              palvex_result_name(e_), (int)e_, palvex_result_name(a_), (int)a_);                 \
+      failures++;                                                                                \
+    }                                                                                            \
   } while (0)
 
-#define EXPECT_TEXT(expected, data, length)                                               \
-  do {                                                                                    \
-    if (strlen(expected) != (length) || memcmp((expected), (data), (length)) != 0) {      \
-      fprintf(stderr, "%s:%d: text differs from %s\n", __FILE__, __LINE__, (expected));   \
-      failures++;                                                                         \
-    }                                                                                     \
+#define EXPECT_TEXT(expected, data, length)                                             \
+  do {                                                                                  \
+    if (strlen(expected) != (length) || memcmp((expected), (data), (length)) != 0) {    \
+      fprintf(stderr, "%s:%d: text differs from %s\n", __FILE__, __LINE__, (expected)); \
+      failures++;                                                                       \
+    }                                                                                   \
   } while (0)
 
 static void DocumentSlots(IPalvex *engine) {
@@ -108,7 +111,7 @@ static void DocumentSlots(IPalvex *engine) {
   EXPECT_RESULT(1, doc->vtbl->GetArraySize(doc, "list", 4, &count));
   EXPECT_EQ_INT(2, count);
   EXPECT_RESULT(1, doc->vtbl->GetArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value,
-                                              &needed));
+                                             &needed));
   EXPECT_EQ_INT(3, needed);
   EXPECT_TEXT("bc", value, needed - 1);
 
@@ -169,9 +172,8 @@ typedef struct PrinterPort {
   ScriptedPrinter printer;
 } PrinterPort;
 
-static PalvexPortStatus PALVEX_THISCALL PrinterPortRead(IPort *self, uint8_t *buffer,
-                                                        uint32_t size, uint32_t *count,
-                                                        uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL PrinterPortRead(IPort *self, uint8_t *buffer, uint32_t size,
+                                                        uint32_t *count, uint32_t timeoutMs) {
   PrinterPort *port = (PrinterPort *)self;
   (void)timeoutMs;
   port->base.portCalls++;

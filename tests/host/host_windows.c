@@ -65,22 +65,22 @@ __asm__(
 static int failures = 0;
 static int calls = 0;
 
-#define CHECK(condition)                                                  \
-  do {                                                                    \
-    if (!(condition)) {                                                   \
+#define CHECK(condition)                                                      \
+  do {                                                                        \
+    if (!(condition)) {                                                       \
       fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      failures++;                                                         \
-    }                                                                     \
+      failures++;                                                             \
+    }                                                                         \
   } while (0)
 
-#define CHECK_EQ(expected, actual)                                                     \
-  do {                                                                                 \
-    long long e_ = (long long)(expected), a_ = (long long)(actual);                    \
-    if (e_ != a_) {                                                                    \
-      fprintf(stderr, "%s:%d: expected %lld, got %lld (%s)\n", __FILE__, __LINE__, e_, \
-              a_, #actual);                                                            \
-      failures++;                                                                      \
-    }                                                                                  \
+#define CHECK_EQ(expected, actual)                                                         \
+  do {                                                                                     \
+    long long e_ = (long long)(expected), a_ = (long long)(actual);                        \
+    if (e_ != a_) {                                                                        \
+      fprintf(stderr, "%s:%d: expected %lld, got %lld (%s)\n", __FILE__, __LINE__, e_, a_, \
+              #actual);                                                                    \
+      failures++;                                                                          \
+    }                                                                                      \
   } while (0)
 
 #define SLOT(value) ((uint32_t)(uintptr_t)(value))
@@ -88,10 +88,25 @@ static int calls = 0;
 /* ---- the exports, by ordinal ---- */
 
 enum {
-  ORD_INITIALIZE = 2, ORD_FINALIZE, ORD_REGISTER_CALLBACK, ORD_UNREGISTER_CALLBACK, ORD_LOAD,
-  ORD_IS_LOAD, ORD_GET_VALUE_LENGTH, ORD_GET_VALUE, ORD_MODE_IN, ORD_MODE_OUT, ORD_SET_VALUE,
-  ORD_SET_DEVICE_INFO, ORD_SET_BLOCK_DATA, ORD_GET_BLOCK_DATA, ORD_DELETE_BLOCK_DATA,
-  ORD_GET_BLOCK_DATA_INFO, ORD_GET_COMMAND, ORD_GET_JOSN_PARSER, ORD_UNLOAD,
+  ORD_INITIALIZE = 2,
+  ORD_FINALIZE,
+  ORD_REGISTER_CALLBACK,
+  ORD_UNREGISTER_CALLBACK,
+  ORD_LOAD,
+  ORD_IS_LOAD,
+  ORD_GET_VALUE_LENGTH,
+  ORD_GET_VALUE,
+  ORD_MODE_IN,
+  ORD_MODE_OUT,
+  ORD_SET_VALUE,
+  ORD_SET_DEVICE_INFO,
+  ORD_SET_BLOCK_DATA,
+  ORD_GET_BLOCK_DATA,
+  ORD_DELETE_BLOCK_DATA,
+  ORD_GET_BLOCK_DATA_INFO,
+  ORD_GET_COMMAND,
+  ORD_GET_JOSN_PARSER,
+  ORD_UNLOAD,
   ORD_END
 };
 
@@ -136,22 +151,21 @@ static uint32_t Call(int ordinal, uint32_t count, const uint32_t *slots) {
   result = CallChecked((AnyFunction)exports[ordinal], NULL, slots, count, &delta);
   calls++;
   if (delta != 0) {
-    fprintf(stderr, "%s left the stack pointer %d bytes off\n", kExports[ordinal].name,
-            (int)delta);
+    fprintf(stderr, "%s left the stack pointer %d bytes off\n", kExports[ordinal].name, (int)delta);
     failures++;
   }
   return result;
 }
 
-#define CALL(ordinal, ...)                                                      \
-  Call(ordinal, sizeof((uint32_t[]){__VA_ARGS__}) / sizeof(uint32_t),           \
+#define CALL(ordinal, ...)                                            \
+  Call(ordinal, sizeof((uint32_t[]){__VA_ARGS__}) / sizeof(uint32_t), \
        (const uint32_t[]){__VA_ARGS__})
 /* A result code is the whole register; a truth value only its low byte. */
 #define CALL_CODE(ordinal, ...) ((int32_t)CALL(ordinal, __VA_ARGS__))
 #define CALL_BOOL(ordinal, ...) ((int)(CALL(ordinal, __VA_ARGS__) & 0xFFu))
 
 /* Garbage for the upper 24 bits of an 8-bit argument's slot. */
-#define BYTE_SLOT(value, garbage) (((uint32_t)(garbage) & 0xFFFFFF00u) | (uint8_t)(value))
+#define BYTE_SLOT(value, garbage) (((uint32_t)(garbage)&0xFFFFFF00u) | (uint8_t)(value))
 
 /* ---- the port object: slot 0 the one-entry deleting destructor, then 1 to 5 ---- */
 
@@ -162,8 +176,8 @@ typedef struct HostPortTable {
   void *(THISCALL *deletingDestructor)(HostPort *self, uint32_t flags);
   uint32_t(THISCALL *read)(HostPort *self, uint8_t *buffer, uint32_t size, uint32_t *count,
                            uint32_t timeoutMs);
-  uint32_t(THISCALL *write)(HostPort *self, const uint8_t *bytes, uint32_t count,
-                            uint32_t *written, uint32_t timeoutMs);
+  uint32_t(THISCALL *write)(HostPort *self, const uint8_t *bytes, uint32_t count, uint32_t *written,
+                            uint32_t timeoutMs);
   uint32_t(THISCALL *prepareSend)(HostPort *self);
   uint32_t(THISCALL *beginTransfer)(HostPort *self);
   uint32_t(THISCALL *endTransfer)(HostPort *self);
@@ -187,8 +201,8 @@ static void *THISCALL PortDeletingDestructor(HostPort *self, uint32_t flags) {
   return self;
 }
 
-static uint32_t THISCALL PortRead(HostPort *self, uint8_t *buffer, uint32_t size,
-                                  uint32_t *count, uint32_t timeoutMs) {
+static uint32_t THISCALL PortRead(HostPort *self, uint8_t *buffer, uint32_t size, uint32_t *count,
+                                  uint32_t timeoutMs) {
   CheckSelf(self, timeoutMs, 1);
   self->reads++;
   *count = (uint32_t)PrinterRead(&self->printer, buffer, size);
@@ -222,9 +236,9 @@ static uint32_t THISCALL PortEndTransfer(HostPort *self) {
   return 0;
 }
 
-static const HostPortTable kPortTable = {PortDeletingDestructor, PortRead,
-                                         PortWrite,              PortPrepareSend,
-                                         PortBeginTransfer,      PortEndTransfer};
+static const HostPortTable kPortTable = {
+    PortDeletingDestructor, PortRead,          PortWrite,
+    PortPrepareSend,        PortBeginTransfer, PortEndTransfer};
 
 /* ---- a document as the host sees it: slots 0 to 9 ---- */
 
@@ -260,13 +274,13 @@ static int32_t DocumentText(HostDocument *doc, char *text, uint32_t size) {
   return doc->table->serialize(doc, (uint8_t *)text, size - 1, &needed);
 }
 
-#define CHECK_TEXT(expected, actual)                                                  \
-  do {                                                                                \
-    if (strcmp((expected), (actual)) != 0) {                                          \
-      fprintf(stderr, "%s:%d: expected \"%s\", got \"%s\"\n", __FILE__, __LINE__,     \
-              (expected), (actual));                                                  \
-      failures++;                                                                     \
-    }                                                                                 \
+#define CHECK_TEXT(expected, actual)                                                          \
+  do {                                                                                        \
+    if (strcmp((expected), (actual)) != 0) {                                                  \
+      fprintf(stderr, "%s:%d: expected \"%s\", got \"%s\"\n", __FILE__, __LINE__, (expected), \
+              (actual));                                                                      \
+      failures++;                                                                             \
+    }                                                                                         \
   } while (0)
 
 /* ---- the session ---- */
@@ -296,8 +310,7 @@ static void ResolveExports(HMODULE library) {
 static void NullHandles(void) {
   uint32_t size = 0;
   void *none = NULL;
-  CHECK_EQ(0, CALL_CODE(ORD_GET_COMMAND, 0, BYTE_SLOT(0, 0xFFFFFF00u), 0, 0, 0, 0,
-                        SLOT(&size)));
+  CHECK_EQ(0, CALL_CODE(ORD_GET_COMMAND, 0, BYTE_SLOT(0, 0xFFFFFF00u), 0, 0, 0, 0, SLOT(&size)));
   CHECK_EQ(0, CALL_BOOL(ORD_IS_LOAD, 0));
   CHECK_EQ(-9998, CALL_CODE(ORD_LOAD, 0, BYTE_SLOT(1, 0xABCDEF00u)));
   CHECK_EQ(-9998, CALL_CODE(ORD_MODE_IN, 0));
@@ -345,8 +358,7 @@ static void Values(void *engine, HostPort *port) {
   CHECK_EQ(1, CALL_CODE(ORD_GET_VALUE, SLOT(engine), SLOT(kKey), 13, SLOT(value), sizeof value));
   CHECK_TEXT("PX-80", value);
   CHECK_EQ(-5001, CALL_CODE(ORD_GET_VALUE, SLOT(engine), SLOT(kKey), 13, SLOT(value), 5));
-  CHECK_EQ(-9995, CALL_CODE(ORD_GET_VALUE_LENGTH, SLOT(engine), SLOT("Nothing"), 7,
-                            SLOT(&length)));
+  CHECK_EQ(-9995, CALL_CODE(ORD_GET_VALUE_LENGTH, SLOT(engine), SLOT("Nothing"), 7, SLOT(&length)));
 
   /* The device document changes in place. */
   CHECK_EQ(1, CALL_CODE(ORD_SET_VALUE, SLOT(engine), SLOT(kKey), 13, SLOT("PX-90"), 5, 0));
@@ -399,8 +411,8 @@ static void DocumentSlots(void *engine) {
   CHECK_EQ(1, doc->table->getArraySize(doc, "list", 4, &count));
   CHECK_EQ(2, count);
   memset(value, 0, sizeof value);
-  CHECK_EQ(1, doc->table->getArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value,
-                                         &needed));
+  CHECK_EQ(1,
+           doc->table->getArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value, &needed));
   CHECK_EQ(3, needed);
   CHECK_TEXT("bc", value);
   CHECK_EQ(1, doc->table->replaceString(doc, "Model", 5, "Y2", 2));
@@ -431,14 +443,14 @@ static void DocumentStack(void *engine) {
 
   CHECK_EQ(1, CALL_CODE(ORD_GET_JOSN_PARSER, SLOT(engine), 2, SLOT(&doc)));
   if (doc == NULL) return;
-#define MEMBER(name, expected_, ...)                                                     \
-  do {                                                                                 \
-    const uint32_t slots_[] = {__VA_ARGS__};                                           \
-    calls[n].function = (AnyFunction)doc->table->name;                                 \
-    calls[n].count = sizeof slots_ / sizeof slots_[0];                                 \
-    memcpy(calls[n].slots, slots_, sizeof slots_);                                     \
-    calls[n].expected = (expected_);                                                   \
-    n++;                                                                               \
+#define MEMBER(name, expected_, ...)                   \
+  do {                                                 \
+    const uint32_t slots_[] = {__VA_ARGS__};           \
+    calls[n].function = (AnyFunction)doc->table->name; \
+    calls[n].count = sizeof slots_ / sizeof slots_[0]; \
+    memcpy(calls[n].slots, slots_, sizeof slots_);     \
+    calls[n].expected = (expected_);                   \
+    n++;                                               \
   } while (0)
   MEMBER(parse, 1, SLOT(kJson), (uint32_t)strlen(kJson));
   MEMBER(serialize, 1, SLOT(buffer), sizeof buffer, SLOT(&needed));
@@ -456,8 +468,7 @@ static void DocumentStack(void *engine) {
         (int32_t)CallChecked(calls[i].function, doc, calls[i].slots, calls[i].count, &delta);
     CHECK_EQ(calls[i].expected, result);
     if (delta != 0) {
-      fprintf(stderr, "document slot %d left the stack pointer %d bytes off\n", i + 2,
-              (int)delta);
+      fprintf(stderr, "document slot %d left the stack pointer %d bytes off\n", i + 2, (int)delta);
       failures++;
     }
   }
@@ -513,15 +524,14 @@ static void Blocks(void *engine, HostPort *port) {
     CHECK_EQ(1, info->table->getArraySize(info, "Blocks", 6, &count));
     CHECK_EQ(1, count);
     memset(value, 0, sizeof value);
-    CHECK_EQ(1, info->table->getArrayString(info, "Blocks", 6, 0, "Name", 4, value,
-                                            sizeof value, &needed));
+    CHECK_EQ(1, info->table->getArrayString(info, "Blocks", 6, 0, "Name", 4, value, sizeof value,
+                                            &needed));
     CHECK_TEXT("Img1", value);
   }
 
   CHECK_EQ(1, CALL_CODE(ORD_DELETE_BLOCK_DATA, SLOT(engine), SLOT("Logo"), 4, SLOT("Img1"), 4));
   CHECK(PrinterFindBlock(printer, "Logo", "Img1") == NULL);
-  CHECK_EQ(-5003, CALL_CODE(ORD_DELETE_BLOCK_DATA, SLOT(engine), SLOT("Logo"), 4, SLOT("Img1"),
-                            4));
+  CHECK_EQ(-5003, CALL_CODE(ORD_DELETE_BLOCK_DATA, SLOT(engine), SLOT("Logo"), 4, SLOT("Img1"), 4));
   CHECK_EQ(-5000, CALL_CODE(ORD_SET_BLOCK_DATA, SLOT(engine), SLOT("Logo"), 0, SLOT("Img1"), 4,
                             SLOT(kBlock), sizeof kBlock, 0));
 }

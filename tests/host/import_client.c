@@ -12,7 +12,8 @@ int main(void) {
 
   if (engine == NULL) failures++;
   if (GetCommand(engine, PALVEX_COMMAND_MODE_IN, 0, NULL, 0, NULL, &size) !=
-          PALVEX_ERROR_BUFFER_TOO_SMALL || size != 12) {
+          PALVEX_ERROR_BUFFER_TOO_SMALL ||
+      size != 12) {
     failures++;
   }
   if (Load(engine, 0) != PALVEX_ERROR_NO_PORT) failures++;

@@ -36,8 +36,8 @@ typedef struct ScriptedPrinter {
   uint8_t pending[PRINTER_BUFFER_SIZE];
   size_t pendingLength;
 
-  const char *deviceInfo;                       /* the JSON text the printer reports */
-  char written[PRINTER_BUFFER_SIZE];            /* the last device information written */
+  const char *deviceInfo;            /* the JSON text the printer reports */
+  char written[PRINTER_BUFFER_SIZE]; /* the last device information written */
   PrinterBlock blocks[PRINTER_BLOCKS];
 
   /* What it has seen. */

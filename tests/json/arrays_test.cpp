@@ -73,7 +73,7 @@ TEST_F(ArraysTest, GetArrayStringReadsInsideObjectElements) {
       {"List", 4, "name", PALVEX_ERROR_INVALID_ARGUMENT, "old"},  // an array element
       {"List", 5, "name", PALVEX_ERROR_NOT_FOUND, "old"},         // an empty object
       {"List", 1, "missing", PALVEX_ERROR_NOT_FOUND, "old"},
-      {"List", 0, "sub", PALVEX_ERROR_INVALID_ARGUMENT, "old"},   // not a string
+      {"List", 0, "sub", PALVEX_ERROR_INVALID_ARGUMENT, "old"},  // not a string
       {"List", 0, "name/x", PALVEX_ERROR_INVALID_ARGUMENT, "old"},
       {"List", 0, "", PALVEX_ERROR_NOT_FOUND, "old"},
       {"Str", 0, "name", PALVEX_ERROR_INVALID_ARGUMENT, "old"},

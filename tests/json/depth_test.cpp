@@ -109,7 +109,7 @@ TEST(DepthTest, DocumentAtTheLimitCopiesSerializesAndParsesBack) {
 }
 
 TEST(DepthTest, SetStringRefusesPathsDeeperThanTheLimit) {
-  const std::string atLimit = Repeat("a/", 99) + "leaf";   // 100 elements
+  const std::string atLimit = Repeat("a/", 99) + "leaf";     // 100 elements
   const std::string pastLimit = Repeat("a/", 100) + "leaf";  // 101 elements
   CJSONParser document = Document(kHeld);
   EXPECT_RESULT(PALVEX_ERROR_INVALID_ARGUMENT, document.SetString(pastLimit, "v"));

@@ -27,10 +27,10 @@ TEST(KeyPathTest, SplitsIntoElements) {
   } cases[] = {
       {"Model", {"Model"}},
       {"a/b/c", {"a", "b", "c"}},
-      {"a/", {"a"}},               // one "/" at the end is ignored
+      {"a/", {"a"}},  // one "/" at the end is ignored
       {"a/b/", {"a", "b"}},
-      {"a//", {"a", ""}},          // ...but only one
-      {"/a", {"", "a"}},           // a leading "/" gives an empty element
+      {"a//", {"a", ""}},  // ...but only one
+      {"/a", {"", "a"}},   // a leading "/" gives an empty element
       {"a//b", {"a", "", "b"}},
       {"/", {""}},
       {"", {""}},

@@ -28,17 +28,17 @@ TEST_F(PathsTest, GetStringWalksThePath) {
       {"Model", PALVEX_SUCCESS, "X1"},
       {"Obj/Inner", PALVEX_SUCCESS, "v"},
       {"Obj/Deep/Leaf", PALVEX_SUCCESS, "w"},
-      {"Model/", PALVEX_SUCCESS, "X1"},          // one "/" at the end is ignored
+      {"Model/", PALVEX_SUCCESS, "X1"},  // one "/" at the end is ignored
       {"Obj/Deep/Leaf/", PALVEX_SUCCESS, "w"},
-      {"/Model", PALVEX_ERROR_NOT_FOUND, ""},    // leading empty element
+      {"/Model", PALVEX_ERROR_NOT_FOUND, ""},  // leading empty element
       {"Obj//Inner", PALVEX_ERROR_NOT_FOUND, ""},
       {"Model//", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // "Model", then an element inside a string
       {"/", PALVEX_ERROR_NOT_FOUND, ""},
       {"Missing", PALVEX_ERROR_NOT_FOUND, ""},
-      {"model", PALVEX_ERROR_NOT_FOUND, ""},     // exact bytes
+      {"model", PALVEX_ERROR_NOT_FOUND, ""},  // exact bytes
       {"Mod", PALVEX_ERROR_NOT_FOUND, ""},
       {"Obj/Missing", PALVEX_ERROR_NOT_FOUND, ""},
-      {"Empty/x", PALVEX_ERROR_NOT_FOUND, ""},   // an object without members
+      {"Empty/x", PALVEX_ERROR_NOT_FOUND, ""},  // an object without members
       {"Num", PALVEX_ERROR_INVALID_ARGUMENT, ""},
       {"Flag", PALVEX_ERROR_INVALID_ARGUMENT, ""},
       {"Nil", PALVEX_ERROR_INVALID_ARGUMENT, ""},
@@ -162,7 +162,7 @@ TEST_F(PathsTest, SetStringCreatesButNeverOverwrites) {
       {"Flag", PALVEX_ERROR_INVALID_ARGUMENT, ""},
       {"Nil", PALVEX_ERROR_INVALID_ARGUMENT, ""},
       {"List", PALVEX_ERROR_INVALID_ARGUMENT, ""},
-      {"Obj", PALVEX_ERROR_INVALID_ARGUMENT, ""},    // holds an object
+      {"Obj", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // holds an object
       {"Obj/Deep", PALVEX_ERROR_INVALID_ARGUMENT, ""},
       {"Empty", PALVEX_ERROR_INVALID_ARGUMENT, ""},
       {"Model/x", PALVEX_ERROR_INVALID_ARGUMENT, ""},  // passes through a string

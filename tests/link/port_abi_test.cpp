@@ -23,8 +23,8 @@ extern "C" {
 // A port as a C host builds it: the table pointer first, then the host's own state.
 struct CHostPort {
   const PalvexPortVtbl* vtbl;
-  uint32_t calls[6];          // per slot
-  uint32_t lastSize[3];       // slot 1 and 2: the size or count given
+  uint32_t calls[6];     // per slot
+  uint32_t lastSize[3];  // slot 1 and 2: the size or count given
   uint32_t lastTimeout[3];
   uint32_t countOnEntry[3];
   uint8_t written[16];
@@ -42,7 +42,7 @@ static void* PALVEX_THISCALL HostDeletingDestructor(IPort* self, uint32_t) {
 }
 
 static PalvexPortStatus PALVEX_THISCALL HostRead(IPort* port, uint8_t* buffer, uint32_t size,
-                                                uint32_t* count, uint32_t timeoutMs) {
+                                                 uint32_t* count, uint32_t timeoutMs) {
   CHostPort* self = Host(port);
   self->calls[1]++;
   self->lastSize[1] = size;
@@ -53,9 +53,8 @@ static PalvexPortStatus PALVEX_THISCALL HostRead(IPort* port, uint8_t* buffer, u
   return 0;
 }
 
-static PalvexPortStatus PALVEX_THISCALL HostWrite(IPort* port, const uint8_t* bytes,
-                                                 uint32_t count, uint32_t* written,
-                                                 uint32_t timeoutMs) {
+static PalvexPortStatus PALVEX_THISCALL HostWrite(IPort* port, const uint8_t* bytes, uint32_t count,
+                                                  uint32_t* written, uint32_t timeoutMs) {
   CHostPort* self = Host(port);
   self->calls[2]++;
   self->lastSize[2] = count;

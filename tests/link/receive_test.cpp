@@ -52,7 +52,7 @@ struct EndCase {
   uint32_t timeoutMs;
   int32_t expected;
   size_t readCount;
-  ByteBuffer kept;              // what receiveBuffer holds afterwards
+  ByteBuffer kept;  // what receiveBuffer holds afterwards
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
@@ -77,13 +77,28 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"PartAnswerThenTimeOut", {{PALVEX_PORT_TIMEOUT, {1, 2}}}, 150, -64, 3, {1, 2}},
         EndCase{"PartAnswerThenNoData",
                 {{PALVEX_PORT_TIMEOUT, {1}}, {PALVEX_PORT_NO_DATA, {2}}, {PALVEX_PORT_NO_DATA}},
-                150, -6000, 3, {1, 2}},
+                150,
+                -6000,
+                3,
+                {1, 2}},
         EndCase{"OtherStatusEndsAtOnceAndKeepsTheBytes",
-                {{PALVEX_PORT_TIMEOUT, {1}}, {PALVEX_PORT_IO_FIRST, {2}}}, 1000, -50, 2, {1}},
+                {{PALVEX_PORT_TIMEOUT, {1}}, {PALVEX_PORT_IO_FIRST, {2}}},
+                1000,
+                -50,
+                2,
+                {1}},
         EndCase{"CountIsHonouredWithStatusZero",
-                {ReadStep(PALVEX_PORT_OK, {1, 2, 3}).Count(2)}, 1000, 1, 1, {1, 2}},
+                {ReadStep(PALVEX_PORT_OK, {1, 2, 3}).Count(2)},
+                1000,
+                1,
+                1,
+                {1, 2}},
         EndCase{"OverReportedCountIsCutToTheBuffer",
-                {ReadStep(PALVEX_PORT_OK, {1}).Count(0xFFFFFFFFu)}, 1000, 1, 1, [] {
+                {ReadStep(PALVEX_PORT_OK, {1}).Count(0xFFFFFFFFu)},
+                1000,
+                1,
+                1,
+                [] {
                   ByteBuffer b;
                   b.Resize(65791);
                   b[0] = 1;

@@ -38,7 +38,9 @@ TEST_F(SendTest, LargeSendGoesOutInTwoWritesOfTheLimitAndTheRest) {
 
 TEST_F(SendTest, EveryWriteGetsTheRestFromWhereThePortStopped) {
   const ByteBuffer bytes = Pattern(10);
-  port.QueueWrite({PALVEX_PORT_OK, 4}).QueueWrite({PALVEX_PORT_BUSY, 3}).QueueWrite({PALVEX_PORT_OK});
+  port.QueueWrite({PALVEX_PORT_OK, 4})
+      .QueueWrite({PALVEX_PORT_BUSY, 3})
+      .QueueWrite({PALVEX_PORT_OK});
   EXPECT_RESULT(PALVEX_SUCCESS, link.SendBytes(bytes, 1000));
 
   const auto writes = port.CallsTo(Slot::Write);
@@ -57,7 +59,7 @@ TEST_F(SendTest, EveryWriteGetsTheRestFromWhereThePortStopped) {
 struct EndCase {
   const char* name;
   uint32_t timeoutMs;
-  uint32_t busyAnswers;    // busy Writes before the final one
+  uint32_t busyAnswers;  // busy Writes before the final one
   WriteStep final;
   int32_t expected;
   uint32_t returnsAtMs;

@@ -51,17 +51,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Success returns as soon as the parser accepts: the send, 50 ms, one Read.
         TimingCase{"AcceptedAtOnce", true, {}, {{PALVEX_PORT_OK, {1}}}, {1}, 1, 50, 1},
-        TimingCase{"AcceptedAfterPieces", true, {}, {{PALVEX_PORT_TIMEOUT, {1}}, {PALVEX_PORT_OK, {2}}},
-                   {1}, 1, 150, 2},
+        TimingCase{"AcceptedAfterPieces",
+                   true,
+                   {},
+                   {{PALVEX_PORT_TIMEOUT, {1}}, {PALVEX_PORT_OK, {2}}},
+                   {1},
+                   1,
+                   150,
+                   2},
         // Every failure found before the time-out has passed waits out the rest.
         TimingCase{"Rejected", true, {}, {{PALVEX_PORT_OK, {1}}}, {-9991}, -9991, 1000, 1},
-        TimingCase{"RejectedWithItsOwnCode", true, {}, {{PALVEX_PORT_OK, {1}}}, {-9995}, -9995,
-                   1000, 1},
+        TimingCase{
+            "RejectedWithItsOwnCode", true, {}, {{PALVEX_PORT_OK, {1}}}, {-9995}, -9995, 1000, 1},
         TimingCase{"ReadFailure", true, {}, {{PALVEX_PORT_STATE}}, {1}, -45, 1000, 1},
         TimingCase{"SendAborted", true, {{PALVEX_PORT_ABORTED, 0}}, {}, {1}, -71, 1000, 0},
         TimingCase{"UnbuiltCommandSendsNothing", false, {}, {}, {1}, -9998, 1000, 0},
-        TimingCase{"AckSendFails", true, {{PALVEX_PORT_OK}, {PALVEX_PORT_STATE, 0}},
-                   {{PALVEX_PORT_OK, {1}}}, {2}, -45, 1000, 1},
+        TimingCase{"AckSendFails",
+                   true,
+                   {{PALVEX_PORT_OK}, {PALVEX_PORT_STATE, 0}},
+                   {{PALVEX_PORT_OK, {1}}},
+                   {2},
+                   -45,
+                   1000,
+                   1},
         // A silent port: the receive, begun at 50, runs out on its own (Reads at 50 to
         // 1150, each 100 ms apart, until more than 1000 ms have passed since 50).
         TimingCase{"Silent", true, {}, {}, {1}, -64, 1150, 12}),
@@ -138,9 +150,9 @@ TEST_F(TransactTest, MultiBlockAnswerIsAcknowledgedBlockByBlock) {
   // Command, block, ACK, block (two Reads), ACK, block: one 0x06 per block with more.
   std::vector<Slot> order;
   for (const auto& call : port.Calls()) order.push_back(call.slot);
-  const std::vector<Slot> expected{Slot::PrepareSend, Slot::Write, Slot::Read,
-                                   Slot::PrepareSend, Slot::Write, Slot::Read, Slot::Read,
-                                   Slot::PrepareSend, Slot::Write, Slot::Read};
+  const std::vector<Slot> expected{Slot::PrepareSend, Slot::Write, Slot::Read, Slot::PrepareSend,
+                                   Slot::Write,       Slot::Read,  Slot::Read, Slot::PrepareSend,
+                                   Slot::Write,       Slot::Read};
   EXPECT_EQ(expected, order);
   const auto writes = port.CallsTo(Slot::Write);
   EXPECT_TRUE(writes[1].bytes == ByteBuffer{0x06});
@@ -199,11 +211,11 @@ TEST_F(TransactTest, ParsersAreAskedInOrderUntilOneAccepts) {
     size_t secondAsked;
   };
   const Row rows[] = {
-      {{-9991}, {1}, 1, 1},         // the second accepts
-      {{1}, {1}, 1, 0},             // the first accepts, the second is not asked
-      {{-9995}, {-9991}, -9991, 1}, // the last parser's code is reported
+      {{-9991}, {1}, 1, 1},          // the second accepts
+      {{1}, {1}, 1, 0},              // the first accepts, the second is not asked
+      {{-9995}, {-9991}, -9991, 1},  // the last parser's code is reported
       {{-9991}, {-9995}, -9995, 1},
-      {{2, 1}, {-9991}, 1, 0},      // after 2 the next block goes to the first again
+      {{2, 1}, {-9991}, 1, 0},  // after 2 the next block goes to the first again
   };
   for (const Row& row : rows) {
     LinkRig rig;
@@ -231,10 +243,8 @@ TEST_F(TransactTest, CommandsAreCollectedIntoOneSendUpToTheFirstUnbuiltOne) {
   };
   StubCommand a({1, 2}), b({3}), unbuilt;
   const Row rows[] = {
-      {{&a, &b}, 1, {1, 2, 3}},
-      {{nullptr, &a, nullptr, &b}, 1, {1, 2, 3}},
-      {{&a, &unbuilt, &b}, 1, {1, 2}},
-      {{&unbuilt, &a}, -9998, {}},
+      {{&a, &b}, 1, {1, 2, 3}},        {{nullptr, &a, nullptr, &b}, 1, {1, 2, 3}},
+      {{&a, &unbuilt, &b}, 1, {1, 2}}, {{&unbuilt, &a}, -9998, {}},
       {{nullptr}, -9998, {}},
   };
   for (const Row& row : rows) {
@@ -268,8 +278,8 @@ TEST_P(TransactWrapTest, TimesAreExactWhereverTheCounterStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, TransactWrapTest,
-                         ::testing::Values(0u, 0x7FFFFFFFu, 0xFFFFFFFFu - 1030u,
-                                           0xFFFFFFFFu - 30u, 0xFFFFFFFFu),
+                         ::testing::Values(0u, 0x7FFFFFFFu, 0xFFFFFFFFu - 1030u, 0xFFFFFFFFu - 30u,
+                                           0xFFFFFFFFu),
                          [](const auto& info) { return HexName(info.param); });
 
 }  // namespace

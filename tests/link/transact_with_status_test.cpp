@@ -17,7 +17,9 @@ const ByteBuffer kStatusRequest{0x1D, 0x72, 0x01};
 class TransactWithStatusTest : public LinkTest {
  protected:
   // An answer that arrives only after the send, so that the first drain leaves it alone.
-  void QueueAnswer(ByteBuffer bytes) { port.QueueRead(ReadStep(PALVEX_PORT_OK, bytes).AfterWrite(10)); }
+  void QueueAnswer(ByteBuffer bytes) {
+    port.QueueRead(ReadStep(PALVEX_PORT_OK, bytes).AfterWrite(10));
+  }
 
   StubCommand command{kCommand};
 };

@@ -34,8 +34,9 @@ TEST(PortAddressTest, TcpHostsPortsAndOptions) {
 
 TEST(PortAddressTest, SerialLineSettings) {
   std::string error;
-  auto line = ParsePortAddress(
-      "serial:/dev/ttyUSB0?baud=38400&data=7&parity=odd&stop=2&flow=rtscts", &error);
+  auto line =
+      ParsePortAddress("serial:/dev/ttyUSB0?baud=38400&data=7&parity=odd&stop=2&flow=rtscts",
+                       &error);
   ASSERT_TRUE(line) << error;
   EXPECT_EQ(Kind::Serial, line->kind);
   EXPECT_EQ("/dev/ttyUSB0", line->serial.device);
@@ -81,28 +82,27 @@ TEST_P(BadAddressTest, RefusedWithWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, BadAddressTest,
-    ::testing::Values(
-        BadAddress{"Empty", "", "unknown port address"},
-        BadAddress{"OtherScheme", "http://printer", "unknown port address"},
-        BadAddress{"TcpNoHost", "tcp://", "no host"},
-        BadAddress{"TcpNoHostBeforePort", "tcp://:9100", "no host"},
-        BadAddress{"TcpPortZero", "tcp://h:0", "bad port"},
-        BadAddress{"TcpPortTooLarge", "tcp://h:65536", "bad port"},
-        BadAddress{"TcpPortNotANumber", "tcp://h:91x0", "bad port"},
-        BadAddress{"TcpUnclosedBracket", "tcp://[::1:9100", "missing ]"},
-        BadAddress{"TcpUnknownOption", "tcp://h?baud=9600", "unknown option baud"},
-        BadAddress{"GapZero", "tcp://h?gap=0", "bad value"},
-        BadAddress{"OptionWithoutValue", "tcp://h?gap", "NAME=VALUE"},
-        BadAddress{"EmptyOption", "tcp://h?gap=5&", "NAME=VALUE"},
-        BadAddress{"SerialNoDevice", "serial:", "unknown port address"},
-        BadAddress{"SerialBaudText", "serial:/dev/x?baud=fast", "bad value"},
-        BadAddress{"SerialParityMark", "serial:/dev/x?parity=mark", "bad value"},
-        BadAddress{"SerialStopThree", "serial:/dev/x?stop=3", "bad value"},
-        BadAddress{"SerialDataNine", "serial:/dev/x?data=9", "bad value"},
-        BadAddress{"SerialFlowUnknown", "serial:/dev/x?flow=dtr", "bad value"},
-        BadAddress{"FileNoPath", "file:", "unknown port address"},
-        BadAddress{"FileUnknownOption", "file:/x?baud=1", "unknown option"},
-        BadAddress{"SimWithOptions", "sim?gap=5", "no options"}),
+    ::testing::Values(BadAddress{"Empty", "", "unknown port address"},
+                      BadAddress{"OtherScheme", "http://printer", "unknown port address"},
+                      BadAddress{"TcpNoHost", "tcp://", "no host"},
+                      BadAddress{"TcpNoHostBeforePort", "tcp://:9100", "no host"},
+                      BadAddress{"TcpPortZero", "tcp://h:0", "bad port"},
+                      BadAddress{"TcpPortTooLarge", "tcp://h:65536", "bad port"},
+                      BadAddress{"TcpPortNotANumber", "tcp://h:91x0", "bad port"},
+                      BadAddress{"TcpUnclosedBracket", "tcp://[::1:9100", "missing ]"},
+                      BadAddress{"TcpUnknownOption", "tcp://h?baud=9600", "unknown option baud"},
+                      BadAddress{"GapZero", "tcp://h?gap=0", "bad value"},
+                      BadAddress{"OptionWithoutValue", "tcp://h?gap", "NAME=VALUE"},
+                      BadAddress{"EmptyOption", "tcp://h?gap=5&", "NAME=VALUE"},
+                      BadAddress{"SerialNoDevice", "serial:", "unknown port address"},
+                      BadAddress{"SerialBaudText", "serial:/dev/x?baud=fast", "bad value"},
+                      BadAddress{"SerialParityMark", "serial:/dev/x?parity=mark", "bad value"},
+                      BadAddress{"SerialStopThree", "serial:/dev/x?stop=3", "bad value"},
+                      BadAddress{"SerialDataNine", "serial:/dev/x?data=9", "bad value"},
+                      BadAddress{"SerialFlowUnknown", "serial:/dev/x?flow=dtr", "bad value"},
+                      BadAddress{"FileNoPath", "file:", "unknown port address"},
+                      BadAddress{"FileUnknownOption", "file:/x?baud=1", "unknown option"},
+                      BadAddress{"SimWithOptions", "sim?gap=5", "no options"}),
     [](const ::testing::TestParamInfo<BadAddress>& info) { return info.param.name; });
 
 struct ErrorRow {
@@ -127,31 +127,30 @@ TEST_P(ErrorTableTest, SystemErrorBecomesStatusAndResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorTableTest,
-    ::testing::Values(
-        ErrorRow{"Refused", ECONNREFUSED, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
-                 PALVEX_ERROR_PORT_UNAVAILABLE},
-        ErrorRow{"HostUnreachable", EHOSTUNREACH, PALVEX_PORT_UNAVAILABLE,
-                 PALVEX_PORT_READ_FAILED, PALVEX_ERROR_PORT_UNAVAILABLE},
-        ErrorRow{"NoSuchFile", ENOENT, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
-                 PALVEX_ERROR_PORT_UNAVAILABLE},
-        ErrorRow{"NoSuchDevice", ENODEV, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_DISCONNECTED,
-                 PALVEX_ERROR_PORT_UNAVAILABLE},
-        ErrorRow{"PermissionDenied", EACCES, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
-                 PALVEX_ERROR_PORT_UNAVAILABLE},
-        ErrorRow{"InUse", EBUSY, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
-                 PALVEX_ERROR_PORT_UNAVAILABLE},
-        ErrorRow{"TimedOut", ETIMEDOUT, PALVEX_PORT_TIMEOUT, PALVEX_PORT_DISCONNECTED,
-                 PALVEX_ERROR_TIMEOUT},
-        ErrorRow{"Reset", ECONNRESET, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
-                 PALVEX_ERROR_PORT_IO},
-        ErrorRow{"BrokenPipe", EPIPE, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
-                 PALVEX_ERROR_PORT_IO},
-        ErrorRow{"DeviceGone", EIO, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
-                 PALVEX_ERROR_PORT_IO},
-        ErrorRow{"Invalid", EINVAL, PALVEX_PORT_INVALID_ARGUMENT, PALVEX_PORT_READ_FAILED,
-                 PALVEX_ERROR_INVALID_ARGUMENT},
-        ErrorRow{"Other", ENOMEM, PALVEX_PORT_IO_ERROR, PALVEX_PORT_READ_FAILED,
-                 PALVEX_ERROR_PORT_IO}),
+    ::testing::Values(ErrorRow{"Refused", ECONNREFUSED, PALVEX_PORT_UNAVAILABLE,
+                               PALVEX_PORT_READ_FAILED, PALVEX_ERROR_PORT_UNAVAILABLE},
+                      ErrorRow{"HostUnreachable", EHOSTUNREACH, PALVEX_PORT_UNAVAILABLE,
+                               PALVEX_PORT_READ_FAILED, PALVEX_ERROR_PORT_UNAVAILABLE},
+                      ErrorRow{"NoSuchFile", ENOENT, PALVEX_PORT_UNAVAILABLE,
+                               PALVEX_PORT_READ_FAILED, PALVEX_ERROR_PORT_UNAVAILABLE},
+                      ErrorRow{"NoSuchDevice", ENODEV, PALVEX_PORT_UNAVAILABLE,
+                               PALVEX_PORT_DISCONNECTED, PALVEX_ERROR_PORT_UNAVAILABLE},
+                      ErrorRow{"PermissionDenied", EACCES, PALVEX_PORT_UNAVAILABLE,
+                               PALVEX_PORT_READ_FAILED, PALVEX_ERROR_PORT_UNAVAILABLE},
+                      ErrorRow{"InUse", EBUSY, PALVEX_PORT_UNAVAILABLE, PALVEX_PORT_READ_FAILED,
+                               PALVEX_ERROR_PORT_UNAVAILABLE},
+                      ErrorRow{"TimedOut", ETIMEDOUT, PALVEX_PORT_TIMEOUT, PALVEX_PORT_DISCONNECTED,
+                               PALVEX_ERROR_TIMEOUT},
+                      ErrorRow{"Reset", ECONNRESET, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
+                               PALVEX_ERROR_PORT_IO},
+                      ErrorRow{"BrokenPipe", EPIPE, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
+                               PALVEX_ERROR_PORT_IO},
+                      ErrorRow{"DeviceGone", EIO, PALVEX_PORT_IO_ERROR, PALVEX_PORT_DISCONNECTED,
+                               PALVEX_ERROR_PORT_IO},
+                      ErrorRow{"Invalid", EINVAL, PALVEX_PORT_INVALID_ARGUMENT,
+                               PALVEX_PORT_READ_FAILED, PALVEX_ERROR_INVALID_ARGUMENT},
+                      ErrorRow{"Other", ENOMEM, PALVEX_PORT_IO_ERROR, PALVEX_PORT_READ_FAILED,
+                               PALVEX_ERROR_PORT_IO}),
     [](const ::testing::TestParamInfo<ErrorRow>& info) { return info.param.name; });
 
 TEST(ErrorTableTest, WritesFailWithTheirOwnStatus) {

@@ -42,9 +42,12 @@ int RunBounded(std::vector<std::string> args, int boundMs) {
 
 TEST(CHostTest, LoadThroughTheCPortApiOverLoopback) {
   std::string error;
-  auto server = palvex::sim::SimServer::Start({}, [](palvex::sim::SimPrinter& p, size_t) {
-    p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"C-HOST"}})");
-  }, &error);
+  auto server = palvex::sim::SimServer::Start(
+      {},
+      [](palvex::sim::SimPrinter& p, size_t) {
+        p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"C-HOST"}})");
+      },
+      &error);
   ASSERT_TRUE(server) << error;
   const std::string uri = "tcp://127.0.0.1:" + std::to_string(server->Ports()[0]);
   EXPECT_EQ(0, RunBounded({PALVEX_C_LOAD_HOST, uri, "Printer/Model", "C-HOST"}, 30000));

@@ -30,8 +30,8 @@ int LoopbackListener(uint16_t* port) {
 
 std::string Engine::Value(const std::string& key) const {
   char buffer[256];
-  const int32_t result = GetValue(handle, key.data(), static_cast<uint32_t>(key.size()), buffer,
-                                  sizeof buffer);
+  const int32_t result =
+      GetValue(handle, key.data(), static_cast<uint32_t>(key.size()), buffer, sizeof buffer);
   if (result != PALVEX_SUCCESS) return "<error " + std::to_string(result) + ">";
   return buffer;
 }

@@ -98,11 +98,11 @@ TEST_P(PtyLineTest, LoadAndARawBlockThroughThePseudoTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, PtyLineTest,
-    ::testing::Values(
-        LineCase{"Serial", "serial:", "?baud=115200&parity=none&stop=1&flow=none", false},
-        LineCase{"SerialEvenParityTwoStopBits", "serial:",
-                 "?baud=9600&data=8&parity=even&stop=2", false},
-        LineCase{"DeviceFile", "file:", "", true}),
+    ::testing::Values(LineCase{"Serial", "serial:", "?baud=115200&parity=none&stop=1&flow=none",
+                               false},
+                      LineCase{"SerialEvenParityTwoStopBits",
+                               "serial:", "?baud=9600&data=8&parity=even&stop=2", false},
+                      LineCase{"DeviceFile", "file:", "", true}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(DeviceFileTest, DeviceThatHangsUpIsReportedGone) {
@@ -196,15 +196,14 @@ TEST_P(OpenFailureTest, RefusedWithResultAndWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, OpenFailureTest,
-    ::testing::Values(
-        OpenFailure{"FileMissing", "file:/nonexistent/lp0", PALVEX_ERROR_PORT_UNAVAILABLE,
-                    "No such file"},
-        OpenFailure{"SerialMissing", "serial:/dev/ttyNOSUCH9", PALVEX_ERROR_PORT_UNAVAILABLE,
-                    "No such file"},
-        OpenFailure{"SerialNotATerminal", "serial:/dev/null", PALVEX_ERROR_INVALID_ARGUMENT,
-                    "not a serial line"},
-        OpenFailure{"SerialOddSpeed", "serial:/dev/null?baud=12345",
-                    PALVEX_ERROR_INVALID_ARGUMENT, "speed"}),
+    ::testing::Values(OpenFailure{"FileMissing", "file:/nonexistent/lp0",
+                                  PALVEX_ERROR_PORT_UNAVAILABLE, "No such file"},
+                      OpenFailure{"SerialMissing", "serial:/dev/ttyNOSUCH9",
+                                  PALVEX_ERROR_PORT_UNAVAILABLE, "No such file"},
+                      OpenFailure{"SerialNotATerminal", "serial:/dev/null",
+                                  PALVEX_ERROR_INVALID_ARGUMENT, "not a serial line"},
+                      OpenFailure{"SerialOddSpeed", "serial:/dev/null?baud=12345",
+                                  PALVEX_ERROR_INVALID_ARGUMENT, "speed"}),
     [](const ::testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 }  // namespace

@@ -30,10 +30,13 @@ TEST(SimServerTest, EachPrinterOfARangeHasItsOwnPortAndState) {
   std::string error;
   SimServerOptions options;
   options.printers = 3;
-  auto server = SimServer::Start(options, [](SimPrinter& p, size_t i) {
-    p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Id":")" + std::to_string(i) +
-                        R"("})");
-  }, &error);
+  auto server = SimServer::Start(
+      options,
+      [](SimPrinter& p, size_t i) {
+        p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Id":")" + std::to_string(i) +
+                            R"("})");
+      },
+      &error);
   ASSERT_TRUE(server) << error;
   ASSERT_EQ(3u, server->Ports().size());
   for (size_t i = 0; i < 3; ++i) {

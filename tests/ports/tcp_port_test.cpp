@@ -38,8 +38,8 @@ std::vector<ReadResult> ReadUntilDone(IPort& port, int maxReads = 30) {
   for (int i = 0; i < maxReads; ++i) {
     Bytes buffer(65791);
     uint32_t count = 0;
-    const uint32_t status = port.Read(buffer.data(), static_cast<uint32_t>(buffer.size()),
-                                      &count, 100);
+    const uint32_t status =
+        port.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &count, 100);
     buffer.resize(count);
     reads.push_back({status, buffer});
     if (status != PALVEX_PORT_TIMEOUT) break;
@@ -114,8 +114,9 @@ TEST(TcpPortTest, NobodyListeningFailsAtOnceInWords) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(nullptr, port);
   EXPECT_NE(std::string::npos, std::string(error).find("refused")) << error;
-  RecordProperty("refusal_ms", static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  RecordProperty("refusal_ms",
+                 static_cast<int>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 TEST(TcpPortTest, ConnectThatIsNotAnsweredEndsOnItsTimeOut) {
@@ -171,14 +172,17 @@ class TcpPiecesTest : public ::testing::TestWithParam<PiecesCase> {};
 TEST_P(TcpPiecesTest, LoadReceivesTheWholeAnswer) {
   std::string error;
   const PiecesCase c = GetParam();
-  auto server = SimServer::Start({}, [c](SimPrinter& p, size_t) {
-    p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"NET-1"}})");
-    p.SetBlockSize(c.blockSize);
-    // 3 pieces: the length field of the prefixed form is split from its data.
-    if (c.pieces) {
-      p.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Pieces(28, 150));
-    }
-  }, &error);
+  auto server = SimServer::Start(
+      {},
+      [c](SimPrinter& p, size_t) {
+        p.SetDeviceDocument(R"({"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"NET-1"}})");
+        p.SetBlockSize(c.blockSize);
+        // 3 pieces: the length field of the prefixed form is split from its data.
+        if (c.pieces) {
+          p.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Pieces(28, 150));
+        }
+      },
+      &error);
   ASSERT_TRUE(server) << error;
   auto port = Open("tcp://127.0.0.1:" + std::to_string(server->Ports()[0]));
   ASSERT_TRUE(port);

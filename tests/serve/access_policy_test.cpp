@@ -92,15 +92,18 @@ TEST_P(Forgery, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, Forgery,
     ::testing::Values(
-        ForgeryCase{"OtherOrigin", [](RequestFacts& f) { f.origin = "http://attacker.example"; }, 403},
-        ForgeryCase{"OtherPortOrigin", [](RequestFacts& f) { f.origin = "http://127.0.0.1:9999"; }, 403},
+        ForgeryCase{"OtherOrigin", [](RequestFacts& f) { f.origin = "http://attacker.example"; },
+                    403},
+        ForgeryCase{"OtherPortOrigin", [](RequestFacts& f) { f.origin = "http://127.0.0.1:9999"; },
+                    403},
         ForgeryCase{"NullOrigin", [](RequestFacts& f) { f.origin = "null"; }, 403},
         ForgeryCase{"CrossSite", [](RequestFacts& f) { f.fetchSite = "cross-site"; }, 403},
         ForgeryCase{"SameSiteOtherOrigin", [](RequestFacts& f) { f.fetchSite = "same-site"; }, 403},
         ForgeryCase{"NoCsrfHeader", [](RequestFacts& f) { f.csrf.clear(); }, 403},
         ForgeryCase{"WrongCsrf", [](RequestFacts& f) { f.csrf.back() ^= 1; }, 403},
         ForgeryCase{"NoSessionCookie", [](RequestFacts& f) { f.cookies = "other=1"; }, 403},
-        ForgeryCase{"RebindingHost", [](RequestFacts& f) { f.host = "attacker.example:8080"; }, 403}),
+        ForgeryCase{"RebindingHost", [](RequestFacts& f) { f.host = "attacker.example:8080"; },
+                    403}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccessPolicy, ReadsOfThePrinterNeedTheAntiForgeryTokenToo) {

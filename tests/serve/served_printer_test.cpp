@@ -136,8 +136,9 @@ TEST(ServedPrinter, APortThatCannotOpenIsTheJobsOutcome) {
 
 TEST(ServedPrinter, AJobThatThrowsBecomesAFailedOutcome) {
   ServedPrinter printer(On("sim"), {}, 1, VirtualSession);
-  auto future = printer.Submit(
-      "Throws", [](tasks::Session&) -> JobResult { throw std::runtime_error("boom"); });
+  auto future = printer.Submit("Throws", [](tasks::Session&) -> JobResult {
+    throw std::runtime_error("boom");
+  });
   ASSERT_TRUE(future);
   const JobResult result = future->get();
   EXPECT_FALSE(result.Succeeded());

@@ -26,9 +26,10 @@ inline std::unique_ptr<tasks::Session> VirtualSession(const tasks::SessionOption
   };
   auto printer = std::make_shared<Printer>();
   AddSimFaults(faults, &printer->sim);
-  return tasks::Session::OnPort(
-      &printer->sim, printer, options, failure,
-      [clock = printer->clock](IPort* port) -> IPalvex* { return new CPalvex(port, clock); });
+  return tasks::Session::OnPort(&printer->sim, printer, options, failure,
+                                [clock = printer->clock](IPort* port) -> IPalvex* {
+                                  return new CPalvex(port, clock);
+                                });
 }
 
 }  // namespace palvex::serve

@@ -68,15 +68,15 @@ TEST_P(AnswerForms, ParserCollectsTheDocument) {
   EXPECT_EQ(c.acks, printer.CommandsOf(CommandKind::Ack).size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DeviceInfo, AnswerForms,
-    ::testing::Values(FormCase{"Plain", 0x00, 49, 0, false, 49, 0},
-                      FormCase{"PlainBlocks", 0x00, 49, 16, false, 49, 3},
-                      FormCase{"PlainOneByteBlocks", 0x00, 49, 1, false, 49, 53},
-                      FormCase{"Prefixed", 0x01, 149, 0, false, 149, 0},
-                      FormCase{"PrefixedBlocks", 0x01, 149, 16, false, 149, 3},
-                      FormCase{"PlainFallback", 0x01, 149, 16, true, 49, 3}),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(DeviceInfo, AnswerForms,
+                         ::testing::Values(FormCase{"Plain", 0x00, 49, 0, false, 49, 0},
+                                           FormCase{"PlainBlocks", 0x00, 49, 16, false, 49, 3},
+                                           FormCase{"PlainOneByteBlocks", 0x00, 49, 1, false, 49,
+                                                    53},
+                                           FormCase{"Prefixed", 0x01, 149, 0, false, 149, 0},
+                                           FormCase{"PrefixedBlocks", 0x01, 149, 16, false, 149, 3},
+                                           FormCase{"PlainFallback", 0x01, 149, 16, true, 49, 3}),
+                         RowName());
 
 TEST_F(SimLinkTest, WritesMergeIntoTheDocument) {
   printer.SetDeviceDocument(kDoc);

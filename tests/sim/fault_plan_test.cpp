@@ -114,17 +114,21 @@ TEST_P(Selectors, PickTheirExchanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     SimPrinter, Selectors,
-    ::testing::Values(
-        SelectorCase{"NthCommand", ExchangeSelector::Command(2),
-                     {false, true, false, false, false}},
-        SelectorCase{"NthOfKind", ExchangeSelector::Of(CommandKind::ModeIn, 2),
-                     {false, false, true, false, false}},
-        SelectorCase{"Times", ExchangeSelector::Command(2).Times(3),
-                     {false, true, true, true, false}},
-        SelectorCase{"EveryOf", ExchangeSelector::EveryOf(CommandKind::ModeOut),
-                     {false, true, false, true, false}},
-        SelectorCase{"FromNthOn", ExchangeSelector::Of(CommandKind::ModeIn, 2).Times(0),
-                     {false, false, true, false, true}}),
+    ::testing::Values(SelectorCase{"NthCommand",
+                                   ExchangeSelector::Command(2),
+                                   {false, true, false, false, false}},
+                      SelectorCase{"NthOfKind",
+                                   ExchangeSelector::Of(CommandKind::ModeIn, 2),
+                                   {false, false, true, false, false}},
+                      SelectorCase{"Times",
+                                   ExchangeSelector::Command(2).Times(3),
+                                   {false, true, true, true, false}},
+                      SelectorCase{"EveryOf",
+                                   ExchangeSelector::EveryOf(CommandKind::ModeOut),
+                                   {false, true, false, true, false}},
+                      SelectorCase{"FromNthOn",
+                                   ExchangeSelector::Of(CommandKind::ModeIn, 2).Times(0),
+                                   {false, false, true, false, true}}),
     RowName());
 
 TEST_F(SimTest, FirstAddedFaultWinsAndClearEndsThemAll) {

@@ -52,9 +52,9 @@ class SimTest : public ::testing::Test {
   /// Writes `bytes` in one Write; expects them all taken with status 0.
   void Send(const Bytes& bytes) {
     uint32_t written = 0;
-    ASSERT_PORT_STATUS(
-        PALVEX_PORT_OK,
-        printer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 100));
+    ASSERT_PORT_STATUS(PALVEX_PORT_OK,
+                       printer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written,
+                                     100));
     ASSERT_EQ(bytes.size(), written);
   }
 

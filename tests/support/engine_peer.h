@@ -8,12 +8,8 @@
 
 struct EngineBasePeer {
   static PalvexCallback StoredCallback(const CEngineBase& engine) { return engine.callback; }
-  static void* StoredCallbackContext(const CEngineBase& engine) {
-    return engine.callbackContext;
-  }
-  static const ByteBuffer& ReceivedBytes(const CEngineBase& engine) {
-    return engine.receiveBuffer;
-  }
+  static void* StoredCallbackContext(const CEngineBase& engine) { return engine.callbackContext; }
+  static const ByteBuffer& ReceivedBytes(const CEngineBase& engine) { return engine.receiveBuffer; }
   /// The storage the receive buffer holds on to between transactions.
   static size_t ReceiveCapacity(const CEngineBase& engine) {
     return engine.receiveBuffer.Capacity();

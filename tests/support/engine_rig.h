@@ -76,7 +76,8 @@ class EngineRig {
   /// Every Write call's bytes, one entry per call.
   std::vector<Bytes> Writes() const {
     std::vector<Bytes> writes;
-    for (const FakePort::Call& call : port.CallsTo(Slot::Write)) writes.push_back(call.bytes.Bytes());
+    for (const FakePort::Call& call : port.CallsTo(Slot::Write))
+      writes.push_back(call.bytes.Bytes());
     return writes;
   }
   /// Virtual time of each Write call, ms since the rig was made.

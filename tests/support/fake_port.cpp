@@ -52,9 +52,8 @@ uint32_t FakePort::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_
   clock->Advance(readAdvanceMs);
 
   // Gated steps are measured from the latest Write, across the clock's wrap.
-  const bool ready =
-      !reads.empty() && (!reads.front().afterWriteMs ||
-                          Now() - lastWriteAtMs >= *reads.front().afterWriteMs);
+  const bool ready = !reads.empty() && (!reads.front().afterWriteMs ||
+                                        Now() - lastWriteAtMs >= *reads.front().afterWriteMs);
   if (!ready) {
     *count = 0;
     call.status = PALVEX_PORT_TIMEOUT;

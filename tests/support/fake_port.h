@@ -45,9 +45,15 @@ struct ReadStep {
   ReadStep(uint32_t status, ByteBuffer bytes = {}) : status(status), bytes(std::move(bytes)) {}
 
   /// Reports `reported` as the count, whatever was copied.
-  ReadStep& Count(uint32_t reported) { count = reported; return *this; }
+  ReadStep& Count(uint32_t reported) {
+    count = reported;
+    return *this;
+  }
   /// Holds the step back until `ms` after the latest Write.
-  ReadStep& AfterWrite(uint32_t ms) { afterWriteMs = ms; return *this; }
+  ReadStep& AfterWrite(uint32_t ms) {
+    afterWriteMs = ms;
+    return *this;
+  }
 
   uint32_t status;
   ByteBuffer bytes;
@@ -62,7 +68,10 @@ struct WriteStep {
   WriteStep(uint32_t status, uint32_t taken) : status(status), taken(taken) {}
 
   /// The Write call itself lasts `ms` (a port that waits inside Write).
-  WriteStep& Lasting(uint32_t ms) { lastingMs = ms; return *this; }
+  WriteStep& Lasting(uint32_t ms) {
+    lastingMs = ms;
+    return *this;
+  }
 
   uint32_t status;
   std::optional<uint32_t> taken;

@@ -42,13 +42,12 @@ inline ::testing::AssertionResult ResultIs(const char* /*expectedText*/, const c
 }
 
 /// Predicate formatter of EXPECT_PORT_STATUS and ASSERT_PORT_STATUS.
-inline ::testing::AssertionResult PortStatusIs(const char* /*expectedText*/,
-                                               const char* actualText, uint32_t expected,
-                                               uint32_t actual) {
+inline ::testing::AssertionResult PortStatusIs(const char* /*expectedText*/, const char* actualText,
+                                               uint32_t expected, uint32_t actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << actualText << ": expected "
-                                       << PortStatusWithName(expected) << ", got "
-                                       << PortStatusWithName(actual);
+  return ::testing::AssertionFailure()
+         << actualText << ": expected " << PortStatusWithName(expected) << ", got "
+         << PortStatusWithName(actual);
 }
 
 #define EXPECT_RESULT(expected, actual) EXPECT_PRED_FORMAT2(ResultIs, expected, actual)

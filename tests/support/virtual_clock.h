@@ -34,7 +34,8 @@ class VirtualClock final : public IClock {
   std::vector<uint32_t> sleeps;
 };
 
-inline std::shared_ptr<VirtualClock> MakeVirtualClock(uint32_t start = VirtualClock::kDefaultStart) {
+inline std::shared_ptr<VirtualClock> MakeVirtualClock(
+    uint32_t start = VirtualClock::kDefaultStart) {
   return std::make_shared<VirtualClock>(start);
 }
 

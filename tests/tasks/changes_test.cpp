@@ -43,7 +43,7 @@ TEST(JsonAt, FindsMembersOnAKeyPath) {
     const char* json;  // null: nothing there
   };
   const Row rows[] = {
-      {"A/B/C", R"("x")"}, {"A/N", "5"}, {"A/B/", R"({"C":"x"})"},
+      {"A/B/C", R"("x")"}, {"A/N", "5"},     {"A/B/", R"({"C":"x"})"},
       {"L", "[1]"},        {"L/0", nullptr}, {"A/Missing", nullptr},
   };
   for (const Row& row : rows) {

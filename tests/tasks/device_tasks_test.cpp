@@ -87,8 +87,8 @@ TEST_F(DeviceTasksTest, AChangeLeftInTheChangeDocumentDoesNotRideAlong) {
   // As an earlier write that failed half-way, or a host, would leave it.
   const std::string stale = "Setting/Speed";
   ASSERT_RESULT(PALVEX_SUCCESS,
-                SetValue(Session().Engine(), stale.data(), static_cast<uint32_t>(stale.size()),
-                         "9", 1, PALVEX_DOCUMENT_CHANGE));
+                SetValue(Session().Engine(), stale.data(), static_cast<uint32_t>(stale.size()), "9",
+                         1, PALVEX_DOCUMENT_CHANGE));
   ASSERT_TRUE(palvex::tasks::WriteChanges(Session(), {{"Setting/Density", "4"}}).Ok());
   const std::string document = rig.printer.DeviceDocument();
   EXPECT_NE(std::string::npos, document.find(R"("Density":"4")")) << document;
@@ -105,7 +105,7 @@ TEST_F(DeviceTasksTest, AChangeThatCannotBePutLeavesNothingInTheChangeDocument) 
   EXPECT_EQ(0u, rig.CommandsOf(CommandKind::DeviceInfoWrite));
   IJSONParser* pending = nullptr;
   ASSERT_RESULT(PALVEX_SUCCESS,
-            GetJOSNParser(Session().Engine(), PALVEX_DOCUMENT_CHANGE, &pending));
+                GetJOSNParser(Session().Engine(), PALVEX_DOCUMENT_CHANGE, &pending));
   const std::string left = DocumentText(pending);
   EXPECT_EQ(std::string::npos, left.find("Density")) << left;
 }

@@ -19,14 +19,13 @@ struct TaskRig {
     options.port = "sim";
     options.modeSwitch = modeSwitch;
     palvex::tasks::Outcome failure;
-    session = palvex::tasks::Session::OnPort(
-        &printer, nullptr, options, &failure,
-        [c = clock](IPort* port) -> IPalvex* { return new CPalvex(port, c); });
+    session = palvex::tasks::Session::OnPort(&printer, nullptr, options, &failure,
+                                             [c = clock](IPort* port) -> IPalvex* {
+                                               return new CPalvex(port, c);
+                                             });
   }
 
-  size_t CommandsOf(palvex::sim::CommandKind kind) const {
-    return printer.CommandsOf(kind).size();
-  }
+  size_t CommandsOf(palvex::sim::CommandKind kind) const { return printer.CommandsOf(kind).size(); }
 
   std::shared_ptr<VirtualClock> clock;
   palvex::sim::SimPrinter printer;

@@ -32,8 +32,7 @@ class PALVEX_PORTS_API DeviceFilePort final : public StreamPort {
   /// @param[in] options the path and the quiet gap.
   /// @param[out] error when given, why the open failed (cleared first).
   /// @return the open port; null on failure.
-  static std::unique_ptr<DeviceFilePort> Open(const DeviceFileOptions& options,
-                                              PortError* error);
+  static std::unique_ptr<DeviceFilePort> Open(const DeviceFileOptions& options, PortError* error);
 
  private:
   using StreamPort::StreamPort;

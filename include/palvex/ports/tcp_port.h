@@ -21,7 +21,7 @@ struct TcpOptions : StreamOptions {
   std::string host;                  ///< name, IPv4 or IPv6 address (without brackets)
   uint16_t port = 9100;              ///< the printer's data port
   uint32_t connectTimeoutMs = 3000;  ///< for each address the name resolves to
-  bool keepAlive = true;  ///< probes after 10 s idle, every 5 s, 3 unanswered: lost
+  bool keepAlive = true;             ///< probes after 10 s idle, every 5 s, 3 unanswered: lost
 };
 
 /// A network printer's data port over TCP (default port 9100): connect time-out,

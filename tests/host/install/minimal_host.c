@@ -18,8 +18,7 @@ int main(int argc, char **argv) {
   printf("palvex %s\n", PALVEX_VERSION_STRING);
   rc = palvex_port_open(uri, &port, error, sizeof error);
   if (rc != PALVEX_SUCCESS) {
-    fprintf(stderr, "error %d: %s (opening %s: %s)\n", (int)rc, palvex_result_text(rc), uri,
-            error);
+    fprintf(stderr, "error %d: %s (opening %s: %s)\n", (int)rc, palvex_result_text(rc), uri, error);
     return 2;
   }
   engine = Initialize(port);
