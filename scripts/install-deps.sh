@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh tests      also GoogleTest, and Chromium with Selenium for the page
 #   scripts/install-deps.sh windows    also the MinGW cross compiler, GoogleTest's sources, Wine
 #   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
+#   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
 # (several of these words may be given). Recommended packages are left out: the builds and
 # tests need none of them, and for all sets they are some 300 packages more on a fresh machine.
 set -euo pipefail
@@ -18,6 +19,7 @@ for word in "$@"; do
                       netbase) ;;
     windows) windows=yes; packages+=(g++-mingw-w64-i686 googletest wine wine32) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
+    checks) packages+=(clang-format-14 doxygen) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;
   esac
 done

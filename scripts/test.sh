@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds palvex and runs all tests: the native suite, the same
 # suite under AddressSanitizer/UndefinedBehaviorSanitizer and under ThreadSanitizer (with
-# short fuzz runs), then the 32-bit Windows DLL and its tests under Wine. Ends with the time
-# of each stage, or why it did not run.
+# short fuzz runs), then the 32-bit Windows DLL and its tests under Wine; last the checks:
+# every C and C++ file as .clang-format writes it, and the reference docs of the public
+# headers without a warning. Ends with the time of each stage, or why it did not run.
 #   scripts/test.sh            every stage (CI)
 #   scripts/test.sh --quick    the native build and suite only (the daily loop)
 #   JOBS=N        compile jobs (default: the number of processors)
@@ -22,7 +23,7 @@ for arg in "$@"; do
   esac
 done
 
-stage_names=(packages "native build" "native tests" sanitizers windows)
+stage_names=(packages "native build" "native tests" sanitizers windows checks)
 declare -A stage_result=()
 report() {
   for name in "${stage_names[@]}"; do
@@ -45,6 +46,12 @@ stage() {  # name command...
   fi
 }
 
+# The format (a file that clang-format would change fails, with its name) and the docs.
+checks() {
+  git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format-14 --dry-run --Werror &&
+    cmake --build --preset native --target docs
+}
+
 native_build() {
   cmake --preset native >/dev/null && cmake --build --preset native -j"$JOBS"
 }
@@ -52,14 +59,16 @@ native_build() {
 if [ "$quick" = yes ]; then
   stage packages scripts/install-deps.sh tests
 else
-  stage packages scripts/install-deps.sh tests sanitize windows
+  stage packages scripts/install-deps.sh tests sanitize windows checks
 fi
 stage "native build" native_build
 stage "native tests" ctest --preset native -j"$TEST_JOBS"
 if [ "$quick" = yes ]; then
   stage_result[sanitizers]="skipped (--quick)"
   stage_result[windows]="skipped (--quick)"
+  stage_result[checks]="skipped (--quick)"
   exit 0
 fi
 stage sanitizers scripts/test-sanitizers.sh
 stage windows scripts/test-windows.sh
+stage checks checks
