@@ -1,5 +1,7 @@
 #include "cli/fleet/run_summary.h"
 
+#include "palvex/palvex.h"
+
 namespace palvex::fleet {
 namespace {
 
@@ -24,7 +26,8 @@ std::string RunSummary::Text(double seconds, size_t jobs, const std::string& rep
   for (const PrinterResult& failure : failures) {
     text += "  failed: " + failure.printer.name;
     if (failure.printer.name != failure.printer.uri) text += " (" + failure.printer.uri + ")";
-    text += ": error " + std::to_string(failure.result) + ": " + failure.words;
+    text += ": error " + std::to_string(failure.result) + ": " + failure.words + " (" +
+            palvex_result_name(failure.result) + ")";
     if (!failure.step.empty()) text += ", in " + failure.step;
     if (!failure.detail.empty()) text += ": " + failure.detail;
     text += "\n";

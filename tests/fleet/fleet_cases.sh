@@ -88,7 +88,7 @@ case "$case_name" in
     expect_count "$work/read.json" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"Setting\\/Density":"2","Printer":{"Firmware":"1.00","Model":"SIM-80"' 200
     expect_count "$work/read.json" '"name":"nobody","uri":"tcp:\\/\\/127.0.0.1:1?connect=500","status":"failed","result":-60,.*"step":"opening the port","detail":"cannot connect' 1
     expect_err '^201 printers: 200 succeeded, 1 failed, 0 not run'
-    expect_err 'failed: nobody (tcp://127.0.0.1:1?connect=500): error -60'
+    expect_err 'failed: nobody (tcp://127.0.0.1:1?connect=500): error -60: .* (PALVEX_ERROR_PORT_UNAVAILABLE), in opening the port'
     expect_err '^error: 1 of 201 printers failed'
     [ "$(awk -F'"name":"' 'NF > 1 { split($2, a, "\""); print a[1] }' "$work/read.json" | sort -u | wc -l)" -eq 201 ] ||
       fail "not one line for each printer"
