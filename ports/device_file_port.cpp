@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "ports/device_path.h"
 #include "ports/os_status.h"
 #include "ports/stream_core.h"
 
@@ -50,6 +51,10 @@ std::unique_ptr<DeviceFilePort> DeviceFilePort::Open(const DeviceFileOptions& op
   failure = PortError{};
   if (options.path.empty()) {
     failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT, "no device file named");
+    return nullptr;
+  }
+  if (auto unfit = UnfitDevice(options.path, false)) {
+    failure = *unfit;
     return nullptr;
   }
   const int fd = open(options.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -31,7 +31,15 @@ bool SplitOptions(const std::string& query, Options* out, std::string* error) {
       *error = "option \"" + item + "\" is not NAME=VALUE";
       return false;
     }
-    out->emplace_back(item.substr(0, eq), item.substr(eq + 1));
+    const std::string name = item.substr(0, eq);
+    // A repeated option would leave it unclear which value was meant.
+    for (const auto& option : *out) {
+      if (option.first != name) continue;
+      *error = "option " + name + " given twice (" + name + "=" + option.second + " and " + item +
+               "); give it once";
+      return false;
+    }
+    out->emplace_back(name, item.substr(eq + 1));
     at = end + 1;
   }
   return true;
@@ -123,6 +131,11 @@ bool HostAndPort(const std::string& text, TcpOptions* o, std::string* error) {
     rest = text.substr(close + 1);
   } else {
     const size_t colon = text.find(':');
+    if (colon != std::string::npos && text.find(':', colon + 1) != std::string::npos) {
+      *error = "tcp://" + text +
+               ": an IPv6 address goes in brackets, the port after them, e.g. tcp://[::1]:9100";
+      return false;
+    }
     o->host = text.substr(0, colon);
     rest = colon == std::string::npos ? "" : text.substr(colon);
   }

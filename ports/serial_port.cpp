@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "ports/device_path.h"
 #include "ports/os_status.h"
 #include "ports/stream_core.h"
 
@@ -106,7 +107,11 @@ std::unique_ptr<detail::StreamCore> OpenTerminal(const SerialOptions& o, PortErr
   if (tcgetattr(fd, &t) != 0) {
     const int err = errno;
     close(fd);
-    *failure = OpenError(err == ENOTTY ? EINVAL : err, o.device + " is not a serial line");
+    *failure = err == ENOTTY
+                   ? PlainError(PALVEX_PORT_INVALID_ARGUMENT,
+                                o.device + " is a character device but no terminal, not " +
+                                    kSerialLineWords)
+                   : OpenError(err, "cannot set up " + o.device + " as a serial line");
     return nullptr;
   }
   cfmakeraw(&t);
@@ -142,6 +147,10 @@ std::unique_ptr<SerialPort> SerialPort::Open(const SerialOptions& options, PortE
   if (options.device.empty() || !ValidFrame(options)) {
     failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT,
                          "bad serial settings (device, 5 to 8 data bits, 1 or 2 stop bits)");
+    return nullptr;
+  }
+  if (auto unfit = UnfitDevice(options.device, true)) {
+    failure = *unfit;
     return nullptr;
   }
   std::unique_ptr<detail::StreamCore> core;

@@ -183,13 +183,32 @@ struct OpenFailure {
   std::string words;  // part of the error text
 };
 
-class OpenFailureTest : public ::testing::TestWithParam<OpenFailure> {};
+// "@" in an address stands for a fresh folder that holds a regular file "plain".
+class OpenFailureTest : public ::testing::TestWithParam<OpenFailure> {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    plain = std::string(folder) + "/plain";
+    const int fd = open(plain.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  void TearDown() override {
+    unlink(plain.c_str());
+    rmdir(folder);
+  }
+
+  char folder[32] = "/tmp/palvex-open-XXXXXX";
+  std::string plain;
+};
 
 TEST_P(OpenFailureTest, RefusedWithResultAndWords) {
   const OpenFailure& c = GetParam();
+  std::string uri = c.uri;
+  if (const size_t at = uri.find('@'); at != std::string::npos) uri.replace(at, 1, folder);
   IPort* port = nullptr;
   char error[256];
-  EXPECT_RESULT(c.result, palvex_port_open(c.uri.c_str(), &port, error, sizeof error));
+  EXPECT_RESULT(c.result, palvex_port_open(uri.c_str(), &port, error, sizeof error));
   EXPECT_EQ(nullptr, port);
   EXPECT_NE(std::string::npos, std::string(error).find(c.words)) << error;
 }
@@ -201,7 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"SerialMissing", "serial:/dev/ttyNOSUCH9",
                                   PALVEX_ERROR_PORT_UNAVAILABLE, "No such file"},
                       OpenFailure{"SerialNotATerminal", "serial:/dev/null",
-                                  PALVEX_ERROR_INVALID_ARGUMENT, "not a serial line"},
+                                  PALVEX_ERROR_INVALID_ARGUMENT,
+                                  "/dev/null is a character device but no terminal, not a serial"},
+                      OpenFailure{"SerialDirectory", "serial:@", PALVEX_ERROR_INVALID_ARGUMENT,
+                                  "is a directory, not a serial line"},
+                      OpenFailure{"SerialRegularFile", "serial:@/plain",
+                                  PALVEX_ERROR_INVALID_ARGUMENT,
+                                  "plain is a regular file, not a serial line"},
+                      OpenFailure{"FileDirectory", "file:@", PALVEX_ERROR_INVALID_ARGUMENT,
+                                  "is a directory, not a device file"},
                       OpenFailure{"SerialOddSpeed", "serial:/dev/null?baud=12345",
                                   PALVEX_ERROR_INVALID_ARGUMENT, "speed"}),
     [](const ::testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });

@@ -34,13 +34,16 @@
  * - `sim`: a simulated printer inside this process (real clock, default device document,
  *   no blocks): palvex tried without hardware.
  * - `tcp://HOST[:PORT]`: a network printer's data port (default 9100); HOST a name, an
- *   IPv4 address or an IPv6 address in brackets (`tcp://[::1]:9100`).
- * - `serial:DEVICE`: a serial line, e.g. `serial:/dev/ttyUSB0`.
+ *   IPv4 address or an IPv6 address in brackets (`tcp://[::1]:9100`); an IPv6 address
+ *   without them (`tcp://::1`) is refused with a hint to the brackets.
+ * - `serial:DEVICE`: a serial line, e.g. `serial:/dev/ttyUSB0`; anything but a terminal
+ *   device (a directory, a regular file, /dev/null) is refused with words that say what
+ *   it is.
  * - `file:PATH`: a device file such as /dev/usb/lp0, or any file or FIFO that can be
- *   opened for reading and writing.
+ *   opened for reading and writing; a directory is refused in the same words.
  *
- * Options follow a "?" and are joined with "&"; an unknown option or a bad value is
- * refused. `sim` takes none.
+ * Options follow a "?" and are joined with "&"; an unknown option, a bad value or an
+ * option given twice (`tcp://printer?connect=5&connect=9`) is refused. `sim` takes none.
  * - Every stream address (tcp, serial, file): `gap=MS` (1 to 60000, default 50), the quiet
  *   time after which bytes that form no known answer count as complete.
  * - tcp: `connect=MS` (1 to 600000, default 3000), the connect time-out:
@@ -71,8 +74,9 @@ extern "C" {
  * @param[in] errorSize capacity of @p error in bytes.
  * @retval PALVEX_SUCCESS the port is open.
  * @retval PALVEX_ERROR_INVALID_ARGUMENT null @p uri or @p port, an address of no known
- *         form, an unknown option or a bad value; a file that is not a serial line, or a
- *         speed that a terminal unknown to libserialport cannot take.
+ *         form, an unknown option, a bad value or an option given twice; a directory, a
+ *         path that is not a serial line for `serial:`, or a speed that a terminal unknown
+ *         to libserialport cannot take.
  * @retval PALVEX_ERROR_PORT_UNAVAILABLE nobody listening, host or device not found,
  *         permission denied, device in use.
  * @retval PALVEX_ERROR_TIMEOUT the connect time-out ran out.
