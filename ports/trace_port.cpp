@@ -1,8 +1,11 @@
 #include "palvex/ports/trace_port.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <utility>
+
+#include "ports/os_status.h"
 
 namespace palvex::ports {
 namespace {
@@ -31,6 +34,29 @@ TracePort::TracePort(IPort& inner, std::ostream& out, std::function<uint64_t()> 
 
 TracePort::~TracePort() = default;
 
+const std::string& TracePort::Failure() const { return failure_; }
+
+// errno is cleared for the entry, so that a failure of the stream shows the system's
+// reason of this entry only, and given back after it: the wrapper changes nothing the
+// caller sees.
+int TracePort::BeginEntry() {
+  ++calls_;
+  const int saved = errno;
+  errno = 0;
+  return saved;
+}
+
+void TracePort::EndEntry(const char* call, int savedErrno) {
+  out_.flush();
+  if (failure_.empty() && !out_) {
+    const int err = errno;
+    const std::string where =
+        "the trace stopped at call " + std::to_string(calls_) + " (" + call + ")";
+    failure_ = err != 0 ? OpenError(err, where).message : where + ": the stream took no more";
+  }
+  errno = savedErrno;
+}
+
 void TracePort::Stamp(uint64_t atUs) {
   const uint64_t us = atUs - startUs_;
   char text[32];
@@ -56,11 +82,12 @@ void TracePort::Bytes(const uint8_t* bytes, uint32_t count) {
 uint32_t TracePort::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) {
   const uint64_t at = nowUs_();
   const uint32_t status = inner_.Read(buffer, size, count, timeoutMs);
+  const int saved = BeginEntry();
   const uint32_t got = count != nullptr ? *count : 0;
   Stamp(at);
   out_ << "Read " << size << " bytes -> " << StatusText(status) << " got " << got << '\n';
   if (buffer != nullptr) Bytes(buffer, got <= size ? got : size);
-  out_.flush();
+  EndEntry("Read", saved);
   return status;
 }
 
@@ -68,39 +95,43 @@ uint32_t TracePort::Write(const uint8_t* bytes, uint32_t count, uint32_t* writte
                           uint32_t timeoutMs) {
   const uint64_t at = nowUs_();
   const uint32_t status = inner_.Write(bytes, count, written, timeoutMs);
+  const int saved = BeginEntry();
   const uint32_t taken = written != nullptr ? *written : 0;
   Stamp(at);
   out_ << "Write " << count << " bytes -> " << StatusText(status) << " taken " << taken << '\n';
   // Every byte offered, so that a refused or partial write still shows what was meant.
   if (bytes != nullptr) Bytes(bytes, count);
-  out_.flush();
+  EndEntry("Write", saved);
   return status;
 }
 
 uint32_t TracePort::PrepareSend() {
   const uint64_t at = nowUs_();
   const uint32_t status = inner_.PrepareSend();
+  const int saved = BeginEntry();
   Stamp(at);
   out_ << "PrepareSend -> " << StatusText(status) << '\n';
-  out_.flush();
+  EndEntry("PrepareSend", saved);
   return status;
 }
 
 uint32_t TracePort::BeginTransfer() {
   const uint64_t at = nowUs_();
   const uint32_t status = inner_.BeginTransfer();
+  const int saved = BeginEntry();
   Stamp(at);
   out_ << "BeginTransfer -> " << StatusText(status) << '\n';
-  out_.flush();
+  EndEntry("BeginTransfer", saved);
   return status;
 }
 
 uint32_t TracePort::EndTransfer() {
   const uint64_t at = nowUs_();
   const uint32_t status = inner_.EndTransfer();
+  const int saved = BeginEntry();
   Stamp(at);
   out_ << "EndTransfer -> " << StatusText(status) << '\n';
-  out_.flush();
+  EndEntry("EndTransfer", saved);
   return status;
 }
 

@@ -1,5 +1,7 @@
 // The trace wrapper: every call with its time stamp, status and bytes both ways, and
 // nothing changed of what passes through. Runs on a scripted port and a given clock.
+#include <cerrno>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -61,6 +63,42 @@ TEST_F(TraceTest, LongRunsComeThirtyTwoBytesToALineWithOffsets) {
   EXPECT_NE(std::string::npos, text.find(" 1F\n               0020  20 21")) << text;
   EXPECT_NE(std::string::npos, text.find(" 27\n")) << "every byte offered is shown";
   EXPECT_EQ(33u, inner.Written().Size());
+}
+
+// A stream that takes no byte and leaves errno alone: a failure that is not the system's.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST_F(TraceTest, AStreamThatFailsIsReportedAndChangesNothingOfTheCalls) {
+  EXPECT_EQ("", trace.Failure());
+  RefusingBuffer refusing;
+  std::ostream closed(&refusing);
+  palvex::ports::TracePort broken{inner, closed, [this] { return nowUs; }};
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, broken.BeginTransfer());
+  inner.QueueStatus(FakePort::Slot::EndTransfer, PALVEX_PORT_STATE);
+  errno = EINTR;
+  EXPECT_PORT_STATUS(PALVEX_PORT_STATE, broken.EndTransfer());
+  EXPECT_EQ(EINTR, errno) << "the caller's errno is kept";
+  EXPECT_EQ("the trace stopped at call 1 (BeginTransfer): the stream took no more",
+            broken.Failure());
+}
+
+// A real file on a full device: the words carry the system's reason.
+TEST_F(TraceTest, AFullDiskGivesTheSystemsReason) {
+  std::ofstream full("/dev/full");
+  ASSERT_TRUE(full) << "no /dev/full";
+  palvex::ports::TracePort traced{inner, full, [this] { return nowUs; }};
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, traced.PrepareSend());
+  EXPECT_EQ("the trace stopped at call 1 (PrepareSend): No space left on device (errno " +
+                std::to_string(ENOSPC) + ")",
+            traced.Failure());
+  const uint8_t reset[] = {0x1B, 0x40};
+  uint32_t written = 0;
+  EXPECT_PORT_STATUS(PALVEX_PORT_OK, traced.Write(reset, 2, &written, 100));
+  EXPECT_EQ(2u, written);
+  EXPECT_NE(std::string::npos, traced.Failure().find("call 1 (PrepareSend)")) << "the first";
 }
 
 }  // namespace

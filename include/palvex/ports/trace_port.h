@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "palvex/ports/stream_port.h"
 
@@ -33,6 +34,10 @@
  * the count it reported; then the bytes (for Write every byte offered, for Read the bytes
  * handed over), 32 to a line, each line with its offset. The stream is flushed after
  * every call, so that a trace cut short by a crash still holds the last call.
+ *
+ * A trace that cannot be written (a full disk, a closed pipe) never changes what passes
+ * through either: the calls go on, and TracePort::Failure() tells from which call on the
+ * trace is missing and why, with the system's reason when a system call failed.
  */
 
 namespace palvex::ports {
@@ -58,14 +63,25 @@ class PALVEX_PORTS_API TracePort final : public Port {
   uint32_t BeginTransfer() override;
   uint32_t EndTransfer() override;
 
+  /// Why the trace is incomplete: "" while every call has been written; otherwise words
+  /// for the first failure of the stream, e.g. "the trace stopped at call 3 (Write): No
+  /// space left on device (errno 28)". The stream is left as it is (no further writes
+  /// are tried on a failed stream).
+  /// @return the words; valid as long as this.
+  const std::string& Failure() const;
+
  private:
   void Stamp(uint64_t atUs);
   void Bytes(const uint8_t* bytes, uint32_t count);
+  int BeginEntry();
+  void EndEntry(const char* call, int savedErrno);
 
   IPort& inner_;
   std::ostream& out_;
   std::function<uint64_t()> nowUs_;
   uint64_t startUs_;
+  uint64_t calls_ = 0;
+  std::string failure_;
 };
 
 /// @}
