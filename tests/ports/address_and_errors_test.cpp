@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "palvex/ports/port_open.h"
 #include "ports/os_status.h"
 #include "ports/port_uri.h"
 #include "support/result_assert.h"
@@ -110,6 +111,38 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAddress{"FileUnknownOption", "file:/x?baud=1", "unknown option"},
                       BadAddress{"SimWithOptions", "sim?gap=5", "no options"}),
     [](const ::testing::TestParamInfo<BadAddress>& info) { return info.param.name; });
+
+struct KeyRow {
+  std::string name;
+  std::string uri;
+  std::string key;  // "" when refused
+};
+
+class PrinterKeyTest : public ::testing::TestWithParam<KeyRow> {};
+
+TEST_P(PrinterKeyTest, OneSpellingPerPrinter) {
+  std::string error;
+  EXPECT_EQ(GetParam().key, palvex::ports::PrinterKeyOfAddress(GetParam().uri, &error)) << error;
+  EXPECT_EQ(GetParam().key.empty(), !error.empty()) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PrinterKeyTest,
+    ::testing::Values(
+        KeyRow{"DefaultPort", "tcp://10.0.0.1", "tcp://10.0.0.1:9100"},
+        KeyRow{"OptionsLeftOut", "tcp://10.0.0.1:9100?connect=500", "tcp://10.0.0.1:9100"},
+        KeyRow{"OtherPort", "tcp://10.0.0.1:9101", "tcp://10.0.0.1:9101"},
+        // The connect reads a leading 0 as octal, as inet_aton does.
+        KeyRow{"OctalPart", "tcp://010.0.0.1", "tcp://8.0.0.1:9100"},
+        KeyRow{"ShortForm", "tcp://10.1", "tcp://10.0.0.1:9100"},
+        KeyRow{"NameInLowerCase", "tcp://Printer.LOCAL", "tcp://printer.local:9100"},
+        KeyRow{"Ipv6ShortForm", "tcp://[0:0:0::1]:9100", "tcp://[::1]:9100"},
+        KeyRow{"Ipv6UpperCase", "tcp://[FE80::A]", "tcp://[fe80::a]:9100"},
+        KeyRow{"Ipv4Mapped", "tcp://[::ffff:10.0.0.1]", "tcp://10.0.0.1:9100"},
+        KeyRow{"SerialAndFileAlike", "serial:/dev//ttyUSB0?baud=115200", "device:/dev/ttyUSB0"},
+        KeyRow{"FileDotParts", "file:/dev/./usb/lp0/", "device:/dev/usb/lp0"},
+        KeyRow{"Sim", "sim", "sim"}, KeyRow{"Refused", "tcp://::1", ""}),
+    [](const ::testing::TestParamInfo<KeyRow>& info) { return info.param.name; });
 
 struct ErrorRow {
   std::string name;

@@ -122,6 +122,25 @@ using PortPtr = std::unique_ptr<IPort, PortCloser>;
 PALVEX_PORTS_API PortPtr OpenPort(const std::string& uri, std::string* error = nullptr,
                                   int32_t* result = nullptr);
 
+/// The printer that an address names, in one spelling, for telling whether two addresses
+/// reach the same printer (`palvex fleet` refuses an inventory that lists one twice).
+/// - tcp: `tcp://HOST:PORT`, the default port filled in; a numeric address as the connect
+///   reads it, in its one short form (`tcp://010.0.0.1` is `tcp://8.0.0.1:9100`, as
+///   inet_aton reads a leading 0; `tcp://[0:0::1]` is `tcp://[::1]:9100`; an IPv4-mapped
+///   IPv6 address is the IPv4 address); a name in lower case.
+/// - serial and file: `device:PATH` alike (one device either way), the path without
+///   repeated "/" and "." parts.
+/// - `sim`: `sim` (every one is a printer of its own: the caller decides).
+///
+/// Options are left out: they change how a printer is reached, not which. Nothing is
+/// looked up: a name and an address of one printer, or two names of it, stay apart.
+/// Throws nothing but std::bad_alloc.
+/// @param[in] uri the address.
+/// @param[out] error when given, receives words when the address is refused ("" else).
+/// @return the key; "" when the address is refused.
+PALVEX_PORTS_API std::string PrinterKeyOfAddress(const std::string& uri,
+                                                 std::string* error = nullptr);
+
 /// @}
 
 }  // namespace palvex::ports
