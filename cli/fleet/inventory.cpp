@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "palvex/ports/port_open.h"
+
 namespace palvex::fleet {
 namespace {
 
@@ -108,15 +110,23 @@ std::vector<Printer> ParseInventory(const std::string& text, std::vector<LinePro
 }
 
 void CheckDistinct(const std::vector<Printer>& printers, std::vector<LineProblem>* problems) {
-  std::map<std::string, size_t> uris;
+  std::map<std::string, const Printer*> keys;
   std::map<std::string, size_t> names;
   for (const Printer& printer : printers) {
     const bool repeatable = printer.uri == "sim" || StartsWith(printer.uri, "sim?");
     if (!repeatable) {
-      const auto [at, fresh] = uris.emplace(printer.uri, printer.line);
+      // One printer in any spelling: the ports library's own reading of the address (the
+      // default port, a name in lower case, a numeric address as the connect reads it).
+      // Names are not looked up: that would wait on the network before any printer starts.
+      // An address it refuses stays as written; opening its port reports why.
+      std::string key = ports::PrinterKeyOfAddress(printer.uri);
+      if (key.empty()) key = printer.uri;
+      const auto [at, fresh] = keys.emplace(key, &printer);
       if (!fresh) {
-        problems->push_back(
-            {printer.line, printer.uri + " is already on line " + std::to_string(at->second)});
+        const Printer& first = *at->second;
+        std::string words = printer.uri + " is already on line " + std::to_string(first.line);
+        if (first.uri != printer.uri) words += " as " + first.uri;
+        problems->push_back({printer.line, words});
         continue;
       }
     }

@@ -8,7 +8,8 @@
 // A line holds a port address and, after white space, optionally a name (the rest of the
 // line; the address when none is given). "#" at the start of a line or after white space
 // begins a comment; blank lines are skipped. Addresses and names must be distinct ("sim"
-// may repeat: each is a printer of its own).
+// may repeat: each is a printer of its own); two spellings of one printer's address
+// (tcp://10.0.0.1 and tcp://10.0.0.1:9100) are the same address.
 #ifndef PALVEX_CLI_FLEET_INVENTORY_H
 #define PALVEX_CLI_FLEET_INVENTORY_H
 
@@ -30,7 +31,8 @@ struct LineProblem {
 /// (an empty inventory too, as line 0); the printers are to be used only when none was.
 std::vector<Printer> ParseInventory(const std::string& text, std::vector<LineProblem>* problems);
 
-/// Adds a problem for every printer whose address or name an earlier one already has.
+/// Adds a problem for every printer whose address (in any spelling) or name an earlier one
+/// already has.
 void CheckDistinct(const std::vector<Printer>& printers, std::vector<LineProblem>* problems);
 
 }  // namespace palvex::fleet

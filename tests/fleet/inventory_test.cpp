@@ -74,6 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "tcp://a one\ntcp://b two\ntcp://a three\n",
                       {},
                       {"3:already on line 1"}},
+        InventoryCase{"OnePrinterInOtherSpellings",
+                      "tcp://10.0.0.1 a\ntcp://10.0.0.1:9100 b\ntcp://010.0.0.1 c\n"
+                      "tcp://8.0.0.1:9100?connect=500 d\ntcp://[0::1] e\ntcp://[::1]:9100 f\n"
+                      "tcp://Printer.local g\ntcp://printer.LOCAL:9100 h\n"
+                      "serial:/dev/ttyUSB0 i\nfile:/dev//ttyUSB0 j\n",
+                      {},
+                      {"2:already on line 1 as tcp://10.0.0.1", "4:already on line 3",
+                       "6:already on line 5", "8:already on line 7", "10:already on line 9"}},
+        InventoryCase{"OtherPortsAndHostsAreOtherPrinters",
+                      "tcp://10.0.0.1 a\ntcp://10.0.0.1:9101 b\ntcp://10.0.0.2 c\n"
+                      "tcp://printer d\nserial:/dev/ttyUSB1 e\n",
+                      {"1:tcp://10.0.0.1|a", "2:tcp://10.0.0.1:9101|b", "3:tcp://10.0.0.2|c",
+                       "4:tcp://printer|d", "5:serial:/dev/ttyUSB1|e"},
+                      {}},
         InventoryCase{
             "RepeatedName", "tcp://a one\ntcp://b one\n", {}, {"2:\"one\" is already on line 1"}},
         InventoryCase{"ProblemsInLineOrder",
