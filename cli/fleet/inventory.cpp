@@ -46,6 +46,9 @@ std::optional<std::string> TcpProblem(const std::string& rest) {
     if (!after.empty()) port = after.substr(1);
     if (after == ":") return "no port number after \":\"";
   } else if (const size_t colon = where.find(':'); colon != std::string::npos) {
+    if (where.find(':', colon + 1) != std::string::npos) {
+      return "an IPv6 address goes in brackets, the port after them, e.g. tcp://[::1]:9100";
+    }
     host = where.substr(0, colon);
     port = where.substr(colon + 1);
     if (port.empty()) return "no port number after \":\"";

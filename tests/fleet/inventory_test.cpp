@@ -66,10 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         InventoryCase{"NoNewlineAtTheEnd", "tcp://a", {"1:tcp://a|tcp://a"}, {}},
         InventoryCase{"SimRepeatsWithNames", "sim a\nsim b\n", {"1:sim|a", "2:sim|b"}, {}},
         InventoryCase{"EveryBadLineWithItsNumber",
-                      "tcp://ok\nhttp://x\ntcp://\ntcp://h:99999\nserial:\ntcp://[::1\ntcp://h:\n",
+                      "tcp://ok\nhttp://x\ntcp://\ntcp://h:99999\nserial:\ntcp://[::1\ntcp://h:\n"
+                      "tcp://::1\n",
                       {},
                       {"2:no port address", "3:no host", "4:no port number", "5:no device",
-                       "6:no \"]\"", "7:no port number"}},
+                       "6:no \"]\"", "7:no port number", "8:tcp://[::1]:9100"}},
         InventoryCase{"RepeatedAddress",
                       "tcp://a one\ntcp://b two\ntcp://a three\n",
                       {},
