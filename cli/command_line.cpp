@@ -32,7 +32,10 @@ Exit codes:
   1  the printer or the library reported a failure ("error <code>: <words>" on stderr)
   2  usage error
   3  the port could not be opened
-  4  a local file could not be read or written)";
+  4  a local file could not be read or written
+  5  the operation succeeded, but the printer may still be in its setting mode (a refused or
+     unanswered mode-out; a warning on stderr says so): leave it with `palvex mode out`.
+     A failure whose mode-out failed too keeps its own code, with the same warning)";
 
 constexpr const char* kFleetFooter =
     R"(Inventory (--inventory FILE): one printer a line, its port address (as for --port) and,
@@ -45,7 +48,8 @@ numbers and nothing is run. Example:
 
 Report (stdout or --report FILE): one JSON object a line per printer, in the order they
 finish: name, uri, status (ok, failed, not-run, interrupted), result (the library's
-result code), words, step and detail (on failure), ms, values (info, get).
+result code), words, step and detail (on failure), leftInSettingMode (when the mode-out
+failed, whatever the status), ms, values (info, get).
 --retry REPORT runs again on every printer of REPORT whose status is not ok.
 
 Ctrl-C (or SIGTERM): the printers at work finish, the others are reported as not-run;
@@ -55,8 +59,9 @@ Each printer at work holds one open file (its connection); the soft limit (ulimi
 is raised as far as the hard limit allows, and --jobs is lowered to what it allows.
 
 Exit codes: 0 every printer succeeded; 1 at least one failed; 2 usage error or a bad
-inventory or report line; 4 a file could not be read or written; 130 interrupted, some
-printers not run.)";
+inventory or report line; 4 a file could not be read or written; 5 none failed, but at
+least one may still be in its setting mode (its line has "leftInSettingMode"); 130
+interrupted, some printers not run.)";
 
 void DeclareTool(CLI::App& app, GlobalOptions& global) {
   app.set_version_flag("--version", VersionText());

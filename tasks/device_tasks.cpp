@@ -10,10 +10,14 @@
 namespace palvex::tasks {
 namespace {
 
+// Load, then a confirmation that the printer left the setting mode, whatever Load came to.
 Outcome LoadDevice(Session& session, bool extended, const std::string& doing) {
   const uint8_t form = extended ? 1 : 0;
-  return Outcome::OfCall(
-      session.Call("Load", [form](IPalvex* engine) { return Load(engine, form); }), "Load", doing);
+  Outcome loaded =
+      Outcome::OfCall(session.Call("Load", [form](IPalvex* engine) { return Load(engine, form); }),
+                      "Load", doing);
+  ConfirmModeLeft(session, &loaded);
+  return loaded;
 }
 
 Outcome DeviceText(Session& session, std::string* json) {
@@ -81,7 +85,9 @@ Outcome ReadDeviceInfo(Session& session, std::string* json, bool extended) {
   return Timed([&] {
     Outcome loaded = LoadDevice(session, extended, "loading the device information");
     if (!loaded.Ok()) return loaded;
-    return DeviceText(session, json);
+    Outcome outcome = DeviceText(session, json);
+    outcome.modeOut = loaded.modeOut;
+    return outcome;
   });
 }
 
@@ -93,18 +99,20 @@ Outcome GetValues(Session& session, const std::vector<std::string>& keys,
     std::vector<Value> read(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
       Outcome outcome = ValueAt(session, keys[i], &read[i]);
+      outcome.modeOut = loaded.modeOut;
       if (!outcome.Ok()) return outcome;
     }
     *values = std::move(read);
-    return Outcome{};
+    return loaded;
   });
 }
 
 Outcome WriteChanges(Session& session, const Changes& changes) {
   return Timed([&] {
     IPalvex* engine = session.Engine();
+    Outcome loaded;
     if (!IsLoad(engine)) {
-      Outcome loaded = LoadDevice(session, false, "loading the device information before writing");
+      loaded = LoadDevice(session, false, "loading the device information before writing");
       if (!loaded.Ok()) return loaded;
     }
     // Changes of an earlier write that failed half-way must not ride along.
@@ -113,6 +121,7 @@ Outcome WriteChanges(Session& session, const Changes& changes) {
       Outcome put = PutChange(engine, change);
       if (!put.Ok()) {
         ClearChanges(engine);
+        put.modeOut = loaded.modeOut;
         return put;
       }
     }

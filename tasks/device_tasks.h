@@ -12,7 +12,10 @@
 namespace palvex::tasks {
 
 /// Load (the length-prefixed answer form when `extended`), then the device document as
-/// compact JSON text into `*json`.
+/// compact JSON text into `*json`. Load leaves the setting mode itself without saying
+/// whether the printer did; each task here that loads then asks once more (ConfirmModeLeft
+/// of tasks/setting_mode.h), so a printer left in its setting mode shows in
+/// Outcome::modeOut. Against a printer that ignores it that adds the ModeOut's wait (15 s).
 Outcome ReadDeviceInfo(Session& session, std::string* json, bool extended = false);
 
 /// A value read at a key path.

@@ -10,6 +10,11 @@ std::string Outcome::Line() const {
   return "error " + std::to_string(result) + ": " + Words() + " (" + Name() + ")";
 }
 
+std::string Outcome::ModeOutLine() const {
+  return "the printer may still be in its setting mode: error " + std::to_string(modeOut) + ": " +
+         ModeOutWords() + " (" + ModeOutName() + ")";
+}
+
 Outcome Outcome::OfCall(int32_t result, const char* call, std::string doing, std::string target) {
   if (result == PALVEX_SUCCESS) return {};
   Outcome outcome = Failed(result, FailedAt::Library, call, std::move(doing));

@@ -30,8 +30,20 @@ struct Outcome {
   std::string target;  ///< what the call was about: a key path, a block "NAME1/NAME2"
   std::string detail;  ///< more words where there are any (why the port did not open)
   uint64_t ms = 0;     ///< how long the task took
+  /// The result of the ModeOut that ended the task when it failed (refused, no answer, the
+  /// line gone): the printer may still be in its setting mode. Reported beside the task's
+  /// own result, whatever that came to; PALVEX_SUCCESS when it left or was not asked to.
+  int32_t modeOut = PALVEX_SUCCESS;
 
   bool Ok() const { return at == FailedAt::None; }
+  /// True when the printer may have been left in its setting mode.
+  bool LeftInSettingMode() const { return modeOut != PALVEX_SUCCESS; }
+  /// "PALVEX_ERROR_MODE_REFUSED", the failed ModeOut's name
+  const char* ModeOutName() const { return palvex_result_name(modeOut); }
+  /// "the printer refused to enter or leave its setting mode"
+  const char* ModeOutWords() const { return palvex_result_text(modeOut); }
+  /// "the printer may still be in its setting mode: error -6001: ... (PALVEX_ERROR_...)"
+  std::string ModeOutLine() const;
   /// "PALVEX_ERROR_WRITE_REFUSED"
   const char* Name() const;
   /// "the printer refused the write"

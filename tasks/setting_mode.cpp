@@ -26,8 +26,12 @@ Outcome InSettingMode(Session& session, const std::function<Outcome()>& body) {
     Leave(session);  // the printer is still asked to leave; the body's exception goes on
     throw;
   }
-  Outcome left = Leave(session);
-  return outcome.Ok() && !left.Ok() ? left : outcome;
+  outcome.modeOut = Leave(session).result;
+  return outcome;
+}
+
+void ConfirmModeLeft(Session& session, Outcome* outcome) {
+  if (session.ModeSwitch()) outcome->modeOut = Leave(session).result;
 }
 
 Outcome SwitchMode(Session& session, bool in) {

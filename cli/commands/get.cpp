@@ -16,8 +16,9 @@ void RunGet(const GlobalOptions& global, const GetOptions& options) {
   auto session = OpenSession(global);
   // Every value first: nothing is printed when one of them fails.
   std::vector<tasks::Value> values;
-  CheckOn(*session, tasks::GetValues(*session, options.keys, &values));
+  const auto done = CheckOn(*session, tasks::GetValues(*session, options.keys, &values));
   for (const tasks::Value& value : values) std::printf("%s\n", value.text.c_str());
+  CheckModeLeftOn(*session, done);
 }
 
 }  // namespace palvex::cli

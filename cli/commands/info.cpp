@@ -12,8 +12,9 @@ namespace palvex::cli {
 void RunInfo(const GlobalOptions& global, const InfoOptions& options) {
   auto session = OpenSession(global);
   std::string json;
-  CheckOn(*session, tasks::ReadDeviceInfo(*session, &json, options.extended));
+  const auto done = CheckOn(*session, tasks::ReadDeviceInfo(*session, &json, options.extended));
   std::printf("%s\n", tasks::FormatJson(json, !options.compact).c_str());
+  CheckModeLeftOn(*session, done);
 }
 
 }  // namespace palvex::cli

@@ -15,8 +15,9 @@ void RunSet(const GlobalOptions& global, const SetOptions& options) {
   const auto changes = tasks::ParseChanges(options.assignments, &error);
   if (!changes) throw UsageFailure("KEY=VALUE: " + error);
   auto session = OpenSession(global);
-  CheckOn(*session, tasks::WriteChanges(*session, *changes));
+  const auto done = CheckOn(*session, tasks::WriteChanges(*session, *changes));
   std::printf("printer accepted %zu change%s\n", changes->size(), changes->size() == 1 ? "" : "s");
+  CheckModeLeftOn(*session, done);
 }
 
 }  // namespace palvex::cli

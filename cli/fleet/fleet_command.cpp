@@ -114,7 +114,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Throws when a printer was not run (130, as a shell reports SIGINT) or failed (1).
+// Throws when a printer was not run (130, as a shell reports SIGINT), failed (1), or may
+// still be in its setting mode (5).
 void CheckTally(const fleet::Tally& tally) {
   if (tally.notRun > 0) {
     throw Failure(static_cast<ExitCode>(kInterruptedExit),
@@ -124,6 +125,12 @@ void CheckTally(const fleet::Tally& tally) {
   if (tally.failed > 0) {
     throw Failure(ExitCode::PrinterFailure, "error: " + std::to_string(tally.failed) + " of " +
                                                 std::to_string(tally.Total()) + " printers failed");
+  }
+  if (tally.leftInSettingMode > 0) {
+    throw Failure(ExitCode::LeftInSettingMode,
+                  "warning: " + std::to_string(tally.leftInSettingMode) + " of " +
+                      std::to_string(tally.Total()) +
+                      " printers may still be in their setting mode");
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "palvex/palvex.h"
+
 namespace palvex::fleet {
 
 /// One printer: its port address, its name (the address when the inventory gives none)
@@ -36,6 +38,10 @@ struct PrinterResult {
   std::string detail;  ///< on failure: more words, e.g. why the port did not open
   uint64_t ms = 0;     ///< time taken on this printer
   std::string values;  ///< compact JSON object of the values read; empty: none
+  /// The result of the ModeOut that ended the work when it failed, whatever the status: the
+  /// printer may still be in its setting mode. PALVEX_SUCCESS otherwise.
+  int32_t modeOut = PALVEX_SUCCESS;
+  bool LeftInSettingMode() const { return modeOut != PALVEX_SUCCESS; }
 };
 
 }  // namespace palvex::fleet

@@ -85,6 +85,7 @@ PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
   out.outcome = outcome.Ok() ? Outcome::Ok : Outcome::Failed;
   out.result = outcome.result;
   out.words = outcome.Words();
+  out.modeOut = outcome.modeOut;
   if (!outcome.Ok()) {
     out.step = ReportStep(outcome);
     out.detail = outcome.detail;

@@ -57,6 +57,9 @@ std::string SummaryLine(const Tally& tally, double seconds, size_t jobs) {
                      std::to_string(tally.ok) + " succeeded, " + std::to_string(tally.failed) +
                      " failed, " + std::to_string(tally.notRun) + " not run";
   if (tally.interrupted > 0) text += ", " + std::to_string(tally.interrupted) + " interrupted";
+  if (tally.leftInSettingMode > 0) {
+    text += ", " + std::to_string(tally.leftInSettingMode) + " left in the setting mode";
+  }
   return text + " (" + DurationText(seconds) + ", " + std::to_string(jobs) + " at a time)";
 }
 

@@ -24,10 +24,12 @@ struct Tally {
   size_t failed = 0;
   size_t notRun = 0;
   size_t interrupted = 0;
+  size_t leftInSettingMode = 0;  ///< of the printers run, those that may be in the setting mode
   size_t Total() const { return ok + failed + notRun + interrupted; }
 };
 
-/// "200 printers: 195 succeeded, 5 failed, 0 not run (12 s, 64 at a time)".
+/// "200 printers: 195 succeeded, 5 failed, 0 not run (12 s, 64 at a time)", with
+/// ", 2 left in the setting mode" after the counts when there are any.
 std::string SummaryLine(const Tally& tally, double seconds, size_t jobs);
 
 }  // namespace palvex::fleet

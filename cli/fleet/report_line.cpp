@@ -41,6 +41,13 @@ std::string ReportLine(const PrinterResult& result) {
     Add(line, "step", JsonString(result.step));
   if (result.outcome != Outcome::Ok && !result.detail.empty())
     Add(line, "detail", JsonString(result.detail));
+  if (result.LeftInSettingMode()) {
+    std::string left = "{";
+    Add(left, "result", std::to_string(result.modeOut));
+    Add(left, "name", JsonString(palvex_result_name(result.modeOut)));
+    Add(left, "words", JsonString(palvex_result_text(result.modeOut)));
+    Add(line, "leftInSettingMode", left + "}");
+  }
   Add(line, "ms", std::to_string(result.ms));
   if (!result.values.empty()) {
     // Embedded as it is when it is JSON, else as a text, so that the line stays valid.

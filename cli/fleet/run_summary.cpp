@@ -10,6 +10,10 @@ constexpr size_t kFailuresListed = 10;
 }  // namespace
 
 void RunSummary::Count(const PrinterResult& result) {
+  if (result.LeftInSettingMode()) {
+    ++tally.leftInSettingMode;
+    if (leftOn.size() < kFailuresListed) leftOn.push_back(result);
+  }
   switch (result.outcome) {
     case Outcome::Ok: ++tally.ok; break;
     case Outcome::Failed:
@@ -35,6 +39,18 @@ std::string RunSummary::Text(double seconds, size_t jobs, const std::string& rep
   if (tally.failed > failures.size()) {
     text += "  ... and " + std::to_string(tally.failed - failures.size()) +
             " more failed; see the report" + (report == "-" ? "" : " " + report) + "\n";
+  }
+  for (const PrinterResult& left : leftOn) {
+    text += "  warning: " + left.printer.name;
+    if (left.printer.name != left.printer.uri) text += " (" + left.printer.uri + ")";
+    text += " may still be in its setting mode: error " + std::to_string(left.modeOut) + ": " +
+            palvex_result_text(left.modeOut) + " (" + palvex_result_name(left.modeOut) +
+            "); leave it with: palvex --port " + left.printer.uri + " mode out\n";
+  }
+  if (tally.leftInSettingMode > leftOn.size()) {
+    text += "  ... and " + std::to_string(tally.leftInSettingMode - leftOn.size()) +
+            " more left in the setting mode; see the report" + (report == "-" ? "" : " " + report) +
+            "\n";
   }
   return text;
 }

@@ -17,13 +17,15 @@ class RunSummary {
   /// Counts `result` (and keeps it while fewer than ten failures are kept).
   void Count(const PrinterResult& result);
   /// The summary line, a line per failure kept, and how many more failed (in the report
-  /// at `report`, "-" for standard output); each line ends in "\n".
+  /// at `report`, "-" for standard output), then likewise a warning per printer that may
+  /// still be in its setting mode, with the fix; each line ends in "\n".
   std::string Text(double seconds, size_t jobs, const std::string& report) const;
   const Tally& Totals() const { return tally; }
 
  private:
   Tally tally;
   std::vector<PrinterResult> failures;
+  std::vector<PrinterResult> leftOn;  // the first printers left in their setting mode
 };
 
 }  // namespace palvex::fleet

@@ -15,6 +15,8 @@ namespace palvex::serve {
 namespace {
 
 constexpr const char* kJson = "application/json";
+// On a block download: the failed mode-out after it, as LeftInSettingModeJson.
+constexpr const char* kLeftInSettingModeHeader = "X-Palvex-Left-In-Setting-Mode";
 constexpr size_t kMaxNameBytes = 255;
 
 void Answer(httplib::Response& response, int status, const std::string& body) {
@@ -183,6 +185,10 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
             r.status = 200;
             r.set_header("Content-Disposition",
                          "attachment; filename=\"" + DownloadName(names) + "\"");
+            // The block arrived whole; a failed mode-out after it rides in a header.
+            if (result.outcome.LeftInSettingMode()) {
+              r.set_header(kLeftInSettingModeHeader, LeftInSettingModeJson(result.outcome));
+            }
             r.set_content(std::string(result.bytes.begin(), result.bytes.end()),
                           "application/octet-stream");
           });

@@ -42,6 +42,13 @@ int HttpStatusFor(const JobResult& result) {
   }
 }
 
+std::string LeftInSettingModeJson(const tasks::Outcome& outcome) {
+  return "{\"result\":" + std::to_string(outcome.modeOut) +
+         ",\"name\":" + JsonString(outcome.ModeOutName()) +
+         ",\"words\":" + JsonString(outcome.ModeOutWords()) +
+         ",\"fix\":" + JsonString("POST /api/mode/out") + "}";
+}
+
 std::string OutcomeBody(const std::string& operation, const JobResult& result,
                         const std::string& extra) {
   const tasks::Outcome& outcome = result.outcome;
@@ -56,6 +63,9 @@ std::string OutcomeBody(const std::string& operation, const JobResult& result,
       body += ",\"step\":" + JsonString(StepOf(outcome)) +
               ",\"message\":" + JsonString(MessageOf(outcome));
     }
+  }
+  if (!result.notRun && outcome.LeftInSettingMode()) {
+    body += ",\"leftInSettingMode\":" + LeftInSettingModeJson(outcome);
   }
   body += ",\"ms\":" + std::to_string(outcome.ms);
   if (result.Succeeded() && !extra.empty()) body += "," + extra;

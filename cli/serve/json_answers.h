@@ -18,8 +18,13 @@ int HttpStatusFor(const JobResult& result);
 /// {"operation", "result", "name", "words", "ms"} and, on failure, "step" (the library
 /// call, "open" when the port could not be opened) and "message" ("<doing> (<call>)"); on
 /// success `extra` members (a JSON object text without its braces, may be empty) follow.
+/// When the printer may still be in its setting mode, whatever the result,
+/// "leftInSettingMode" (LeftInSettingModeJson) comes before "ms".
 std::string OutcomeBody(const std::string& operation, const JobResult& result,
                         const std::string& extra = "");
+
+/// {"result", "name", "words", "fix"} of the ModeOut that failed at the end of a task.
+std::string LeftInSettingModeJson(const tasks::Outcome& outcome);
 
 /// An error made by the server itself, not by the library: {"result": null, "words",
 /// "error"} with `error` a short kind ("forbidden", "busy", "bad-request", ...).

@@ -14,6 +14,8 @@ enum class ExitCode : int {
   Usage = 2,           ///< the command line is wrong
   PortOpen = 3,        ///< the port could not be opened
   File = 4,            ///< a local file could not be read or written
+  /// the operation succeeded, but the printer may still be in its setting mode
+  LeftInSettingMode = 5,
 };
 
 /// A failure that ends the command: the words to print on stderr and the exit code.

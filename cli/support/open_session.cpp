@@ -13,8 +13,13 @@ std::unique_ptr<tasks::Session> OpenSession(const GlobalOptions& global) {
   return session;
 }
 
-void CheckOn(const tasks::Session& session, const tasks::Outcome& outcome) {
+tasks::Outcome CheckOn(const tasks::Session& session, const tasks::Outcome& outcome) {
   Check(outcome, session.Address());
+  return outcome;
+}
+
+void CheckModeLeftOn(const tasks::Session& session, const tasks::Outcome& outcome) {
+  CheckModeLeft(outcome, session.Address());
 }
 
 }  // namespace palvex::cli

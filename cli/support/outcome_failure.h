@@ -18,11 +18,24 @@ ExitCode ExitCodeOf(tasks::FailedAt at);
 ///   error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)
 ///     while writing the changes to the printer (SetDeviceInfo) on tcp://192.0.2.10
 /// with " on <port>" for a library call when `port` is given, and the outcome's detail
-/// after a colon. A local file's failure is "error: <detail>".
+/// after a colon. A local file's failure is "error: <detail>". When the printer may still be
+/// in its setting mode, ModeOutWarning follows on the next line (the exit code stays the
+/// failure's).
 Failure FailureOf(const tasks::Outcome& outcome, const std::string& port = "");
 
 /// Throws FailureOf(outcome, port) unless the outcome is success.
 void Check(const tasks::Outcome& outcome, const std::string& port = "");
+
+/// The warning of an outcome whose ModeOut failed, with the fix:
+///   warning: the printer may still be in its setting mode: error -6001: ... (PALVEX_...)
+///     leave it with: palvex --port tcp://192.0.2.10 mode out
+/// A failure's message (FailureOf) ends with it too.
+std::string ModeOutWarning(const tasks::Outcome& outcome, const std::string& port = "");
+
+/// Throws the warning as a Failure with ExitCode::LeftInSettingMode when the outcome's
+/// ModeOut failed; a command calls it once its output is out, so that what the printer did
+/// (a write it accepted, a block read whole) is not lost.
+void CheckModeLeft(const tasks::Outcome& outcome, const std::string& port = "");
 
 }  // namespace palvex::cli
 

@@ -61,6 +61,45 @@ TEST(OutcomeFailure, MessagesNameTheResultTheCallAndThePort) {
   }
 }
 
+Outcome LeftOn(Outcome outcome) {
+  outcome.modeOut = PALVEX_ERROR_MODE_REFUSED;
+  return outcome;
+}
+
+constexpr const char* kLeftOnWarning =
+    "warning: the printer may still be in its setting mode: error -6001: the printer refused "
+    "the setting mode change (PALVEX_ERROR_MODE_REFUSED)\n"
+    "  leave it with: palvex --port tcp://192.0.2.10 mode out";
+
+// After a success the warning is the whole message, with its own exit code; after a failure
+// it follows the failure, whose exit code stays.
+TEST(OutcomeFailure, APrinterLeftInItsSettingModeIsAlwaysTold) {
+  const std::string port = "tcp://192.0.2.10";
+  try {
+    CheckModeLeft(LeftOn(Outcome{}), port);
+    ADD_FAILURE() << "no warning";
+  } catch (const Failure& warning) {
+    EXPECT_EQ(5, static_cast<int>(warning.Code()));
+    EXPECT_STREQ(kLeftOnWarning, warning.what());
+  }
+  EXPECT_NO_THROW(CheckModeLeft(Outcome{}, port));
+  EXPECT_NO_THROW(Check(LeftOn(Outcome{}), port)) << "the work itself succeeded";
+
+  const Failure failed =
+      FailureOf(LeftOn(Outcome::OfCall(PALVEX_ERROR_WRITE_REFUSED, "SetDeviceInfo", "writing")),
+                port);
+  EXPECT_EQ(ExitCode::PrinterFailure, failed.Code());
+  EXPECT_EQ(
+      "error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)\n"
+      "  while writing (SetDeviceInfo) on tcp://192.0.2.10\n" +
+          std::string(kLeftOnWarning),
+      failed.what());
+  const Failure file = FailureOf(LeftOn(Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT,
+                                                        FailedAt::LocalFile, "", "x", "y")),
+                                 port);
+  EXPECT_EQ("error: y\n" + std::string(kLeftOnWarning), file.what());
+}
+
 TEST(OutcomeFailure, CheckThrowsOnlyAFailure) {
   EXPECT_NO_THROW(Check(Outcome{}, "sim"));
   EXPECT_THROW(Check(Outcome::OfCall(PALVEX_ERROR_TIMEOUT, "Load", "loading"), "sim"), Failure);

@@ -69,6 +69,29 @@ TEST(PrinterJob, TheModeSwitchSettingReachesThePrinter) {
   }
 }
 
+// `fleet info` on a printer that refuses every mode-out: the values are read, the status is
+// ok, and the result says the printer may still be in its setting mode.
+TEST(PrinterJob, AFailedModeOutAfterAReadIsInTheResult) {
+  const auto clock = MakeVirtualClock();
+  palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+  ASSERT_TRUE(printer.SetDeviceDocument(R"({"Printer":{"Model":"X"},"Setting":{"Density":"3"}})"));
+  printer.AddFault(palvex::sim::ExchangeSelector::EveryOf(palvex::sim::CommandKind::ModeOut),
+                   palvex::sim::Fault::Refuse());
+  const SessionFactory sessions = [&printer, clock](const tasks::SessionOptions& options,
+                                                    tasks::Outcome* failure) {
+    return tasks::Session::OnPort(&printer, nullptr, options, failure,
+                                  [clock](IPort* port) -> IPalvex* {
+                                    return new CPalvex(port, clock);
+                                  });
+  };
+  Operation operation;
+  operation.kind = Operation::Kind::Info;
+  const PrinterResult result = RunPrinterJob(operation, {"sim", "p0", 1}, sessions);
+  EXPECT_EQ(fleet::Outcome::Ok, result.outcome) << result.step;
+  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, result.modeOut);
+  EXPECT_NE(std::string::npos, result.values.find("Density")) << result.values;
+}
+
 // Without a session factory the printer's own address is opened (here one that refuses
 // at once).
 TEST(PrinterJob, TheDefaultSessionOpensThePrintersAddress) {

@@ -59,6 +59,9 @@ TEST(ProgressTextTest, SummaryCountsEveryOutcome) {
             SummaryLine(tally, 12, 64));
   tally.interrupted = 2;
   EXPECT_NE(SummaryLine(tally, 12, 64).find("2 interrupted"), std::string::npos);
+  EXPECT_EQ(SummaryLine(tally, 12, 64).find("setting mode"), std::string::npos);
+  tally.leftInSettingMode = 3;
+  EXPECT_NE(SummaryLine(tally, 12, 64).find(", 3 left in the setting mode"), std::string::npos);
 }
 
 }  // namespace

@@ -40,6 +40,20 @@ TEST(ReportLineTest, FailureLineNamesTheStepAndEscapesText) {
             ReportLine(failed));
 }
 
+TEST(ReportLineTest, APrinterLeftInItsSettingModeSaysSoWhateverItsStatus) {
+  for (const Outcome status : {Outcome::Ok, Outcome::Failed}) {
+    PrinterResult left = Result("9100", status, status == Outcome::Ok ? 1 : -5003, "w");
+    left.modeOut = PALVEX_ERROR_TIMEOUT;
+    const std::string line = ReportLine(left);
+    EXPECT_NE(std::string::npos,
+              line.find(R"("leftInSettingMode":{"result":-64,"name":"PALVEX_ERROR_TIMEOUT",)"
+                        R"("words":"the printer did not answer in time"},"ms":0)"))
+        << line;
+  }
+  EXPECT_EQ(std::string::npos,
+            ReportLine(Result("9100", Outcome::Ok, 1, "success")).find("leftInSettingMode"));
+}
+
 TEST(ReportLineTest, PrinterNotRunHasNoResultCode) {
   const PrinterResult notRun = Result("x", Outcome::NotRun, 0, "not run");
   EXPECT_EQ(R"({"name":"x","uri":"tcp:\/\/127.0.0.1:x","status":"not-run","result":null,)"

@@ -76,6 +76,23 @@ TEST(JsonAnswers, ASuccessCarriesItsMembersAndNoStep) {
   EXPECT_EQ(200, HttpStatusFor(result));
 }
 
+TEST(JsonAnswers, APrinterLeftInItsSettingModeIsInTheBodyWhateverTheResult) {
+  for (const int32_t code : {PALVEX_SUCCESS, PALVEX_ERROR_WRITE_REFUSED}) {
+    JobResult result;
+    result.outcome.result = code;
+    if (code != PALVEX_SUCCESS) result.outcome.at = tasks::FailedAt::Library;
+    result.outcome.modeOut = PALVEX_ERROR_MODE_REFUSED;
+    const picojson::object body = Body(result, "\"size\":3");
+    ASSERT_EQ(1u, body.count("leftInSettingMode")) << code;
+    const picojson::object left = body.at("leftInSettingMode").get<picojson::object>();
+    EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, left.at("result").get<double>());
+    EXPECT_EQ("PALVEX_ERROR_MODE_REFUSED", Text(left, "name"));
+    EXPECT_EQ("POST /api/mode/out", Text(left, "fix"));
+    EXPECT_EQ(code, body.at("result").get<double>()) << "the task's own result stays";
+  }
+  EXPECT_EQ(0u, Body(JobResult{}).count("leftInSettingMode"));
+}
+
 TEST(JsonAnswers, AJobThatNeverRanHasNoResult) {
   JobResult result;
   result.notRun = true;

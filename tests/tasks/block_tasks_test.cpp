@@ -11,6 +11,8 @@
 namespace {
 
 using palvex::sim::CommandKind;
+using palvex::sim::ExchangeSelector;
+using palvex::sim::Fault;
 using palvex::tasks::BlockName;
 using palvex::tasks::BlockRead;
 using palvex::tasks::Bytes;
@@ -43,6 +45,20 @@ TEST(BlockTasks, StoreListReadAndDeleteEachInsideTheSettingMode) {
   EXPECT_EQ(0u, rig.printer.BlockCount());
   EXPECT_EQ(4u, rig.CommandsOf(CommandKind::ModeIn));
   EXPECT_EQ(4u, rig.CommandsOf(CommandKind::ModeOut));
+}
+
+TEST(BlockTasks, ABlockReadWholeIsHandedOverWhenLeavingTheSettingModeFails) {
+  for (const Fault& fault : {Fault::Refuse(), Fault::Silent()}) {
+    TaskRig rig;
+    const Bytes data = Pattern(300);
+    rig.printer.SetBlock(Text("A"), Text("B"), data);
+    rig.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), fault);
+    Bytes read;
+    const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read);
+    EXPECT_TRUE(outcome.Ok()) << outcome.Line();
+    EXPECT_TRUE(outcome.LeftInSettingMode());
+    EXPECT_EQ(data, read);
+  }
 }
 
 TEST(BlockTasks, ABlockLargerThanTheFirstBufferIsReadOnceMore) {

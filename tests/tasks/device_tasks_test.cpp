@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "palvex/json_parser.h"
@@ -35,8 +36,53 @@ TEST_F(DeviceTasksTest, ReadDeviceInfoLoadsAndGivesTheDocument) {
   std::string json;
   const Outcome outcome = palvex::tasks::ReadDeviceInfo(Session(), &json);
   ASSERT_TRUE(outcome.Ok()) << outcome.Line();
+  EXPECT_FALSE(outcome.LeftInSettingMode());
   EXPECT_NE(std::string::npos, json.find(R"("Model":"X-100")")) << json;
   EXPECT_EQ(1u, rig.CommandsOf(CommandKind::DeviceInfoRequest));
+}
+
+// Load leaves the setting mode without saying whether the printer did; a printer that
+// refuses or ignores that is still reported, beside the values that were read.
+TEST_F(DeviceTasksTest, AModeOutRefusedOrIgnoredAfterLoadIsReportedBesideTheValues) {
+  const std::pair<Fault, int32_t> faults[] = {{Fault::Refuse(), PALVEX_ERROR_MODE_REFUSED},
+                                              {Fault::Silent(), PALVEX_ERROR_TIMEOUT}};
+  for (const auto& [fault, left] : faults) {
+    SCOPED_TRACE(left);
+    TaskRig faulty;
+    faulty.printer.SetDeviceDocument(kDocument);
+    faulty.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), fault);
+    std::string json;
+    const Outcome info = palvex::tasks::ReadDeviceInfo(*faulty.session, &json);
+    EXPECT_TRUE(info.Ok()) << info.Line();
+    EXPECT_RESULT(left, info.modeOut);
+    EXPECT_NE(std::string::npos, json.find("X-100"));
+    std::vector<Value> values;
+    const Outcome got = palvex::tasks::GetValues(*faulty.session, {"Setting/Density"}, &values);
+    EXPECT_TRUE(got.Ok()) << got.Line();
+    EXPECT_RESULT(left, got.modeOut);
+    ASSERT_EQ(1u, values.size());
+    EXPECT_EQ("3", values[0].text);
+  }
+}
+
+TEST_F(DeviceTasksTest, AModeOutAfterAFailedLoadIsReportedToo) {
+  rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), Fault::Refuse());
+  rig.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), Fault::Refuse());
+  std::string json;
+  const Outcome outcome = palvex::tasks::ReadDeviceInfo(Session(), &json);
+  EXPECT_EQ("Load", outcome.call);
+  EXPECT_FALSE(outcome.Ok());
+  EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, outcome.modeOut);
+}
+
+TEST_F(DeviceTasksTest, AnAcceptedWriteIsAppliedWhenLeavingTheSettingModeThenFails) {
+  std::string json;
+  ASSERT_TRUE(palvex::tasks::ReadDeviceInfo(Session(), &json).Ok());
+  rig.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), Fault::Refuse());
+  const Outcome outcome = palvex::tasks::WriteChanges(Session(), {{"Setting/Density", "6"}});
+  EXPECT_TRUE(outcome.Ok()) << outcome.Line();
+  EXPECT_RESULT(PALVEX_ERROR_MODE_REFUSED, outcome.modeOut);
+  EXPECT_NE(std::string::npos, rig.printer.DeviceDocument().find(R"("Density":"6")"));
 }
 
 TEST_F(DeviceTasksTest, GetValuesGivesStringsAsTheyAreAndOtherValuesAsJson) {

@@ -79,7 +79,8 @@ TEST(Session, EveryWaitingCallGoesThroughTheCallRunner) {
     return body();
   });
   ASSERT_TRUE(palvex::tasks::WriteChanges(*session, {{"FormatName", "x"}}).Ok());
-  EXPECT_EQ("Load;ModeIn;SetDeviceInfo;ModeOut;", calls);
+  // The ModeOut after Load confirms that the printer left the setting mode.
+  EXPECT_EQ("Load;ModeOut;ModeIn;SetDeviceInfo;ModeOut;", calls);
 }
 
 }  // namespace

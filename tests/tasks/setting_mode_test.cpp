@@ -1,5 +1,5 @@
-// The setting mode around a task: entered first, left on every way out, the body's failure
-// reported before a failure to leave.
+// The setting mode around a task: entered first, left on every way out, the body's result
+// reported with a failure to leave beside it.
 #include "tasks/setting_mode.h"
 
 #include <gtest/gtest.h>
@@ -49,20 +49,39 @@ TEST(InSettingMode, ARefusedEntryIsTheOutcomeAndTheBodyDoesNotRun) {
 
 TEST(InSettingMode, AFailedBodyStillLeavesAndIsTheOneReported) {
   TaskRig rig;
-  rig.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), Fault::Silent());
   const Outcome outcome = InSettingMode(*rig.session, [] { return Refused(); });
   EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, outcome.result);
   EXPECT_EQ("SetDeviceInfo", outcome.call);
-  EXPECT_GE(rig.CommandsOf(CommandKind::ModeOut), 1u);
+  EXPECT_FALSE(outcome.LeftInSettingMode());
+  EXPECT_EQ(1u, rig.CommandsOf(CommandKind::ModeOut));
 }
 
-TEST(InSettingMode, AFailureToLeaveAfterASuccessIsTheOutcome) {
-  TaskRig rig;
-  rig.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), Fault::Silent());
-  const Outcome outcome = InSettingMode(*rig.session, [] { return Outcome{}; });
-  EXPECT_FALSE(outcome.Ok());
-  EXPECT_EQ("ModeOut", outcome.call);
-  EXPECT_EQ("leaving the setting mode", outcome.doing);
+// A failed ModeOut, after a body that succeeded or failed, never replaces the body's result
+// and is always carried beside it.
+TEST(InSettingMode, AFailureToLeaveIsReportedBesideTheBodysResult) {
+  struct Case {
+    const char* name;
+    Fault modeOut;
+    bool bodyOk;
+    int32_t left;
+  };
+  const Case cases[] = {
+      {"refused after a success", Fault::Refuse(), true, PALVEX_ERROR_MODE_REFUSED},
+      {"refused after a failure", Fault::Refuse(), false, PALVEX_ERROR_MODE_REFUSED},
+      {"silent after a success", Fault::Silent(), true, PALVEX_ERROR_TIMEOUT},
+      {"silent after a failure", Fault::Silent(), false, PALVEX_ERROR_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskRig rig;
+    rig.printer.AddFault(ExchangeSelector::EveryOf(CommandKind::ModeOut), c.modeOut);
+    const Outcome outcome =
+        InSettingMode(*rig.session, [&] { return c.bodyOk ? Outcome{} : Refused(); });
+    EXPECT_EQ(c.bodyOk, outcome.Ok());
+    EXPECT_RESULT(c.bodyOk ? PALVEX_SUCCESS : PALVEX_ERROR_WRITE_REFUSED, outcome.result);
+    EXPECT_TRUE(outcome.LeftInSettingMode());
+    EXPECT_RESULT(c.left, outcome.modeOut);
+  }
 }
 
 TEST(InSettingMode, ABodyThatThrowsStillLeaves) {

@@ -7,7 +7,7 @@ namespace palvex::cli {
 
 void RunBlockDelete(const GlobalOptions& global, const BlockDeleteOptions& options) {
   auto session = OpenSession(global);
-  CheckOn(*session, tasks::DeleteBlock(*session, options.name));
+  CheckModeLeftOn(*session, CheckOn(*session, tasks::DeleteBlock(*session, options.name)));
 }
 
 }  // namespace palvex::cli

@@ -16,8 +16,10 @@ constexpr uint32_t kFirstBuffer = 16u << 20;
 void RunBlockGet(const GlobalOptions& global, const BlockGetOptions& options) {
   auto session = OpenSession(global);
   tasks::Bytes bytes;
-  CheckOn(*session, tasks::ReadBlock(*session, options.name, &bytes, {options.raw, kFirstBuffer}));
+  const auto done = CheckOn(*session, tasks::ReadBlock(*session, options.name, &bytes,
+                                                       {options.raw, kFirstBuffer}));
   WriteFileBytes(options.output, bytes);
+  CheckModeLeftOn(*session, done);
 }
 
 }  // namespace palvex::cli

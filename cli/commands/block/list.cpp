@@ -12,8 +12,9 @@ namespace palvex::cli {
 void RunBlockList(const GlobalOptions& global, const BlockListOptions& options) {
   auto session = OpenSession(global);
   std::string json;
-  CheckOn(*session, tasks::ListBlocks(*session, &json));
+  const auto done = CheckOn(*session, tasks::ListBlocks(*session, &json));
   std::printf("%s\n", tasks::FormatJson(json, !options.compact).c_str());
+  CheckModeLeftOn(*session, done);
 }
 
 }  // namespace palvex::cli

@@ -11,7 +11,8 @@ void RunBlockPut(const GlobalOptions& global, const BlockPutOptions& options) {
   const Bytes data = ReadFileBytes(options.file);
   if (data.empty()) throw UsageFailure(options.file + " is empty; a block holds at least one byte");
   auto session = OpenSession(global);
-  CheckOn(*session, tasks::StoreBlock(*session, options.name, data, options.timeoutMs));
+  CheckModeLeftOn(*session, CheckOn(*session, tasks::StoreBlock(*session, options.name, data,
+                                                                options.timeoutMs)));
 }
 
 }  // namespace palvex::cli

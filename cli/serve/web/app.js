@@ -51,6 +51,9 @@ async function operation(label, method, path, body, contentType) {
     const response = await api(method, path, body, contentType);
     const binary = response.ok && (response.headers.get('Content-Type') || '').startsWith('application/octet-stream');
     const answer = binary ? { result: 1, words: 'success', bytes: await response.arrayBuffer() } : await answerOf(response);
+    if (binary && response.headers.get('X-Palvex-Left-In-Setting-Mode')) {
+      answer.leftInSettingMode = JSON.parse(response.headers.get('X-Palvex-Left-In-Setting-Mode'));
+    }
     showOutcome(entry, label, response.status, answer, performance.now() - started);
     return { ok: response.ok, answer };
   } catch (error) {
@@ -72,6 +75,12 @@ function showOutcome(entry, label, status, answer, ms) {
                ` (${(ms / 1000).toFixed(1)} s)`);
   const detail = answer.message || (answer.bytes ? `${answer.bytes.byteLength} bytes` : '');
   if (detail) entry.append(element('span', { class: 'message', text: detail }));
+  const left = answer.leftInSettingMode;
+  if (left) {
+    entry.append(element('span', { class: 'message warning',
+                                   text: `warning: the printer may still be in its setting mode ` +
+                                         `(result ${left.result}, ${left.words}); use "Leave setting mode"` }));
+  }
 }
 
 // ---- what the printer is doing --------------------------------------------------------
