@@ -148,6 +148,24 @@ case "$case_name" in
     run 10 2 sim --listen 127.0.0.1:0 --refuse nothing
     expect_err 'no command called nothing'
     ;;
+  tcp-mode-out-refused)
+    # The work is done, then the printer refuses to leave its setting mode: the work is
+    # reported as done, with a warning, the fix and exit 5.
+    serve --refuse mode-out
+    run 30 5 --port "$port" set Setting/Density=5
+    expect_out '^printer accepted 1 change$'
+    expect_err '^warning: the printer may still be in its setting mode: error -6001: '
+    expect_err "^  leave it with: palvex --port $port mode out\$"
+    grep -q '^error' "$work/err" && fail "an accepted write reported as an error"
+    run 30 5 --port "$port" get Setting/Density
+    [ "$(cat "$work/out")" = 5 ] || fail "value: $(cat "$work/out")"
+    expect_err 'PALVEX_ERROR_MODE_REFUSED'
+    printf 'receipt header\x00\xff' >"$work/small.bin"
+    run 30 5 --port "$port" block put A B "$work/small.bin"
+    run 30 5 --port "$port" block get A B -o "$work/back.bin"
+    cmp -s "$work/small.bin" "$work/back.bin" || fail "the block read whole was not written"
+    expect_err 'leave it with: palvex'
+    ;;
   tcp-silent)
     # The printer never answers the delete: given up after its 10 s, the wait shown on
     # the terminal meanwhile.
