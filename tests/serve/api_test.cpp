@@ -130,6 +130,29 @@ TEST(HttpApi, ARefusedWriteAnswersTheResultCodeAndItsWords) {
   EXPECT_EQ(0u, body.count("accepted"));
 }
 
+// A printer that refuses to leave its setting mode: the work done is answered as done,
+// with the warning in the body, and in a header beside the bytes of a block read.
+TEST(HttpApi, APrinterLeftInItsSettingModeIsToldBesideTheWorkDone) {
+  ServeSettings settings = ServerRig::Loopback();
+  settings.simFaults.push_back(
+      {palvex::sim::Fault::Kind::Refuse, palvex::sim::CommandKind::ModeOut});
+  ServerRig rig(settings);
+  rig.StartSession();
+  auto put = rig.Client().Put("/api/blocks/A/B", rig.Page(), "xyz", "application/octet-stream");
+  ASSERT_TRUE(put);
+  EXPECT_EQ(200, put->status) << put->body;
+  auto left = Json(put->body)["leftInSettingMode"];
+  ASSERT_TRUE(left.is<picojson::object>()) << put->body;
+  EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, Number(left.get<picojson::object>(), "result"));
+
+  auto get = rig.Client().Get("/api/blocks/A/B", rig.Page());
+  ASSERT_TRUE(get);
+  EXPECT_EQ(200, get->status);
+  EXPECT_EQ("xyz", get->body);
+  auto header = Json(get->get_header_value("X-Palvex-Left-In-Setting-Mode"));
+  EXPECT_EQ("PALVEX_ERROR_MODE_REFUSED", header["name"].get<std::string>());
+}
+
 // The page's mode switch reaches the printer's session: without it a printer that
 // refuses the setting mode still lists its blocks.
 TEST(HttpApi, TheModeSwitchSettingReachesThePrinter) {
