@@ -77,9 +77,9 @@ function showOutcome(entry, label, status, answer, ms) {
   if (detail) entry.append(element('span', { class: 'message', text: detail }));
   const left = answer.leftInSettingMode;
   if (left) {
-    entry.append(element('span', { class: 'message warning',
-                                   text: `warning: the printer may still be in its setting mode ` +
-                                         `(result ${left.result}, ${left.words}); use "Leave setting mode"` }));
+    const words = `warning: the printer may still be in its setting mode ` +
+                  `(result ${left.result}, ${left.words}); use "Leave setting mode"`;
+    entry.append(element('span', { class: 'message warning', text: words }));
   }
 }
 
