@@ -25,8 +25,9 @@ void CAnswerCompletion::StartAnswer() {
 }
 
 void CAnswerCompletion::ScanFrom(size_t index) {
-  for (size_t i = index; i < held_.size() && !end_; ++i) {
-    const uint8_t b = held_[i];
+  const size_t held = Held();
+  for (size_t i = index; i < held && !end_; ++i) {
+    const uint8_t b = held_[head_ + i];
     switch (form_) {
       case Form::Seeking:
         if (b == kRealTimeFirst || b == kDeviceInfoFirst) form_ = Form::Terminated;
@@ -55,7 +56,7 @@ void CAnswerCompletion::ScanFrom(size_t index) {
         break;
       case Form::PrefixedData: {
         // The counted bytes may hold anything, 0x00 too: skip them in one step.
-        const size_t n = std::min(dataLeft_, held_.size() - i);
+        const size_t n = std::min(dataLeft_, held - i);
         dataLeft_ -= n;
         i += n - 1;
         if (dataLeft_ == 0) end_ = i + 1;
@@ -63,6 +64,18 @@ void CAnswerCompletion::ScanFrom(size_t index) {
       }
     }
     scanned_ = i + 1;
+  }
+}
+
+void CAnswerCompletion::Consume(size_t n) {
+  head_ += n;
+  if (head_ == held_.size()) {
+    held_.clear();
+    head_ = 0;
+  } else if (head_ > held_.size() - head_) {
+    // The bytes moved never outnumber those handed over since the last move.
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
   }
 }
 
@@ -80,17 +93,17 @@ bool CAnswerCompletion::Ready(uint32_t nowMs) const {
 }
 
 std::optional<uint32_t> CAnswerCompletion::MsUntilQuiet(uint32_t nowMs) const {
-  if (end_ || InFrame() || (held_.empty() && handed_ == 0)) return std::nullopt;
+  if (end_ || InFrame() || (Held() == 0 && handed_ == 0)) return std::nullopt;
   const uint32_t quietFor = nowMs - lastByteMs_;
   return quietFor >= gapMs_ ? 0 : gapMs_ - quietFor;
 }
 
 CAnswerCompletion::Taken CAnswerCompletion::Take(uint8_t* buffer, size_t size, uint32_t nowMs) {
   const bool ready = Ready(nowMs);
-  const size_t available = end_ ? *end_ : held_.size();
+  const size_t available = end_ ? *end_ : Held();
   const size_t n = std::min(size, available);
-  if (n != 0) std::memcpy(buffer, held_.data(), n);
-  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(n));
+  if (n != 0) std::memcpy(buffer, held_.data() + head_, n);
+  Consume(n);
   const bool complete = ready && n == available;
   if (complete) {
     StartAnswer();

@@ -51,7 +51,7 @@ class CAnswerCompletion {
   void Restart();
 
   /// Bytes received and not yet handed over.
-  size_t Held() const { return held_.size(); }
+  size_t Held() const { return held_.size() - head_; }
 
  private:
   enum class Form {
@@ -65,13 +65,18 @@ class CAnswerCompletion {
   };
 
   void ScanFrom(size_t index);
+  /// Drops the first `n` held bytes.
+  void Consume(size_t n);
   void StartAnswer();
   bool InFrame() const { return form_ != Form::Seeking; }
 
   uint32_t gapMs_;
+  // The bytes held are held_[head_..]: a Take moves the head instead of the bytes behind
+  // it, and the storage is compacted only once the part handed over outweighs the rest.
   std::vector<uint8_t> held_;
-  size_t scanned_ = 0;         // held bytes looked at so far
-  std::optional<size_t> end_;  // index in held_ just past the answer's end
+  size_t head_ = 0;
+  size_t scanned_ = 0;         // held bytes looked at so far (counted from the head)
+  std::optional<size_t> end_;  // index from the head just past the answer's end
   size_t handed_ = 0;          // bytes of the current answer handed over already
   Form form_ = Form::Seeking;
   uint8_t lengthLow_ = 0;
