@@ -43,9 +43,15 @@ StreamCore::~StreamCore() {
 
 bool StreamCore::Drain() {
   while (lost_ == 0) {
-    const ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
+    // Bytes beyond the bound stay in the system's buffers: over TCP the window closes and
+    // the peer waits.
+    const size_t room = kStreamHeldLimit - std::min<size_t>(kStreamHeldLimit, completion_.Held());
+    if (room == 0) return true;
+    const ssize_t n = ::read(fd_, chunk_.data(), std::min(room, chunk_.size()));
     if (n > 0) {
-      completion_.Add(chunk_.data(), static_cast<size_t>(n), NowMs());
+      lastAddMs_ = NowMs();
+      completion_.Add(chunk_.data(), static_cast<size_t>(n), lastAddMs_);
+      highestHeld_ = std::max(highestHeld_, completion_.Held());
       continue;
     }
     if (n == 0) {
@@ -80,7 +86,11 @@ uint32_t StreamCore::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint3
   const uint32_t start = NowMs();
   for (;;) {
     const bool readable = Drain();
-    const uint32_t now = NowMs();
+    const bool full = Full();
+    const uint32_t real = NowMs();
+    // While the bound holds bytes back the line is not quiet: the completion is asked as
+    // of the last bytes taken in, so that no gap ends an answer that goes on.
+    const uint32_t now = full ? lastAddMs_ : real;
     if (completion_.Ready(now)) {
       const CAnswerCompletion::Taken taken = completion_.Take(buffer, size, now);
       *count = static_cast<uint32_t>(taken.count);
@@ -88,8 +98,9 @@ uint32_t StreamCore::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint3
     }
     // An answer cut short by the loss will never be complete.
     if (lost_ != 0) return lost_;
-    const uint32_t elapsed = now - start;
-    if (elapsed >= timeoutMs) {
+    const uint32_t elapsed = real - start;
+    // A full buffer is handed over at once: only taking from it lets more bytes in.
+    if (full || elapsed >= timeoutMs) {
       const CAnswerCompletion::Taken taken = completion_.Take(buffer, size, now);
       *count = static_cast<uint32_t>(taken.count);
       return PALVEX_PORT_TIMEOUT;

@@ -30,11 +30,15 @@ class StreamCore {
   uint32_t PrepareSend();
   /// 0, or the status of the connection's or device's loss.
   uint32_t Lost() const { return lost_; }
+  /// The most bytes held at once, received and not yet handed over (at most
+  /// kStreamHeldLimit).
+  size_t HighestHeld() const { return highestHeld_; }
 
  private:
-  /// Takes every byte the system holds now into the completion; false when the last
-  /// read found end of file on a device (nothing more yet).
+  /// Takes the bytes the system holds now into the completion, up to kStreamHeldLimit
+  /// held; false when the last read found end of file on a device (nothing more yet).
   bool Drain();
+  bool Full() const { return completion_.Held() >= kStreamHeldLimit; }
   /// Waits up to `ms` for bytes (or a hang-up).
   void WaitReadable(uint32_t ms, bool atEndOfFile);
 
@@ -44,6 +48,8 @@ class StreamCore {
   std::function<void()> close_;
   std::vector<uint8_t> chunk_;
   uint32_t lost_ = 0;
+  uint32_t lastAddMs_ = 0;
+  size_t highestHeld_ = 0;
 };
 
 }  // namespace palvex::ports::detail

@@ -37,6 +37,19 @@
  * PrepareSend() starts a new exchange: the rest of an unfinished answer already handed
  * over is forgotten (bytes received and not yet handed over are kept).
  *
+ * @section palvex_ports_bound Bytes held
+ * A stream port holds at most #palvex::ports::kStreamHeldLimit bytes received and not yet
+ * handed over: four of the engine's Reads (65791 bytes each). Beyond that it reads nothing
+ * more from the line until Read() has taken some: the rest waits in the system's buffers,
+ * and over TCP the peer's sending slows down to what the engine takes (a serial line's
+ * sender is held back by the line's flow control, if any, or its bytes are lost in the
+ * system's buffer). So an answer far over the engine's byte bounds costs the process no
+ * more memory than those bounds: the engine gives it up with #PALVEX_ERROR_MALFORMED
+ * (-9991) once its bound is passed. While the port is full, Read() hands over a piece at
+ * once with #PALVEX_PORT_TIMEOUT instead of waiting for its time-out, and the quiet gap
+ * does not run: bytes that begin no frame end only once the line has stayed quiet with
+ * room to spare.
+ *
  * @section palvex_ports_errors Errors of the system
  * What the operating system's errors become: the port status, and in brackets the result
  * code that the engine (and palvex_port_open()) gives for it.
@@ -110,6 +123,10 @@ class PALVEX_PORTS_API Port : public IPort {
   /// @return null.
   void* DeletingDestructor(uint32_t flags) override;
 };
+
+/// The most bytes a stream port holds received and not yet handed over
+/// (@ref palvex_ports_bound): four of the engine's Reads of 65791 bytes.
+constexpr uint32_t kStreamHeldLimit = 4 * 65791;
 
 /// The options every stream port takes.
 struct StreamOptions {
