@@ -41,11 +41,10 @@
  * A stream port holds at most #palvex::ports::kStreamHeldLimit bytes received and not yet
  * handed over: four of the engine's Reads (65791 bytes each). Beyond that it reads nothing
  * more from the line until Read() has taken some: the rest waits in the system's buffers,
- * and over TCP the peer's sending slows down to what the engine takes (a serial line's
- * sender is held back by the line's flow control, if any, or its bytes are lost in the
- * system's buffer). So an answer far over the engine's byte bounds costs the process no
- * more memory than those bounds: the engine gives it up with #PALVEX_ERROR_MALFORMED
- * (-9991) once its bound is passed. While the port is full, Read() hands over a piece at
+ * and over TCP the peer's sending slows down to what the engine takes (a serial line
+ * delivers far less than the bound between two of the engine's Reads). So an answer far
+ * over the engine's byte bounds costs the process no more memory than those bounds, and
+ * the engine gives it up with #PALVEX_ERROR_MALFORMED (-9991) once its bound is passed. While the port is full, Read() hands over a piece at
  * once with #PALVEX_PORT_TIMEOUT instead of waiting for its time-out, and the quiet gap
  * does not run: bytes that begin no frame end only once the line has stayed quiet with
  * room to spare.
