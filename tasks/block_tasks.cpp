@@ -1,5 +1,6 @@
 #include "tasks/block_tasks.h"
 
+#include <limits>
 #include <utility>
 
 #include "palvex/json_parser.h"
@@ -22,6 +23,21 @@ Outcome OnBlock(Session& session, const BlockName& name, const char* call, const
 uint32_t Length(const std::string& text) { return static_cast<uint32_t>(text.size()); }
 
 }  // namespace
+
+uint64_t LargestBlock(const BlockName& name) {
+  const uint64_t names = uint64_t{name.name1.size()} + name.name2.size();
+  const uint64_t most = std::numeric_limits<uint32_t>::max() - uint64_t{PALVEX_BLOCK_COMMAND_BYTES};
+  return names >= most ? 0 : most - names;
+}
+
+Outcome CheckBlockSize(const BlockName& name, uint64_t size) {
+  const uint64_t largest = LargestBlock(name);
+  if (size <= largest) return {};
+  return Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::Library, "SetBlockData",
+                         "storing " + std::to_string(size) + " bytes as block " + name.Text(),
+                         "a block under these names holds at most " + std::to_string(largest) +
+                             " bytes");
+}
 
 Outcome ListBlocks(Session& session, std::string* json) {
   return Timed([&] {
@@ -65,7 +81,8 @@ Outcome ReadBlock(Session& session, const BlockName& name, Bytes* bytes, const B
 Outcome StoreBlock(Session& session, const BlockName& name, const Bytes& data, uint32_t timeoutMs) {
   const std::string doing =
       "storing " + std::to_string(data.size()) + " bytes as block " + name.Text();
-  if (!FitsLength(data.size())) return TooLong("SetBlockData", doing, "the block");
+  Outcome fits = CheckBlockSize(name, data.size());
+  if (!fits.Ok()) return fits;
   return OnBlock(session, name, "SetBlockData", doing, [&] {
     return Outcome::OfCall(session.Call("SetBlockData",
                                         [&](IPalvex* engine) {

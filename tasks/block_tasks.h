@@ -29,6 +29,15 @@ struct BlockRead {
   uint32_t firstBuffer = 1u << 20;
 };
 
+/// The most bytes a block stored under `name` can hold: SetBlockData's 4-byte length field
+/// counts the block, both names and PALVEX_BLOCK_COMMAND_BYTES.
+uint64_t LargestBlock(const BlockName& name);
+
+/// Success when a block of `size` bytes can be stored under `name`, else the failure in
+/// words; StoreBlock checks it first, a caller that reads the block from a file checks it
+/// with the file's size before reading it.
+Outcome CheckBlockSize(const BlockName& name, uint64_t size);
+
 /// GetBlockDataInfo: the list of blocks as compact JSON text into `*json`.
 Outcome ListBlocks(Session& session, std::string* json);
 

@@ -1,8 +1,10 @@
 // command mode-in|mode-out|devinfo|block: the bytes the library builds for a host that
 // sends them itself. Needs no printer.
+#include <cstdint>
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/support/block_file.h"
 #include "cli/support/file_bytes.h"
 #include "cli/support/outcome_failure.h"
 #include "palvex/palvex.h"
@@ -21,10 +23,14 @@ tasks::Bytes Built(BuiltCommand which, const CommandOptions& options) {
       Check(tasks::BuildCommand(PALVEX_COMMAND_MODE_OUT, {}, &command));
       break;
     case BuiltCommand::DeviceInfo:
-      Check(tasks::BuildCommand(PALVEX_COMMAND_DEVICE_INFO, ReadFileBytes(options.file), &command));
+      // The data's length is a 32-bit argument.
+      Check(tasks::BuildCommand(PALVEX_COMMAND_DEVICE_INFO,
+                                ReadFileBytes(options.file, {UINT32_MAX, "a command's data"}),
+                                &command));
       break;
     case BuiltCommand::Block:
-      Check(tasks::BuildBlockCommand(options.name, ReadFileBytes(options.file), &command));
+      Check(tasks::BuildBlockCommand(options.name, ReadBlockFile(options.file, options.name),
+                                     &command));
       break;
   }
   return command;

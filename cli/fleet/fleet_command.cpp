@@ -21,6 +21,7 @@
 #include "cli/fleet/report_line.h"
 #include "cli/fleet/report_output.h"
 #include "cli/fleet/run_summary.h"
+#include "cli/support/block_file.h"
 #include "cli/support/end_signals.h"
 #include "cli/support/failure.h"
 #include "cli/support/file_bytes.h"
@@ -213,11 +214,7 @@ void RunFleet(const GlobalOptions& global, const FleetOptions& options,
     return;
   }
   if (kind == fleet::Operation::Kind::BlockPut) {
-    auto data = std::make_shared<const Bytes>(ReadFileBytes(options.blockFile));
-    if (data->empty()) {
-      throw UsageFailure(options.blockFile + " is empty; a block holds at least one byte");
-    }
-    operation.data = std::move(data);
+    operation.data = std::make_shared<const Bytes>(ReadBlockFile(options.blockFile, options.name));
   }
   Run(options, operation, std::move(printers));
 }

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -57,8 +59,8 @@ struct WebServer::State {
   explicit State(ServeSettings given) : settings(std::move(given)), api{printers, {}} {
     // A block read offers a buffer of the upload limit first (its wait too); a larger
     // block is read once more into the size the engine reports.
-    api.blockRead.firstBuffer =
-        static_cast<uint32_t>(settings.maxUpload == 0 ? 1 : settings.maxUpload);
+    api.blockRead.firstBuffer = static_cast<uint32_t>(
+        std::clamp<size_t>(settings.maxUpload, 1, std::numeric_limits<uint32_t>::max()));
   }
 
   ServeSettings settings;

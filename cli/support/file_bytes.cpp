@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "cli/support/failure.h"
 
 namespace palvex::cli {
@@ -22,7 +24,7 @@ Failure FileFailure(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-Bytes ReadFileBytes(const std::string& path) {
+Bytes ReadFileBytes(const std::string& path, const FileLimit& limit) {
   File owned;
   std::FILE* file = stdin;
   if (path != "-") {
@@ -30,10 +32,21 @@ Bytes ReadFileBytes(const std::string& path) {
     if (!owned) throw FileFailure("read", path);
     file = owned.get();
   }
+  auto tooLarge = [&](const std::string& size) {
+    return UsageFailure(path + " has " + size + " bytes; " + limit.what + " holds at most " +
+                        std::to_string(limit.most));
+  };
   Bytes bytes;
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+    const auto size = static_cast<uint64_t>(status.st_size);
+    if (size > limit.most) throw tooLarge(std::to_string(size));
+    if (size <= SIZE_MAX) bytes.reserve(static_cast<size_t>(size));
+  }
   uint8_t chunk[65536];
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (got > limit.most - bytes.size()) throw tooLarge("more than " + std::to_string(limit.most));
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   if (std::ferror(file)) throw FileFailure("read", path);

@@ -10,8 +10,17 @@ namespace palvex::cli {
 
 using Bytes = std::vector<uint8_t>;
 
-/// Every byte of the file; throws Failure (ExitCode::File) when it cannot be read.
-Bytes ReadFileBytes(const std::string& path);
+/// At most how many bytes a file may hold, and what takes them ("a block named A/B").
+struct FileLimit {
+  uint64_t most = UINT64_MAX;
+  std::string what = "a file";
+};
+
+/// Every byte of the file; throws Failure (ExitCode::File) when it cannot be read, and the
+/// usage Failure "<path> has N bytes; <what> holds at most M" when it is larger than
+/// `limit`: a regular file by its size before a byte is read, standard input or a pipe
+/// as soon as the bytes read pass the limit.
+Bytes ReadFileBytes(const std::string& path, const FileLimit& limit = {});
 
 /// Writes `bytes` to the file (replacing it); throws Failure (ExitCode::File) on failure.
 void WriteFileBytes(const std::string& path, const Bytes& bytes);

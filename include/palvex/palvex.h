@@ -412,6 +412,12 @@ PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentK
  * @{
  */
 
+/** The largest block SetBlockData() stores: the command's 4-byte length field counts the
+ *  block's length, both names' lengths and #PALVEX_BLOCK_COMMAND_BYTES, and that sum may be
+ *  at most 0xFFFFFFFF; a larger block is refused with #PALVEX_ERROR_INVALID_ARGUMENT before
+ *  anything is sent. */
+enum PalvexBlockLimit { PALVEX_BLOCK_COMMAND_BYTES = 9 };
+
 /** Stores a block under two names. Ordinal 14.
  *  @param[in] engine the engine handle.
  *  @param[in] name1 the first name; @p name1Length its length (not 0).
@@ -426,7 +432,7 @@ PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentK
  *  @retval PALVEX_ERROR_WRITE_REFUSED the printer refused it.
  *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0, or names and block
- *          too long for the command's 4-byte length field.
+ *          too long for the command's 4-byte length field (#PALVEX_BLOCK_COMMAND_BYTES).
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
  *  @return a port failure code, #PALVEX_ERROR_NO_DATA or #PALVEX_ERROR_MALFORMED
  *          otherwise. */

@@ -80,6 +80,20 @@ case "$case_name" in
     expect_out '^palvex [0-9]'
     run 10 0 ports
     ;;
+  block-sizes)
+    # Larger than a block can be (4 GiB + 1000 bytes, just under 4 GiB): refused by the
+    # file's size before it is read and before any port is opened (nobody listens there).
+    printf 'tcp://127.0.0.1:1\n' >"$work/inventory.txt"
+    for size in 4294968296 4294967290; do
+      truncate -s "$size" "$work/big.bin"
+      run 5 2 --port tcp://127.0.0.1:1 block put Logo Header "$work/big.bin"
+      expect_err "big.bin has $size bytes; a block named Logo/Header holds at most 4294967276$"
+      run 5 2 command block Logo Header "$work/big.bin"
+      expect_err "holds at most 4294967276$"
+      run 5 2 fleet --inventory "$work/inventory.txt" block put Logo Header "$work/big.bin"
+      expect_err "holds at most 4294967276$"
+    done
+    ;;
   tcp-values)
     serve
     run 20 0 --port "$port" info

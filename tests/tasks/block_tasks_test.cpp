@@ -89,4 +89,38 @@ TEST(BlockTasks, AMissingBlockFailsWithItsNameAndLeavesTheSettingMode) {
   EXPECT_FALSE(rig.printer.InSettingMode());
 }
 
+// The 4-byte length field counts the block, both names and PALVEX_BLOCK_COMMAND_BYTES.
+TEST(BlockTasks, TheLargestBlockLeavesRoomForTheNamesInTheLengthField) {
+  struct Row {
+    BlockName name;
+    uint64_t largest;
+  };
+  const Row rows[] = {
+      {{"A", "B"}, 0xFFFFFFFFull - 9 - 2},
+      {{"Logo", "Header"}, 0xFFFFFFFFull - 9 - 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name.Text());
+    EXPECT_EQ(row.largest, palvex::tasks::LargestBlock(row.name));
+    EXPECT_TRUE(palvex::tasks::CheckBlockSize(row.name, row.largest).Ok());
+    const Outcome beyond = palvex::tasks::CheckBlockSize(row.name, row.largest + 1);
+    EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT, beyond.result);
+    EXPECT_EQ("a block under these names holds at most " + std::to_string(row.largest) + " bytes",
+              beyond.detail);
+    EXPECT_FALSE(palvex::tasks::CheckBlockSize(row.name, uint64_t{1} << 32).Ok());
+  }
+}
+
+// The documented limit is the engine's own: one byte more is refused before anything is
+// sent (the engine borrows the block, so a 1-byte buffer stands in for the large one).
+TEST(BlockTasks, TheEngineRefusesOneByteBeyondTheLargestBlock) {
+  TaskRig rig;
+  const BlockName name{"A", "B"};
+  const uint8_t byte = 0;
+  const auto beyond = static_cast<uint32_t>(palvex::tasks::LargestBlock(name) + 1);
+  EXPECT_EQ(PALVEX_ERROR_INVALID_ARGUMENT,
+            SetBlockData(rig.session->Engine(), "A", 1, "B", 1, &byte, beyond, 0));
+  EXPECT_EQ(0u, rig.CommandsOf(CommandKind::BlockStore));
+}
+
 }  // namespace

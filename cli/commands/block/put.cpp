@@ -1,15 +1,13 @@
 // block put: the bytes of a file stored as a block.
 #include "cli/commands.h"
-#include "cli/support/failure.h"
-#include "cli/support/file_bytes.h"
+#include "cli/support/block_file.h"
 #include "cli/support/open_session.h"
 #include "tasks/block_tasks.h"
 
 namespace palvex::cli {
 
 void RunBlockPut(const GlobalOptions& global, const BlockPutOptions& options) {
-  const Bytes data = ReadFileBytes(options.file);
-  if (data.empty()) throw UsageFailure(options.file + " is empty; a block holds at least one byte");
+  const Bytes data = ReadBlockFile(options.file, options.name);
   auto session = OpenSession(global);
   CheckModeLeftOn(*session, CheckOn(*session, tasks::StoreBlock(*session, options.name, data,
                                                                 options.timeoutMs)));
