@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/support/failure.h"
+#include "cli/support/standard_output.h"
 
 int main(int argc, char** argv) {
   using palvex::cli::ExitCode;
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   if (!invocation) return exitCode;
   try {
     invocation->run(invocation->options);
+    palvex::cli::CheckStandardOutput();
     return static_cast<int>(ExitCode::Ok);
   } catch (const palvex::cli::Failure& failure) {
     std::fflush(stdout);

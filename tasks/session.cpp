@@ -1,13 +1,22 @@
 #include "tasks/session.h"
 
-#include <fstream>
 #include <utility>
 
 #include "palvex/port.h"
 #include "palvex/ports/port_open.h"
 #include "palvex/ports/trace_port.h"
+#include "tasks/trace_file.h"
 
 namespace palvex::tasks {
+namespace {
+
+Outcome TraceFailure(const std::string& path, const std::string& reason) {
+  return Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::LocalFile, "",
+                         "writing the trace file " + path,
+                         "cannot write the trace file " + path + ": " + reason);
+}
+
+}  // namespace
 
 // The port object the engine talks through; members end in reverse order: the trace
 // wrapper before its file, both before the port they wrap.
@@ -15,7 +24,7 @@ struct Session::Port {
   ports::PortPtr opened;        // a port opened from its address
   std::shared_ptr<void> owner;  // or the keeper of a port the caller made
   IPort* inner = nullptr;       // the one of the two in use
-  std::ofstream traceFile;
+  std::unique_ptr<TraceFile> traceFile;
   std::unique_ptr<ports::TracePort> trace;  // around `inner`, when asked for
 
   IPort* Get() const { return trace ? static_cast<IPort*>(trace.get()) : inner; }
@@ -59,17 +68,21 @@ std::unique_ptr<Session> Session::OnPort(IPort* inner, std::shared_ptr<void> own
 
 bool Session::Start(const EngineFactory& factory, Outcome* failure) {
   if (!options.trace.empty()) {
-    port->traceFile.open(options.trace, std::ios::out | std::ios::trunc);
-    if (!port->traceFile) {
-      *failure = Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::LocalFile, "",
-                                 "writing the trace file " + options.trace,
-                                 "cannot write the trace file " + options.trace);
+    port->traceFile = std::make_unique<TraceFile>(options.trace);
+    if (!port->traceFile->IsOpen()) {
+      *failure = TraceFailure(options.trace, port->traceFile->Reason());
       return false;
     }
-    port->trace = std::make_unique<ports::TracePort>(*port->inner, port->traceFile);
+    port->trace = std::make_unique<ports::TracePort>(*port->inner, port->traceFile->Stream());
   }
   engine = factory ? factory(port->Get()) : Initialize(port->Get());
   return true;
+}
+
+Outcome Session::CheckTrace() {
+  if (!port->traceFile) return {};
+  const std::string reason = port->traceFile->Reason();
+  return reason.empty() ? Outcome{} : TraceFailure(options.trace, reason);
 }
 
 int32_t Session::Call(const std::string& call, const std::function<int32_t(IPalvex*)>& body) {

@@ -59,6 +59,11 @@ class Session {
   const std::string& Address() const { return options.port; }
   bool ModeSwitch() const { return options.modeSwitch; }
 
+  /// Success when no trace was asked for or all of it was written; else the failure
+  /// (FailedAt::LocalFile) with the system's reason. A caller checks it once its tasks are
+  /// done, so that a trace lost to a full disk is not passed over.
+  Outcome CheckTrace();
+
   /// Every later library call that may wait goes through `runner`.
   void SetCallRunner(CallRunner runner) { this->runner = std::move(runner); }
   /// Runs `body` on the engine through the call runner.

@@ -1,9 +1,9 @@
 // command mode-in|mode-out|devinfo|block: the bytes the library builds for a host that
 // sends them itself. Needs no printer.
 #include <cstdint>
-#include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/support/standard_output.h"
 #include "cli/support/block_file.h"
 #include "cli/support/file_bytes.h"
 #include "cli/support/outcome_failure.h"
@@ -43,7 +43,7 @@ void RunCommand(BuiltCommand which, const CommandOptions& options) {
   if (options.raw) {
     WriteFileBytes("-", command);
   } else {
-    std::printf("%s\n", HexText(command).c_str());
+    WriteOut(HexText(command) + "\n");
   }
 }
 

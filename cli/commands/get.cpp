@@ -1,8 +1,9 @@
 // get: single values of the device information, each on its own line.
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/support/standard_output.h"
 #include "cli/support/failure.h"
 #include "cli/support/open_session.h"
 #include "tasks/device_tasks.h"
@@ -17,7 +18,9 @@ void RunGet(const GlobalOptions& global, const GetOptions& options) {
   // Every value first: nothing is printed when one of them fails.
   std::vector<tasks::Value> values;
   const auto done = CheckOn(*session, tasks::GetValues(*session, options.keys, &values));
-  for (const tasks::Value& value : values) std::printf("%s\n", value.text.c_str());
+  std::string text;
+  for (const tasks::Value& value : values) text += value.text + "\n";
+  WriteOut(text);
   CheckModeLeftOn(*session, done);
 }
 

@@ -1,8 +1,8 @@
 // info: the device information as a whole, printed as JSON.
-#include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/support/standard_output.h"
 #include "cli/support/open_session.h"
 #include "tasks/device_tasks.h"
 #include "tasks/json_text.h"
@@ -13,7 +13,7 @@ void RunInfo(const GlobalOptions& global, const InfoOptions& options) {
   auto session = OpenSession(global);
   std::string json;
   const auto done = CheckOn(*session, tasks::ReadDeviceInfo(*session, &json, options.extended));
-  std::printf("%s\n", tasks::FormatJson(json, !options.compact).c_str());
+  WriteOut(tasks::FormatJson(json, !options.compact) + "\n");
   CheckModeLeftOn(*session, done);
 }
 

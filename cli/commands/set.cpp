@@ -1,8 +1,8 @@
 // set: changes written to the printer, which must accept them.
-#include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/support/standard_output.h"
 #include "cli/support/failure.h"
 #include "cli/support/open_session.h"
 #include "tasks/changes.h"
@@ -16,7 +16,8 @@ void RunSet(const GlobalOptions& global, const SetOptions& options) {
   if (!changes) throw UsageFailure("KEY=VALUE: " + error);
   auto session = OpenSession(global);
   const auto done = CheckOn(*session, tasks::WriteChanges(*session, *changes));
-  std::printf("printer accepted %zu change%s\n", changes->size(), changes->size() == 1 ? "" : "s");
+  WriteOut("printer accepted " + std::to_string(changes->size()) + " change" +
+           (changes->size() == 1 ? "" : "s") + "\n");
   CheckModeLeftOn(*session, done);
 }
 

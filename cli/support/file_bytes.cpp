@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/support/failure.h"
 
@@ -20,6 +22,50 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 Failure FileFailure(const std::string& what, const std::string& path) {
   return Failure(ExitCode::File,
                  "error: cannot " + what + " " + path + ": " + std::strerror(errno));
+}
+
+// The folder a file is in: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Removes the file at `path` when it ends, unless `path` was cleared.
+struct Leftover {
+  std::string path;
+  Leftover() = default;
+  Leftover(const Leftover&) = delete;
+  Leftover& operator=(const Leftover&) = delete;
+  ~Leftover() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+};
+
+// A new file beside `target` for the bytes to go to first, its name in `*leftover`; null
+// with errno when none can be made. An existing target's permissions are kept.
+File CreatePart(const std::string& target, Leftover* leftover) {
+  const size_t slash = target.find_last_of('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string stem = FolderOf(target) + "/." + base + ".part-" + std::to_string(getpid());
+  struct stat status {};
+  const bool existing = stat(target.c_str(), &status) == 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = stem + "-" + std::to_string(attempt);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return nullptr;
+    leftover->path = path;
+    if (existing) fchmod(fd, status.st_mode & 07777);
+    File file(fdopen(fd, "wb"));
+    if (!file) {
+      const int error = errno;
+      close(fd);
+      errno = error;
+    }
+    return file;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -53,18 +99,34 @@ Bytes ReadFileBytes(const std::string& path, const FileLimit& limit) {
   return bytes;
 }
 
-void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-  File owned;
-  std::FILE* file = stdout;
-  if (path != "-") {
-    owned.reset(std::fopen(path.c_str(), "wb"));
-    if (!owned) throw FileFailure("write", path);
-    file = owned.get();
+void CheckWritable(const std::string& path) {
+  if (path == "-") return;
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    throw FileFailure("write", path);
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  // Closing flushes: a full disk may show only then.
-  const bool closed = owned ? std::fclose(owned.release()) == 0 : std::fflush(file) == 0;
-  if (!written || !closed) throw FileFailure("write", path);
+  if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0) throw FileFailure("write", path);
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  if (path == "-") {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    if (!written || std::fflush(stdout) != 0) throw FileFailure("write to", "standard output");
+    return;
+  }
+  CheckWritable(path);
+  Leftover part;
+  File file = CreatePart(path, &part);
+  if (!file) throw FileFailure("write", path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  // A full disk may show only when the buffer goes out, or when the file is closed.
+  if (!written || std::fflush(file.get()) != 0 || fsync(fileno(file.get())) != 0 ||
+      std::fclose(file.release()) != 0) {
+    throw FileFailure("write", path);
+  }
+  if (std::rename(part.path.c_str(), path.c_str()) != 0) throw FileFailure("write", path);
+  part.path.clear();  // in place now
 }
 
 std::string HexText(const Bytes& bytes) {

@@ -22,7 +22,13 @@ struct FileLimit {
 /// as soon as the bytes read pass the limit.
 Bytes ReadFileBytes(const std::string& path, const FileLimit& limit = {});
 
-/// Writes `bytes` to the file (replacing it); throws Failure (ExitCode::File) on failure.
+/// Throws Failure (ExitCode::File) unless `path` can be written: its folder exists and
+/// takes new files, and it is no folder itself. "-" always can.
+void CheckWritable(const std::string& path);
+
+/// Writes `bytes` to the file; throws Failure (ExitCode::File) with the system's reason on
+/// failure. The bytes go to a new file beside it that replaces it only once they are all
+/// written, so that a failure leaves an existing file as it was (its permissions are kept).
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 
 /// Bytes as hexadecimal text: two capital digits per byte, separated by spaces.

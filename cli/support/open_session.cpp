@@ -13,8 +13,15 @@ std::unique_ptr<tasks::Session> OpenSession(const GlobalOptions& global) {
   return session;
 }
 
-tasks::Outcome CheckOn(const tasks::Session& session, const tasks::Outcome& outcome) {
+tasks::Outcome CheckOn(tasks::Session& session, const tasks::Outcome& outcome) {
+  const tasks::Outcome trace = session.CheckTrace();
+  if (!outcome.Ok() && !trace.Ok()) {
+    // Both told: the task's failure, and that its trace is not whole.
+    const Failure failed = FailureOf(outcome, session.Address());
+    throw Failure(failed.Code(), std::string(failed.what()) + "\n" + FailureOf(trace).what());
+  }
   Check(outcome, session.Address());
+  Check(trace);
   return outcome;
 }
 

@@ -15,9 +15,10 @@ namespace palvex::cli {
 /// that does not open, or a trace file that cannot be written.
 std::unique_ptr<tasks::Session> OpenSession(const GlobalOptions& global);
 
-/// Throws the Failure of `outcome`, "... on <port>", unless it is success; returns it, for
-/// CheckModeLeftOn once the command's output is out.
-tasks::Outcome CheckOn(const tasks::Session& session, const tasks::Outcome& outcome);
+/// Throws the Failure of `outcome`, "... on <port>", unless it is success, and that of a
+/// trace that could not be written whole (exit code 4 after a success); returns `outcome`,
+/// for CheckModeLeftOn once the command's output is out.
+tasks::Outcome CheckOn(tasks::Session& session, const tasks::Outcome& outcome);
 
 /// Throws the warning (exit 5) when the outcome's ModeOut failed: the printer may still be
 /// in its setting mode.

@@ -94,6 +94,41 @@ case "$case_name" in
       expect_err "holds at most 4294967276$"
     done
     ;;
+  tcp-output)
+    # Output on a full disk, and -o files: checked before the printer is asked (it is
+    # silent on the read, so asking it would take 10 s), written whole or not at all.
+    serve --silent block-get
+    for command in info "get FormatName" "block list" "command mode-in"; do
+      # shellcheck disable=SC2086
+      timeout 20 "$palvex" --port "$port" $command >/dev/full 2>"$work/err"
+      code=$?
+      [ "$code" -eq 4 ] || fail "$command > /dev/full: exit $code, expected 4"
+      expect_err '^error: cannot write to standard output: No space left on device$'
+    done
+    run 20 4 --port "$port" --trace /dev/full info
+    expect_err '^error: cannot write the trace file /dev/full: No space left on device$'
+    run 3 4 --port "$port" block get A B -o "$work/no/such/folder/x"
+    expect_err "cannot write $work/no/such/folder/x: No such file or directory"
+    run 3 4 --port "$port" block get A B -o "$work"
+    expect_err 'Is a directory'
+    ;;
+  tcp-output-kept)
+    # A write that fails part-way (the file size limit) leaves the old file as it was.
+    serve
+    head -c 300000 /dev/urandom >"$work/block.bin"
+    run 30 0 --port "$port" block put A B "$work/block.bin"
+    mkdir "$work/got"
+    printf 'old content' >"$work/got/x"
+    (trap '' XFSZ; ulimit -f 100; exec timeout 30 "$palvex" --port "$port" block get A B \
+      -o "$work/got/x" >"$work/out" 2>"$work/err")
+    code=$?
+    [ "$code" -eq 4 ] || fail "block get past the size limit: exit $code, expected 4"
+    expect_err "cannot write $work/got/x: File too large"
+    [ "$(cat "$work/got/x")" = "old content" ] || fail "the old file was changed"
+    [ "$(ls -A "$work/got")" = "x" ] || fail "a part file was left: $(ls -A "$work/got")"
+    run 30 0 --port "$port" block get A B -o "$work/got/x"
+    cmp -s "$work/block.bin" "$work/got/x" || fail "the block read differs"
+    ;;
   tcp-values)
     serve
     run 20 0 --port "$port" info

@@ -69,6 +69,22 @@ TEST(Session, TheTraceRecordsThePortCallsOfATask) {
   EXPECT_NE(std::string::npos, text.str().find("Read")) << text.str();
 }
 
+TEST(Session, ATraceThatCannotBeWrittenFailsWithTheSystemsReason) {
+  Outcome failure;
+  auto session = Session::Open(On("sim", "/dev/full"), &failure);
+  ASSERT_NE(nullptr, session) << failure.Line();
+  EXPECT_TRUE(session->CheckTrace().Ok());  // nothing written yet
+  std::string json;
+  ASSERT_TRUE(palvex::tasks::ReadDeviceInfo(*session, &json).Ok());
+  const Outcome trace = session->CheckTrace();
+  EXPECT_EQ(FailedAt::LocalFile, trace.at);
+  EXPECT_EQ("cannot write the trace file /dev/full: No space left on device", trace.detail);
+
+  ASSERT_EQ(nullptr, Session::Open(On("sim", "/nonexistent/folder/trace.txt"), &failure));
+  EXPECT_EQ("cannot write the trace file /nonexistent/folder/trace.txt: No such file or directory",
+            failure.detail);
+}
+
 TEST(Session, EveryWaitingCallGoesThroughTheCallRunner) {
   Outcome failure;
   auto session = Session::Open(On("sim"), &failure);

@@ -14,6 +14,7 @@ constexpr uint32_t kFirstBuffer = 16u << 20;
 }  // namespace
 
 void RunBlockGet(const GlobalOptions& global, const BlockGetOptions& options) {
+  CheckWritable(options.output);  // before the printer is asked
   auto session = OpenSession(global);
   tasks::Bytes bytes;
   const auto done = CheckOn(*session, tasks::ReadBlock(*session, options.name, &bytes,
