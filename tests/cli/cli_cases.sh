@@ -228,6 +228,15 @@ case "$case_name" in
     expect_err 'DeleteBlockData: waiting for the printer, [0-9]* s'
     [ "$elapsed" -ge 10 ] && [ "$elapsed" -le 25 ] || fail "gave up after $elapsed s"
     ;;
+  tcp-block-large)
+    # A block far larger than a small first buffer could learn the size of (its answer
+    # would pass the byte bound of 4 buffers and 1 MiB) is read whole.
+    serve
+    head -c 6291456 /dev/urandom >"$work/block.bin"
+    run 60 0 --port "$port" block put A B "$work/block.bin"
+    run 60 0 --port "$port" block get A B --raw -o "$work/back.bin"
+    cmp -s "$work/block.bin" "$work/back.bin" || fail "the 6 MiB block read differs"
+    ;;
   tcp-setup)
     # A printer of the user's own: its document and its first blocks from files.
     printf '{"FormatName":"QK-Form","Rev":"1","Printer":{"Model":"MY-58"}}' >"$work/doc.json"

@@ -7,8 +7,10 @@
 namespace palvex::cli {
 namespace {
 
-// The first buffer offered, which also sets the wait; a larger block is read once more
-// into the size the printer reports.
+// The first buffer offered, which also sets the wait (10 s per MiB: 160 s for a printer
+// silent on the read) and the answer's byte bound (4 buffers and 1 MiB), so it cannot be
+// made small: a smaller one could not learn the size of a larger block. A larger block is
+// read once more into the size the printer reports.
 constexpr uint32_t kFirstBuffer = 16u << 20;
 
 }  // namespace
