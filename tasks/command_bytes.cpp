@@ -51,9 +51,12 @@ Outcome BuildBlockCommand(const BlockName& name, const Bytes& data, Bytes* comma
   // Each name with its terminating zero, as the store operation sends them.
   const std::string name1 = name.name1 + '\0';
   const std::string name2 = name.name2 + '\0';
-  if (!FitsLength(name1.size()) || !FitsLength(name2.size()) || !FitsLength(data.size())) {
-    return TooLong("GetCommand", doing, "a block name or the block");
+  if (!FitsLength(name1.size()) || !FitsLength(name2.size())) {
+    return TooLong("GetCommand", doing, "a block name");
   }
+  // The same bound as StoreBlock's: the command's 4-byte length field.
+  const Outcome fits = CheckBlockSize(name, data.size());
+  if (!fits.Ok()) return Outcome::Failed(fits.result, fits.at, "GetCommand", doing, fits.detail);
   const BlockCommandParams params{name1.data(), static_cast<uint32_t>(name1.size()),
                                   name2.data(), static_cast<uint32_t>(name2.size()),
                                   data.data(),  static_cast<uint32_t>(data.size())};
