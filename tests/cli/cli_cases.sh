@@ -128,6 +128,10 @@ case "$case_name" in
     [ "$(ls -A "$work/got")" = "x" ] || fail "a part file was left: $(ls -A "$work/got")"
     run 30 0 --port "$port" block get A B -o "$work/got/x"
     cmp -s "$work/block.bin" "$work/got/x" || fail "the block read differs"
+    timeout 30 "$palvex" --port "$port" block get A B >/dev/full 2>"$work/err"
+    code=$?
+    [ "$code" -eq 4 ] || fail "block get > /dev/full: exit $code, expected 4"
+    expect_err '^error: cannot write to standard output: No space left on device$'
     ;;
   tcp-values)
     serve
