@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +31,28 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where the bytes of `path` go: a link's target, so that the link stays a link.
+std::string Resolved(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
+// A device or a pipe (/dev/null, /dev/stdout): written in place, never replaced.
+bool IsSpecial(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+// Writes every byte to the open `file` and closes it; false with errno on failure.
+bool WriteAndClose(File file, const Bytes& bytes, bool sync) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  // A full disk may show only when the buffer goes out, or when the file is closed.
+  return written && std::fflush(file.get()) == 0 && (!sync || fsync(fileno(file.get())) == 0) &&
+         std::fclose(file.release()) == 0;
 }
 
 // Removes the file at `path` when it ends, unless `path` was cleared.
@@ -106,7 +130,10 @@ void CheckWritable(const std::string& path) {
     errno = EISDIR;
     throw FileFailure("write", path);
   }
-  if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0) throw FileFailure("write", path);
+  const bool writable = IsSpecial(path)
+                            ? access(path.c_str(), W_OK) == 0
+                            : access(FolderOf(Resolved(path)).c_str(), W_OK | X_OK) == 0;
+  if (!writable) throw FileFailure("write", path);
 }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
@@ -116,16 +143,16 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
     return;
   }
   CheckWritable(path);
-  Leftover part;
-  File file = CreatePart(path, &part);
-  if (!file) throw FileFailure("write", path);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  // A full disk may show only when the buffer goes out, or when the file is closed.
-  if (!written || std::fflush(file.get()) != 0 || fsync(fileno(file.get())) != 0 ||
-      std::fclose(file.release()) != 0) {
-    throw FileFailure("write", path);
+  const std::string target = Resolved(path);
+  if (IsSpecial(target)) {
+    File file(std::fopen(target.c_str(), "wb"));
+    if (!file || !WriteAndClose(std::move(file), bytes, false)) throw FileFailure("write", path);
+    return;
   }
-  if (std::rename(part.path.c_str(), path.c_str()) != 0) throw FileFailure("write", path);
+  Leftover part;
+  File file = CreatePart(target, &part);
+  if (!file || !WriteAndClose(std::move(file), bytes, true)) throw FileFailure("write", path);
+  if (std::rename(part.path.c_str(), target.c_str()) != 0) throw FileFailure("write", path);
   part.path.clear();  // in place now
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -170,6 +171,25 @@ TEST(Output, AWriteThatFailsPartWayLeavesTheOldFileAndNoPart) {
   WriteFileBytes(path, Bytes(5000, 'n'));
   EXPECT_EQ(std::string(5000, 'n'), Content(path));
   EXPECT_EQ("block.bin\n", folder.Names());
+}
+
+// A device is written in place, a link's target replaced with the link kept.
+TEST(Output, DevicesAndLinksStayWhatTheyAre) {
+  ScratchFolder folder;
+  WriteFileBytes("/dev/null", Bytes(10, 'x'));
+  struct stat status {};
+  ASSERT_EQ(0, stat("/dev/null", &status));
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+  const std::string target = folder.File("target.bin");
+  const std::string link = folder.File("link.bin");
+  WriteFileBytes(target, Bytes(3, 'o'));
+  ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
+  WriteFileBytes(link, Bytes(4, 'n'));
+  ASSERT_EQ(0, lstat(link.c_str(), &status));
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ("nnnn", Content(target));
+  EXPECT_EQ("link.bin\ntarget.bin\n", folder.Names());
 }
 
 }  // namespace
