@@ -9,6 +9,7 @@
 #include "sim/command_decoder.h"
 #include "sim/fault_plan.h"
 #include "sim/printer_model.h"
+#include "sim/reply_frames.h"
 
 namespace palvex::sim {
 namespace {
@@ -17,6 +18,15 @@ uint32_t MachineNowMs() {
   using namespace std::chrono;
   return static_cast<uint32_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A "more blocks follow" block of the form of `first` (first byte, identifier): `n` data
+// bytes "0", valid as hexadecimal text and as part of a JSON text.
+Bytes EndlessBlock(const Bytes& first, size_t n) {
+  const Bytes data(2 * n, 0x30);
+  if (first.size() < 2) return {};
+  if (first[0] == 0x53) return PrefixedBlocks(first[0], first[1], data, n).front();
+  return TerminatedBlocks(first[0], first[1], data, n).front();
 }
 
 }  // namespace
@@ -54,6 +64,10 @@ struct SimPrinter::State {
   uint32_t pieceGapMs = 0;
   uint64_t answerTag = 0;  // tag of the latest answer queued
 
+  // An answer that never ends (Fault::Endless): the block sent again after each ACK.
+  Bytes endlessBlock;
+  uint32_t endlessEveryMs = 0;
+
   // The latest read request and the tag of its answer: an exact repeat arriving before
   // any of that answer was read replaces it rather than queuing it twice.
   Bytes lastRequest;
@@ -86,7 +100,8 @@ bool SimPrinter::State::QueueNextBlock(const std::optional<Fault>& fault, uint32
         block = fault->garbage;
         awaitingAck.clear();
         break;
-      case Fault::Kind::Refuse: break;  // already part of the answer
+      case Fault::Kind::Refuse: break;   // already part of the answer
+      case Fault::Kind::Endless: break;  // its blocks are queued by QueueEndless
     }
   }
   output.PushBlock(block, dueMs, pieceSize, pieceGapMs, tag);
@@ -97,6 +112,13 @@ uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
                                             const std::optional<Fault>& fault, uint32_t arrivedMs) {
   pieceSize = 0;
   pieceGapMs = 0;
+  endlessBlock.clear();
+  if (fault && fault->kind == Fault::Kind::Endless && !blocks.empty()) {
+    endlessBlock = EndlessBlock(blocks.front(), fault->pieceSize);
+    endlessEveryMs = fault->delayMs;
+    output.PushBlock(endlessBlock, arrivedMs + endlessEveryMs, 0, 0, answerTag + 1);
+    return ++answerTag;
+  }
   awaitingAck.assign(std::make_move_iterator(blocks.begin()),
                      std::make_move_iterator(blocks.end()));
   // Garbage is sent even where the command has no answer.
@@ -107,6 +129,10 @@ uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
 }
 
 void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs) {
+  if (!endlessBlock.empty()) {
+    output.PushBlock(endlessBlock, arrivedMs + endlessEveryMs, 0, 0, answerTag);
+    return;
+  }
   if (awaitingAck.empty()) return;
   QueueNextBlock(fault, arrivedMs, answerTag);
 }
@@ -121,6 +147,7 @@ void SimPrinter::State::OnCommand(DecodedCommand command) {
   }
   // Any other command ends an answer that still waited for its ACKs.
   awaitingAck.clear();
+  endlessBlock.clear();
   const bool readRequest = command.kind == CommandKind::DeviceInfoRequest ||
                            command.kind == CommandKind::BlockGet ||
                            command.kind == CommandKind::BlockInfo;
@@ -213,6 +240,7 @@ void SimPrinter::DropLine() {
   state->decoder = CommandDecoder();
   state->output = AnswerQueue();
   state->awaitingAck.clear();
+  state->endlessBlock.clear();
   state->lastRequest.clear();
   state->lastRequestTag = 0;
 }

@@ -81,6 +81,9 @@ struct Fault {
     Garbage,  ///< `garbage` instead of the answer
     Refuse,   ///< writes, stores, deletes, mode changes answer "1" instead of "0";
               ///< reads answer a frame without data
+    Endless,  ///< a read's answer never ends: in place of each block, "more blocks follow"
+              ///< blocks of its form with `pieceSize` data bytes ("0"), each `delayMs`
+              ///< after the request or the ACK that releases it
   };
 
   Kind kind = Kind::Silent;
@@ -112,6 +115,12 @@ struct Fault {
     return f;
   }
   static Fault Refuse() { return Of(Kind::Refuse); }
+  static Fault Endless(size_t dataBytes, uint32_t everyMs) {
+    Fault f = Of(Kind::Endless);
+    f.pieceSize = dataBytes == 0 ? 1 : dataBytes;
+    f.delayMs = everyMs;
+    return f;
+  }
 };
 
 /// A port status forced on the nth call (1-based, counted from when it is added) of one

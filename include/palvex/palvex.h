@@ -99,6 +99,15 @@ typedef struct IPalvex IPalvex;
  *
  * A failed exchange with the printer returns only when its time-out has passed (see each
  * function); against a silent printer Load() takes about 30 s and at most about 95 s.
+ *
+ * An answer, all its blocks together, has the function's wait plus 4 ms for each answer
+ * byte received so far (a floor of 250 bytes/s; a 9600-baud line carries about 960). A
+ * printer that keeps an answer going more slowly than that (endless "more blocks follow"
+ * blocks, a trickle of bytes) is given up with #PALVEX_ERROR_TIMEOUT: the answer did not
+ * come in time, though what came was well formed. The byte bounds (32 MiB for device
+ * information and the block list, 4 * bufferSize + 1 MiB for GetBlockData()) still end a
+ * faster one with #PALVEX_ERROR_MALFORMED, so no answer lasts longer than its wait plus
+ * 4 ms per byte of its bound, and a genuine one on the slowest line is read whole.
  * @{
  */
 
@@ -354,7 +363,7 @@ PALVEX_API int32_t PALVEX_CALL SetValue(IPalvex *engine, const char *key, uint32
  *  @retval PALVEX_SUCCESS loaded (IsLoad() tells whether it holds device information).
  *  @retval PALVEX_ERROR_NO_PORT the engine has no port.
  *  @retval PALVEX_ERROR_MODE_REFUSED the printer refused the setting mode.
- *  @retval PALVEX_ERROR_TIMEOUT no answer in time.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer in time, or an answer kept going too slowly.
  *  @retval PALVEX_ERROR_NO_DATA the answer carried no data.
  *  @retval PALVEX_ERROR_MALFORMED the answer or its JSON text is malformed, or the answer
  *          passed 32 MiB (a printer that never stops).
@@ -457,7 +466,8 @@ PALVEX_API int32_t PALVEX_CALL SetBlockData(IPalvex *engine, const char *name1,
  *  @retval PALVEX_ERROR_BUFFER_TOO_SMALL it does not fit: @p *dataLength holds the size
  *          needed and the buffer stays zero.
  *  @retval PALVEX_ERROR_NO_DATA no such block (the answer carried no data).
- *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer within the wait, or an answer kept going too
+ *          slowly.
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT a null pointer or a length 0, or names too long for
  *          the request's 2-byte length field (about 64 KiB together).
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
@@ -496,7 +506,8 @@ PALVEX_API int32_t PALVEX_CALL DeleteBlockData(IPalvex *engine, const char *name
  *  @retval PALVEX_ERROR_MALFORMED the list is not a JSON object (the document is empty),
  *          or the answer passed 32 MiB in all five attempts.
  *  @retval PALVEX_ERROR_NO_DATA the answer carried no data; @p *info unchanged.
- *  @retval PALVEX_ERROR_TIMEOUT no answer in five attempts.
+ *  @retval PALVEX_ERROR_TIMEOUT no answer in five attempts (or answers kept going too
+ *          slowly).
  *  @retval PALVEX_ERROR_INVALID_ARGUMENT null @p info.
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
  *  @return a port failure code otherwise. */

@@ -1,6 +1,7 @@
 // How many answer bytes the operations take in before they give up on a printer that
-// keeps sending (the link's answer limit, all blocks of one answer together). No limit
-// is put on the time per block: large transfers need it.
+// keeps sending (the link's answer limit, all blocks of one answer together). Time is
+// bounded by the link's answer pace (link/answer_pace.h): the wait plus a little per byte,
+// so that a large transfer on a slow line is read whole and a slow endless one is not.
 #ifndef PALVEX_ENGINE_ANSWER_LIMITS_H
 #define PALVEX_ENGINE_ANSWER_LIMITS_H
 

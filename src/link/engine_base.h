@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/engine_lock.h"
 
+class AnswerPace;
 class IPort;
 
 class IEngineBase {
@@ -111,7 +112,11 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// parsers in order; a parser's kParseMoreBlocks is acknowledged with kAck and the next
   /// block read. Success returns at once; a failure only when `timeoutMs` has passed since
   /// the start (PALVEX_ERROR_NO_ENGINE at once without a port). An answer whose blocks
-  /// together pass the answer limit fails with PALVEX_ERROR_MALFORMED. After a transaction
+  /// together pass the answer limit fails with PALVEX_ERROR_MALFORMED. The answer, all its
+  /// blocks together, has `timeoutMs` from the start of its receive plus kAnswerMsPerByte
+  /// for each byte received (answer_pace.h): a receive that runs out of that ends as a
+  /// time-out does, and a block that ends after it fails with PALVEX_ERROR_TIMEOUT (a
+  /// printer that keeps an answer going). After a transaction
   /// that failed, the next one that sends first drops what the port still holds
   /// (DiscardStale), so that a late or unfinished answer is not taken for the next one's.
   int32_t TransactAll(const std::vector<ICommander*>& commands,
@@ -135,6 +140,9 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   IClock& Clock() { return *clock; }
 
  private:
+  /// ReceiveBytes, ending when `pace` runs out for `before` bytes received earlier in the
+  /// answer plus those of this receive.
+  int32_t ReceivePaced(AnswerPace& pace, uint64_t before, bool keep);
   int32_t RunTransaction(const std::vector<ICommander*>& commands,
                          const std::vector<IParser*>& parsers, uint32_t timeoutMs, bool keepFirst);
 

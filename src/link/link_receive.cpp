@@ -1,5 +1,6 @@
 // The link's receive: reads until the port reports a complete answer, joining the pieces
-// that arrive on the way, or until the time-out has passed.
+// that arrive on the way, or until the time-out (or the answer's pace) has run out.
+#include "link/answer_pace.h"
 #include "link/engine_base.h"
 #include "link/port_status.h"
 #include "palvex/port.h"
@@ -13,9 +14,13 @@ int32_t CEngineBase::Receive(ByteBuffer* out, uint32_t timeoutMs) {
 }
 
 int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs, bool keep) {
+  AnswerPace pace(clock->NowMs(), timeoutMs, 0);
+  return ReceivePaced(pace, 0, keep);
+}
+
+int32_t CEngineBase::ReceivePaced(AnswerPace& pace, uint64_t before, bool keep) {
   if (port == nullptr) return PALVEX_ERROR_NO_ENGINE;
   if (!keep) receiveBuffer.Clear();
-  const uint32_t start = clock->NowMs();
   uint32_t status = PALVEX_PORT_OK;
   for (;;) {
     // Each Read fills a fresh zero-filled stretch behind the bytes kept so far, so that
@@ -35,7 +40,7 @@ int32_t CEngineBase::ReceiveBytes(uint32_t timeoutMs, bool keep) {
       return PALVEX_ERROR_MALFORMED;
     }
     if (status == PALVEX_PORT_OK) break;
-    if (timeoutMs == 0 || ElapsedMs(start, clock->NowMs()) > timeoutMs) break;
+    if (pace.OneRead() || pace.Exhausted(clock->NowMs(), before + receiveBuffer.Size())) break;
     clock->SleepMs(kRetryPauseMs);
   }
   if (receiveBuffer.Empty()) status = PALVEX_PORT_TIMEOUT;

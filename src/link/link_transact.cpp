@@ -1,5 +1,6 @@
 // The link's transactions: send the commands, then read until a parser accepts the
 // answer, acknowledging each block of a longer answer.
+#include "link/answer_pace.h"
 #include "link/engine_base.h"
 
 namespace {
@@ -78,16 +79,23 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
   // Waiting for an answer: until one is complete, whatever comes belongs to this exchange.
   unsettled = true;
 
+  // All blocks of the answer share one pace: the time-out, and a little more for each
+  // byte received, so that a printer that keeps an answer going slowly is given up.
+  AnswerPace pace(clock->NowMs(), timeoutMs, kAnswerMsPerByte);
   uint64_t answerBytes = 0;
   for (bool keep = keepFirst;; keep = false) {
-    const int32_t received = ReceiveBytes(timeoutMs, keep);
+    const int32_t received = ReceivePaced(pace, answerBytes, keep);
     if (received != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, received);
-    // Each block gets the whole time-out again, so only the bytes bound a printer that
-    // keeps sending blocks.
     answerBytes += receiveBuffer.Size();
     if (answerBytes > answerLimit) {
       receiveBuffer.Release();  // an answer past its bound is nothing to keep
       return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_MALFORMED);
+    }
+    // A block that ended after the pace ran out ends the answer: blocks that keep coming,
+    // each in time on its own, would otherwise hold the exchange until the byte bound.
+    if (pace.Exhausted(clock->NowMs(), answerBytes)) {
+      receiveBuffer.Release();
+      return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_TIMEOUT);
     }
 
     int32_t last = PALVEX_ERROR_MALFORMED;

@@ -1,0 +1,136 @@
+// A printer that keeps an answer going slowly (endless "more blocks follow" blocks, a
+// trickle of bytes) is given up with -64 soon after the operation's wait, long before the
+// byte bounds would end it; a genuine answer at the pace of a 9600-baud line, as large as
+// the bounds allow, is still read whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "palvex/palvex.h"
+#include "sim/sim_printer.h"
+#include "support/engine_rig.h"
+#include "support/result_assert.h"
+
+namespace {
+
+using palvex::sim::CommandKind;
+using palvex::sim::ExchangeSelector;
+using palvex::sim::Fault;
+
+// 9600 baud carries about 960 bytes/s: 96 bytes every 100 ms.
+constexpr size_t kLineBytesPerStep = 96;
+constexpr uint32_t kLineStepMs = 100;
+
+struct Operation {
+  const char* name;
+  CommandKind request;
+  std::function<int32_t(EngineRig&)> run;
+};
+
+int32_t ReadBlock(EngineRig& rig, uint32_t bufferSize, uint8_t raw) {
+  std::vector<uint8_t> buffer(bufferSize);
+  uint32_t length = 0;
+  return GetBlockData(rig.Handle(), "A", 1, "B", 1, buffer.data(), bufferSize, &length, raw);
+}
+
+const std::vector<Operation>& Operations() {
+  static const std::vector<Operation> operations = {
+      {"Load", CommandKind::DeviceInfoRequest, [](EngineRig& r) { return Load(r.Handle(), 0); }},
+      {"Load extended", CommandKind::DeviceInfoRequest,
+       [](EngineRig& r) { return Load(r.Handle(), 1); }},
+      {"GetBlockDataInfo", CommandKind::BlockInfo,
+       [](EngineRig& r) {
+         IJSONParser* info = nullptr;
+         return GetBlockDataInfo(r.Handle(), &info);
+       }},
+      {"GetBlockData hex", CommandKind::BlockGet, [](EngineRig& r) { return ReadBlock(r, 64, 0); }},
+      {"GetBlockData raw", CommandKind::BlockGet, [](EngineRig& r) { return ReadBlock(r, 64, 1); }},
+  };
+  return operations;
+}
+
+// The longest each operation may take against a printer that keeps its answer going:
+// its waits against a silent printer, and a few seconds of pace for the bytes that came.
+uint32_t LongestMs(const std::string& name) {
+  if (name.rfind("Load", 0) == 0) return 80000;      // 60 s for the answer, the mode changes
+  if (name == "GetBlockDataInfo") return 5 * 13000;  // five attempts of 10 s
+  return 13000;                                      // 10 s for a small buffer
+}
+
+// One 6-byte block every 2 s, without end; and a trickle of one byte every 500 ms in
+// blocks of 4 data bytes, each block in time on its own.
+TEST(SlowAnswerTest, EndlessSlowAnswersEndWithATimeOut) {
+  struct Row {
+    const char* what;
+    size_t blockSize;
+    Fault fault;
+  };
+  const Row rows[] = {
+      {"endless blocks", 0, Fault::Endless(2, 2000)},
+      {"trickle", 4, Fault::Pieces(1, 500)},
+  };
+  for (const Row& row : rows) {
+    for (const Operation& op : Operations()) {
+      SCOPED_TRACE(std::string(row.what) + ", " + op.name);
+      EngineRig rig(EngineRig::On::Sim);
+      rig.printer.SetBlockSize(row.blockSize);
+      rig.printer.SetBlock({'A'}, {'B'}, std::vector<uint8_t>(60, 0x5A));
+      rig.printer.AddFault(ExchangeSelector::EveryOf(op.request), row.fault);
+      EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, op.run(rig));
+      EXPECT_LE(rig.Now(), LongestMs(op.name));
+      EXPECT_FALSE(rig.printer.InSettingMode());
+    }
+  }
+}
+
+// The largest answers the byte bounds let through, at the pace of a 9600-baud line: the
+// device information just under 32 MiB (about 9.7 hours), a block as large as a 1 MiB
+// buffer takes (2 MiB of hexadecimal text, 1 MiB of raw bytes), each in blocks of 4 KiB
+// and once as one frame.
+TEST(SlowAnswerTest, LargestAnswerAtTheSlowestLineSpeedIsRead) {
+  struct Row {
+    const char* what;
+    size_t blockSize;
+    bool document;
+    uint8_t raw;
+  };
+  const Row rows[] = {
+      {"device information", 4096, true, 0},
+      {"hexadecimal block", 4096, false, 0},
+      {"hexadecimal block in one frame", 0, false, 0},
+      {"raw block", 4096, false, 1},
+  };
+  constexpr uint32_t kBufferSize = 1u << 20;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EngineRig rig(EngineRig::On::Sim);
+    rig.printer.SetBlockSize(row.blockSize);
+    const Fault line = Fault::Pieces(kLineBytesPerStep, kLineStepMs);
+    if (row.document) {
+      // 4 framing bytes per block of 4096 keep the whole answer within 32 MiB.
+      const size_t padding = (size_t{32} << 20) - (size_t{64} << 10);
+      std::string document = palvex::sim::SimPrinter::DefaultDocument();
+      document.insert(document.rfind('}'), ",\"Pad\":\"" + std::string(padding, 'x') + "\"");
+      ASSERT_TRUE(rig.printer.SetDeviceDocument(document));
+      rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), line);
+      EXPECT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0));
+      EXPECT_TRUE(IsLoad(rig.Handle()));
+    } else {
+      const std::vector<uint8_t> data(kBufferSize, 0xA5);
+      rig.printer.SetBlock({'A'}, {'B'}, data);
+      rig.printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), line);
+      std::vector<uint8_t> buffer(kBufferSize);
+      uint32_t length = 0;
+      EXPECT_RESULT(PALVEX_SUCCESS, GetBlockData(rig.Handle(), "A", 1, "B", 1, buffer.data(),
+                                                 kBufferSize, &length, row.raw));
+      EXPECT_EQ(data, buffer);
+    }
+    // It took the line's time: the slow pace was real.
+    EXPECT_GT(rig.Now(), row.document ? 34000000u : 1000000u / (row.raw + 1));
+  }
+}
+
+}  // namespace
