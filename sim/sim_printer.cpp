@@ -99,6 +99,10 @@ bool SimPrinter::State::QueueNextBlock(const std::optional<Fault>& fault, uint32
       case Fault::Kind::Garbage:
         block = fault->garbage;
         awaitingAck.clear();
+        if (fault->pieceGapMs != 0) {  // Babble
+          pieceSize = fault->pieceSize;
+          pieceGapMs = fault->pieceGapMs;
+        }
         break;
       case Fault::Kind::Refuse: break;   // already part of the answer
       case Fault::Kind::Endless: break;  // its blocks are queued by QueueEndless

@@ -78,7 +78,8 @@ struct Fault {
     Late,     ///< the answer comes `delayMs` after the command arrived
     Pieces,   ///< each block comes in pieces of `pieceSize` bytes, `pieceGapMs` apart;
               ///< every piece but a block's last is read with PALVEX_PORT_TIMEOUT
-    Garbage,  ///< `garbage` instead of the answer
+    Garbage,  ///< `garbage` instead of the answer (Babble: in pieces of `pieceSize`
+              ///< bytes, `pieceGapMs` apart, as Pieces sends a block)
     Refuse,   ///< writes, stores, deletes, mode changes answer "1" instead of "0";
               ///< reads answer a frame without data
     Endless,  ///< a read's answer never ends: in place of each block, "more blocks follow"
@@ -112,6 +113,12 @@ struct Fault {
   static Fault Garbage(Bytes bytes = {0x55, 0xAA, 0x00}) {
     Fault f = Of(Kind::Garbage);
     f.garbage = std::move(bytes);
+    return f;
+  }
+  static Fault Babble(Bytes bytes, size_t size, uint32_t gapMs) {
+    Fault f = Garbage(std::move(bytes));
+    f.pieceSize = size == 0 ? 1 : size;
+    f.pieceGapMs = gapMs;
     return f;
   }
   static Fault Refuse() { return Of(Kind::Refuse); }

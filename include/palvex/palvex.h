@@ -100,8 +100,11 @@ typedef struct IPalvex IPalvex;
  * A failed exchange with the printer returns only when its time-out has passed (see each
  * function); against a silent printer Load() takes about 30 s and at most about 95 s.
  *
- * An answer, all its blocks together, has the function's wait plus 4 ms for each answer
- * byte received so far (a floor of 250 bytes/s; a 9600-baud line carries about 960). A
+ * An answer, all its blocks together, has the function's wait. An answer that can be large
+ * (device information, the block list, a block read) has besides 4 ms for each answer
+ * byte received so far (a floor of 250 bytes/s; a 9600-baud line carries about 960); the
+ * few-byte answers of writes, stores, deletes and mode changes keep their plain wait, so a
+ * printer that babbles fast without ending one is given up after that wait. A
  * printer that keeps an answer going more slowly than that (endless "more blocks follow"
  * blocks, a trickle of bytes) is given up with #PALVEX_ERROR_TIMEOUT: the answer did not
  * come in time, though what came was well formed. The byte bounds (32 MiB for device

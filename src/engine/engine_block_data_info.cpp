@@ -32,7 +32,7 @@ int32_t CPalvex::GetBlockDataInfo(IJSONParser** info) {
     CDeviceInfoParser parser;
     request.PrepareParser(parser);
     result = Transact(&command, nullptr, kSendTimeoutMs);
-    if (result == PALVEX_SUCCESS) result = Transact(nullptr, &parser, kReadTimeoutMs);
+    if (result == PALVEX_SUCCESS) result = TransactLarge(nullptr, &parser, kReadTimeoutMs);
     if (result == PALVEX_SUCCESS) {
       result = parser.GetData(&text);  // -6000: the answer carried no data
       break;

@@ -41,7 +41,7 @@ int32_t CPalvex::GetBlockData(const char* name1, uint32_t name1Length, const cha
   if (IsDoubleRequestName(blockName)) result = Transact(&command, nullptr, kSendTimeoutMs);
   if (result != PALVEX_SUCCESS) return result;
 
-  result = Transact(nullptr, &parser, WaitForSize(bufferSize));
+  result = TransactLarge(nullptr, &parser, WaitForSize(bufferSize));
   if (result != PALVEX_SUCCESS) return result;
 
   // Straight from the parser into the cleared buffer: 1, -6000 (no data), -9991 (not

@@ -27,7 +27,7 @@ int32_t CPalvex::ReadDeviceInfo(uint8_t extended) {
 
   int32_t result = ModeIn();
   if (result == PALVEX_SUCCESS) {
-    result = Transact(&request, &parser, kRequestTimeoutMs);
+    result = TransactLarge(&request, &parser, kRequestTimeoutMs);
     if (result != PALVEX_SUCCESS) {
       deviceDocuments.clear();
     } else {

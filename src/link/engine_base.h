@@ -113,14 +113,20 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// block read. Success returns at once; a failure only when `timeoutMs` has passed since
   /// the start (PALVEX_ERROR_NO_ENGINE at once without a port). An answer whose blocks
   /// together pass the answer limit fails with PALVEX_ERROR_MALFORMED. The answer, all its
-  /// blocks together, has `timeoutMs` from the start of its receive plus kAnswerMsPerByte
-  /// for each byte received (answer_pace.h): a receive that runs out of that ends as a
-  /// time-out does, and a block that ends after it fails with PALVEX_ERROR_TIMEOUT (a
-  /// printer that keeps an answer going). After a transaction
+  /// blocks together, has `timeoutMs` from the start of its receive (TransactLarge: plus
+  /// kAnswerMsPerByte for each byte received, answer_pace.h): a receive that runs out of
+  /// that ends as a time-out does, and a block asking for more that ends after it fails
+  /// with PALVEX_ERROR_TIMEOUT (a printer that keeps an answer going). After a transaction
   /// that failed, the next one that sends first drops what the port still holds
   /// (DiscardStale), so that a late or unfinished answer is not taken for the next one's.
   int32_t TransactAll(const std::vector<ICommander*>& commands,
                       const std::vector<IParser*>& parsers, uint32_t timeoutMs);
+  /// Transact for an answer that can be large (device information, the block list, a
+  /// block): besides `timeoutMs`, the answer has kAnswerMsPerByte for each byte received,
+  /// so that a genuine one on the slowest line is read whole. Every other transaction
+  /// keeps its plain wait however many bytes come: a printer that babbles fast without
+  /// ending its few-byte answer is given up after that wait.
+  int32_t TransactLarge(ICommander* command, IParser* parser, uint32_t timeoutMs);
   /// A read-only transaction for an answer polled in short waits: its first receive
   /// starts from the bytes that the last one left, so an answer that arrives across two
   /// polls is read whole. Fails as Transact does.
@@ -144,7 +150,8 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// answer plus those of this receive.
   int32_t ReceivePaced(AnswerPace& pace, uint64_t before, bool keep);
   int32_t RunTransaction(const std::vector<ICommander*>& commands,
-                         const std::vector<IParser*>& parsers, uint32_t timeoutMs, bool keepFirst);
+                         const std::vector<IParser*>& parsers, uint32_t timeoutMs, bool keepFirst,
+                         uint32_t msPerByte);
 
   // Tests read the stored callback pair and the last receive through this peer; no
   // operation hands them out.

@@ -36,30 +36,40 @@ const ByteBuffer& CommandBytes(const std::vector<ICommander*>& commands, ByteBuf
   return gathered;
 }
 
+std::vector<ICommander*> CommandsOf(ICommander* command) {
+  std::vector<ICommander*> commands;
+  if (command != nullptr) commands.push_back(command);
+  return commands;
+}
+
+std::vector<IParser*> ParsersOf(IParser* parser) {
+  std::vector<IParser*> parsers;
+  if (parser != nullptr) parsers.push_back(parser);
+  return parsers;
+}
+
 }  // namespace
 
 int32_t CEngineBase::Transact(ICommander* command, IParser* parser, uint32_t timeoutMs) {
-  std::vector<ICommander*> commands;
-  if (command != nullptr) commands.push_back(command);
-  std::vector<IParser*> parsers;
-  if (parser != nullptr) parsers.push_back(parser);
-  return TransactAll(commands, parsers, timeoutMs);
+  return TransactAll(CommandsOf(command), ParsersOf(parser), timeoutMs);
 }
 
 int32_t CEngineBase::TransactAll(const std::vector<ICommander*>& commands,
                                  const std::vector<IParser*>& parsers, uint32_t timeoutMs) {
-  return RunTransaction(commands, parsers, timeoutMs, false);
+  return RunTransaction(commands, parsers, timeoutMs, false, 0);
+}
+
+int32_t CEngineBase::TransactLarge(ICommander* command, IParser* parser, uint32_t timeoutMs) {
+  return RunTransaction(CommandsOf(command), ParsersOf(parser), timeoutMs, false, kAnswerMsPerByte);
 }
 
 int32_t CEngineBase::ContinueAnswer(IParser* parser, uint32_t timeoutMs) {
-  std::vector<IParser*> parsers;
-  if (parser != nullptr) parsers.push_back(parser);
-  return RunTransaction({}, parsers, timeoutMs, true);
+  return RunTransaction({}, ParsersOf(parser), timeoutMs, true, 0);
 }
 
 int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
                                     const std::vector<IParser*>& parsers, uint32_t timeoutMs,
-                                    bool keepFirst) {
+                                    bool keepFirst, uint32_t msPerByte) {
   if (port == nullptr) return PALVEX_ERROR_NO_ENGINE;
   const uint32_t startMs = clock->NowMs();
 
@@ -79,9 +89,10 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
   // Waiting for an answer: until one is complete, whatever comes belongs to this exchange.
   unsettled = true;
 
-  // All blocks of the answer share one pace: the time-out, and a little more for each
-  // byte received, so that a printer that keeps an answer going slowly is given up.
-  AnswerPace pace(clock->NowMs(), timeoutMs, kAnswerMsPerByte);
+  // All blocks of the answer share one pace: the time-out (for an answer that can be
+  // large, a little more for each byte received), so that a printer that keeps an answer
+  // going is given up.
+  AnswerPace pace(clock->NowMs(), timeoutMs, msPerByte);
   uint64_t answerBytes = 0;
   for (bool keep = keepFirst;; keep = false) {
     const int32_t received = ReceivePaced(pace, answerBytes, keep);
@@ -90,12 +101,6 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
     if (answerBytes > answerLimit) {
       receiveBuffer.Release();  // an answer past its bound is nothing to keep
       return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_MALFORMED);
-    }
-    // A block that ended after the pace ran out ends the answer: blocks that keep coming,
-    // each in time on its own, would otherwise hold the exchange until the byte bound.
-    if (pace.Exhausted(clock->NowMs(), answerBytes)) {
-      receiveBuffer.Release();
-      return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_TIMEOUT);
     }
 
     int32_t last = PALVEX_ERROR_MALFORMED;
@@ -115,6 +120,13 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
       }
     }
     if (!moreBlocks) return Finish(*clock, startMs, timeoutMs, last);
+    // A block asking for more that ended after the pace ran out ends the answer: blocks
+    // that keep coming, each in time on its own, would otherwise hold the exchange until
+    // the byte bound.
+    if (pace.Exhausted(clock->NowMs(), answerBytes)) {
+      receiveBuffer.Release();
+      return Finish(*clock, startMs, timeoutMs, PALVEX_ERROR_TIMEOUT);
+    }
 
     const int32_t acked = SendBytes(ByteBuffer{kAck}, kAckTimeoutMs);
     if (acked != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, acked);

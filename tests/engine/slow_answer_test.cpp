@@ -86,6 +86,41 @@ TEST(SlowAnswerTest, EndlessSlowAnswersEndWithATimeOut) {
   }
 }
 
+// A printer that babbles fast (500 bytes/s, twice the pace's floor, for 20 minutes) without
+// ending its few-byte answer to a write, a store or a mode change is given up after the
+// operation's plain wait: only answers that can be large earn time by the byte.
+TEST(SlowAnswerTest, FastBabbleInPlaceOfAShortAnswerEndsWithinThePlainWait) {
+  struct Row {
+    const char* name;
+    CommandKind request;
+    std::function<int32_t(EngineRig&)> run;
+    uint32_t longestMs;  // the plain wait, and a poll or a discard of slack
+  };
+  const uint8_t block[] = {1, 2, 3};
+  const Row rows[] = {
+      {"SetBlockData", CommandKind::BlockStore,
+       [&block](EngineRig& r) {
+         return SetBlockData(r.Handle(), "A", 1, "B", 1, block, sizeof block, 0);
+       },
+       10000 + 2000},
+      {"SetDeviceInfo", CommandKind::DeviceInfoWrite,
+       [](EngineRig& r) { return SetDeviceInfo(r.Handle(), PALVEX_DOCUMENT_DEVICE); },
+       50000 + 2000},
+      {"ModeIn", CommandKind::ModeIn, [](EngineRig& r) { return ModeIn(r.Handle()); },
+       15000 + 7000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EngineRig rig(EngineRig::On::Sim);
+    ASSERT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0));  // a document for SetDeviceInfo
+    rig.printer.AddFault(ExchangeSelector::EveryOf(row.request),
+                         Fault::Babble(std::vector<uint8_t>(600000, 0x55), 50, 100));
+    const uint32_t startMs = rig.Now();
+    EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, row.run(rig));
+    EXPECT_LE(rig.Now() - startMs, row.longestMs);
+  }
+}
+
 // The largest answers the byte bounds let through, at the pace of a 9600-baud line: the
 // device information just under 32 MiB (about 9.7 hours), a block as large as a 1 MiB
 // buffer takes (2 MiB of hexadecimal text, 1 MiB of raw bytes), each in blocks of 4 KiB
