@@ -134,6 +134,11 @@ uint64_t SimPrinter::State::QueueFirstBlock(std::vector<Bytes> blocks,
 
 void SimPrinter::State::ReleaseNextBlock(const std::optional<Fault>& fault, uint32_t arrivedMs) {
   if (!endlessBlock.empty()) {
+    // Silent on an ACK ends even an endless answer there (a test's bound on its length).
+    if (fault && fault->kind == Fault::Kind::Silent) {
+      endlessBlock.clear();
+      return;
+    }
     output.PushBlock(endlessBlock, arrivedMs + endlessEveryMs, 0, 0, answerTag);
     return;
   }

@@ -71,7 +71,8 @@ struct ExchangeSelector {
 };
 
 /// How the printer misbehaves at a selected exchange. A fault on an ACK acts on the block
-/// that the ACK releases: Silent and Garbage end the answer there, Refuse does nothing.
+/// that the ACK releases: Silent and Garbage end the answer there (Silent an Endless one
+/// too), Refuse does nothing.
 struct Fault {
   enum class Kind {
     Silent,   ///< no answer at all (a multi-block answer stops there)

@@ -79,6 +79,13 @@ TEST(SlowAnswerTest, EndlessSlowAnswersEndWithATimeOut) {
       rig.printer.SetBlockSize(row.blockSize);
       rig.printer.SetBlock({'A'}, {'B'}, std::vector<uint8_t>(60, 0x5A));
       rig.printer.AddFault(ExchangeSelector::EveryOf(op.request), row.fault);
+      // Endless blocks stop once they have run past the bound, so that an engine which
+      // does not give them up fails here at once rather than at the byte bound.
+      if (row.fault.kind == Fault::Kind::Endless) {
+        const uint32_t pastBound = LongestMs(op.name) / row.fault.delayMs + 1;
+        rig.printer.AddFault(ExchangeSelector::Of(CommandKind::Ack, pastBound).Times(0),
+                             Fault::Silent());
+      }
       EXPECT_RESULT(PALVEX_ERROR_TIMEOUT, op.run(rig));
       EXPECT_LE(rig.Now(), LongestMs(op.name));
       EXPECT_FALSE(rig.printer.InSettingMode());

@@ -47,6 +47,10 @@ TEST(EndlessAnswer, BlockTasksEndAndLeaveTheSettingMode) {
     rig.printer.SetBlock({'A'}, {'B'}, palvex::sim::Bytes(60, 0x5A));
     // One 6-byte "more blocks follow" block every 2 s, without end.
     rig.printer.AddFault(ExchangeSelector::EveryOf(row.request), Fault::Endless(2, 2000));
+    // They stop once they have run past the bound, so that a task which does not give
+    // them up fails here at once rather than at the byte bound.
+    rig.printer.AddFault(ExchangeSelector::Of(CommandKind::Ack, row.longestMs / 2000 + 1).Times(0),
+                         Fault::Silent());
     const uint32_t startMs = rig.clock->Elapsed();
     const Outcome outcome = row.run(*rig.session);
     EXPECT_FALSE(outcome.Ok());
