@@ -1,5 +1,5 @@
-// How long an answer may take to arrive: the operation's wait, plus a little time for each
-// answer byte received so far. A printer that keeps an answer going (endless "more blocks
+// How long an answer may take to arrive: the operation's wait, plus (for an answer that can
+// be large) a little time for each answer byte received so far. A printer that keeps an answer going (endless "more blocks
 // follow" blocks, a trickle of bytes) falls behind that pace and is given up, while a
 // genuine answer on the slowest line palvex supports keeps ahead of it.
 #ifndef PALVEX_LINK_ANSWER_PACE_H
