@@ -16,6 +16,16 @@ namespace {
 using tasks::FailedAt;
 using tasks::Outcome;
 
+// Sessions on `printer` in this process, the engine on the printer's virtual clock.
+SessionFactory SessionsOn(palvex::sim::SimPrinter& printer, std::shared_ptr<VirtualClock> clock) {
+  return [&printer, clock](const tasks::SessionOptions& options, tasks::Outcome* failure) {
+    return tasks::Session::OnPort(&printer, nullptr, options, failure,
+                                  [clock](IPort* port) -> IPalvex* {
+                                    return new CPalvex(port, clock);
+                                  });
+  };
+}
+
 TEST(PrinterJob, TheReportStepIsTheCallWithTheKeyPathOfAValueCall) {
   struct Row {
     Outcome outcome;
@@ -51,13 +61,7 @@ TEST(PrinterJob, TheModeSwitchSettingReachesThePrinter) {
     SCOPED_TRACE(modeSwitch ? "mode switch" : "no mode switch");
     const auto clock = MakeVirtualClock();
     palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
-    const SessionFactory sessions = [&printer, clock](const tasks::SessionOptions& options,
-                                                      tasks::Outcome* failure) {
-      return tasks::Session::OnPort(&printer, nullptr, options, failure,
-                                    [clock](IPort* port) -> IPalvex* {
-                                      return new CPalvex(port, clock);
-                                    });
-    };
+    const SessionFactory sessions = SessionsOn(printer, clock);
     Operation operation;
     operation.kind = Operation::Kind::BlockDelete;
     operation.name1 = "Logo";
@@ -77,13 +81,7 @@ TEST(PrinterJob, AFailedModeOutAfterAReadIsInTheResult) {
   ASSERT_TRUE(printer.SetDeviceDocument(R"({"Printer":{"Model":"X"},"Setting":{"Density":"3"}})"));
   printer.AddFault(palvex::sim::ExchangeSelector::EveryOf(palvex::sim::CommandKind::ModeOut),
                    palvex::sim::Fault::Refuse());
-  const SessionFactory sessions = [&printer, clock](const tasks::SessionOptions& options,
-                                                    tasks::Outcome* failure) {
-    return tasks::Session::OnPort(&printer, nullptr, options, failure,
-                                  [clock](IPort* port) -> IPalvex* {
-                                    return new CPalvex(port, clock);
-                                  });
-  };
+  const SessionFactory sessions = SessionsOn(printer, clock);
   Operation operation;
   operation.kind = Operation::Kind::Info;
   const PrinterResult result = RunPrinterJob(operation, {"sim", "p0", 1}, sessions);
