@@ -428,7 +428,10 @@ PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentK
  *  block's length, both names' lengths and #PALVEX_BLOCK_COMMAND_BYTES, and that sum may be
  *  at most 0xFFFFFFFF; a larger block is refused with #PALVEX_ERROR_INVALID_ARGUMENT before
  *  anything is sent. */
-enum PalvexBlockLimit { PALVEX_BLOCK_COMMAND_BYTES = 9 };
+enum PalvexBlockLimit {
+  /** Bytes the length field counts besides the block and its names. */
+  PALVEX_BLOCK_COMMAND_BYTES = 9
+};
 
 /** Stores a block under two names. Ordinal 14.
  *  @param[in] engine the engine handle.
