@@ -106,6 +106,7 @@ bool SimPrinter::State::QueueNextBlock(const std::optional<Fault>& fault, uint32
         break;
       case Fault::Kind::Refuse: break;   // already part of the answer
       case Fault::Kind::Endless: break;  // its blocks are queued by QueueEndless
+      case Fault::Kind::Twice: output.PushBlock(block, dueMs, pieceSize, pieceGapMs, tag); break;
     }
   }
   output.PushBlock(block, dueMs, pieceSize, pieceGapMs, tag);

@@ -64,6 +64,7 @@ struct ExchangeSelector {
   static ExchangeSelector Command(uint32_t n) { return {std::nullopt, n, 1}; }
   static ExchangeSelector Of(CommandKind k, uint32_t n = 1) { return {k, n, 1}; }
   static ExchangeSelector EveryOf(CommandKind k) { return {k, 1, 0}; }
+  static ExchangeSelector Every() { return {std::nullopt, 1, 0}; }
   ExchangeSelector& Times(uint32_t count) {
     times = count;
     return *this;
@@ -86,6 +87,7 @@ struct Fault {
     Endless,  ///< a read's answer never ends: in place of each block, "more blocks follow"
               ///< blocks of its form with `pieceSize` data bytes ("0"), each `delayMs`
               ///< after the request or the ACK that releases it
+    Twice,    ///< the block is sent twice, the copy right behind it
   };
 
   Kind kind = Kind::Silent;
@@ -123,6 +125,7 @@ struct Fault {
     return f;
   }
   static Fault Refuse() { return Of(Kind::Refuse); }
+  static Fault Twice() { return Of(Kind::Twice); }
   static Fault Endless(size_t dataBytes, uint32_t everyMs) {
     Fault f = Of(Kind::Endless);
     f.pieceSize = dataBytes == 0 ? 1 : dataBytes;

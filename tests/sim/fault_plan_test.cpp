@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, kT, {0x37, 0x5C, 0x30}}, {9, kT, {}}, {1, kOk, {0x00}}},
                   true},
         FaultCase{"Garbage", Fault::Garbage({0x37, 0x25}), {{0, kOk, {0x37, 0x25}}}, true},
-        FaultCase{"Refuse", Fault::Refuse(), {{0, kOk, {0x37, 0x5C, 0x31, 0x00}}}, false}),
+        FaultCase{"Refuse", Fault::Refuse(), {{0, kOk, {0x37, 0x5C, 0x31, 0x00}}}, false},
+        FaultCase{"Twice",
+                  Fault::Twice(),
+                  {{0, kOk, kModeAnswer}, {0, kOk, kModeAnswer}, {0, kT, {}}},
+                  true}),
     RowName());
 
 TEST_F(SimTest, ResponseDelayAppliesToEveryAnswerUnlessLateSaysOtherwise) {
