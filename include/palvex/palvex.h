@@ -111,6 +111,18 @@ typedef struct IPalvex IPalvex;
  * information and the block list, 4 * bufferSize + 1 MiB for GetBlockData()) still end a
  * faster one with #PALVEX_ERROR_MALFORMED, so no answer lasts longer than its wait plus
  * 4 ms per byte of its bound, and a genuine one on the slowest line is read whole.
+ *
+ * A printer that sends an answer twice leaves the copy in front of the next answer. A
+ * byte-for-byte copy of the last answer taken (its last block, if at most 64 KiB),
+ * arriving before the first block of the next answer and not of the form that answer
+ * has, is dropped, up to 4 copies, and the wait goes on: the operation reports what the
+ * printer answered it, and a copy followed by nothing ends as silence does
+ * (#PALVEX_ERROR_TIMEOUT). A sound printer never sends such a copy, so its exchanges are
+ * the same as without this rule. A copy of the form the answer has (the answers of two
+ * writes, stores or deletes in a row, of ModeOut() then ModeIn(), or of two blocks of a
+ * longer answer) cannot be told from the answer and is taken as it: telling them apart
+ * would need a read before each request, which every host would see. A printer that
+ * repeats its answers is broken; it should be mended, not relied on.
  * @{
  */
 
@@ -351,7 +363,8 @@ PALVEX_API int32_t PALVEX_CALL SetValue(IPalvex *engine, const char *key, uint32
  * @defgroup palvex_printer Device information and setting mode
  * @brief Reading and writing the printer's device information.
  *
- * These functions talk to the printer and hold the engine lock while they wait.
+ * These functions talk to the printer and hold the engine lock while they wait. A copy of
+ * the answer before, in front of theirs, is dropped (see @ref palvex_results).
  * @{
  */
 
@@ -421,6 +434,7 @@ PALVEX_API int32_t PALVEX_CALL SetDeviceInfo(IPalvex *engine, uint32_t documentK
  *
  * A block is named by two byte strings (exactly the lengths given, no terminating zero
  * needed). These functions talk to the printer and hold the engine lock while they wait.
+ * A copy of the answer before, in front of theirs, is dropped (see @ref palvex_results).
  * @{
  */
 

@@ -61,6 +61,11 @@ constexpr size_t kKeptReceiveCapacity = 2 * size_t{kReadBufferSize};
 // (a printer that keeps talking cannot hold the next exchange back for ever).
 constexpr uint32_t kDiscardReadLimit = 64;
 constexpr uint32_t kDiscardTimeMs = 1000;
+// The last block of the last complete answer is remembered up to this size: a copy of
+// it in front of the next answer's first block, which no parser takes, is dropped (a
+// printer that sends each answer twice), at most kRepeatLimit times in one answer.
+constexpr size_t kRememberedAnswerLimit = 64 * 1024;
+constexpr uint32_t kRepeatLimit = 4;
 // The answer bytes one transaction takes in, all its blocks together, unless the
 // operation sets a limit of its own: far above the few bytes of an acceptance answer,
 // small enough that a printer which never stops cannot exhaust the host's memory.
@@ -119,6 +124,8 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// with PALVEX_ERROR_TIMEOUT (a printer that keeps an answer going). After a transaction
   /// that failed, the next one that sends first drops what the port still holds
   /// (DiscardStale), so that a late or unfinished answer is not taken for the next one's.
+  /// In front of the first block, a copy of the last answer taken that no parser takes is
+  /// dropped (kRepeatLimit times at most) and the receive goes on under the same pace.
   int32_t TransactAll(const std::vector<ICommander*>& commands,
                       const std::vector<IParser*>& parsers, uint32_t timeoutMs);
   /// Transact for an answer that can be large (device information, the block list, a
@@ -149,6 +156,8 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// ReceiveBytes, ending when `pace` runs out for `before` bytes received earlier in the
   /// answer plus those of this receive.
   int32_t ReceivePaced(AnswerPace& pace, uint64_t before, bool keep);
+  /// Keeps a copy of the answer just accepted (up to kRememberedAnswerLimit).
+  void RememberAnswer();
   int32_t RunTransaction(const std::vector<ICommander*>& commands,
                          const std::vector<IParser*>& parsers, uint32_t timeoutMs, bool keepFirst,
                          uint32_t msPerByte);
@@ -158,6 +167,7 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   friend struct EngineBasePeer;
 
   ByteBuffer receiveBuffer;
+  ByteBuffer lastAnswer;  // RememberAnswer
   EngineLock lock;
   IPort* port;
   PalvexCallback callback = nullptr;

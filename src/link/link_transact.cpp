@@ -94,6 +94,7 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
   // going is given up.
   AnswerPace pace(clock->NowMs(), timeoutMs, msPerByte);
   uint64_t answerBytes = 0;
+  uint32_t repeats = 0;
   for (bool keep = keepFirst;; keep = false) {
     const int32_t received = ReceivePaced(pace, answerBytes, keep);
     if (received != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, received);
@@ -110,6 +111,7 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
       last = parser->Parse(receiveBuffer);
       if (last == kParseComplete) {
         unsettled = false;
+        RememberAnswer();
         // The parser holds what it needs of the answer.
         if (receiveBuffer.Capacity() > kKeptReceiveCapacity) receiveBuffer.Release();
         return PALVEX_SUCCESS;
@@ -119,7 +121,18 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
         break;
       }
     }
-    if (!moreBlocks) return Finish(*clock, startMs, timeoutMs, last);
+    if (!moreBlocks) {
+      // In front of the answer's first block, an exact copy of the answer before, which
+      // no parser takes, is a printer that sent that answer twice: the copy is dropped
+      // and the read goes on as if it had not come.
+      const bool repeat = answerBytes == receiveBuffer.Size() && repeats < kRepeatLimit &&
+                          !lastAnswer.Empty() && receiveBuffer == lastAnswer;
+      if (!repeat) return Finish(*clock, startMs, timeoutMs, last);
+      ++repeats;
+      answerBytes = 0;
+      receiveBuffer.Clear();
+      continue;
+    }
     // A block asking for more that ended after the pace ran out ends the answer: blocks
     // that keep coming, each in time on its own, would otherwise hold the exchange until
     // the byte bound.
@@ -130,5 +143,13 @@ int32_t CEngineBase::RunTransaction(const std::vector<ICommander*>& commands,
 
     const int32_t acked = SendBytes(ByteBuffer{kAck}, kAckTimeoutMs);
     if (acked != PALVEX_SUCCESS) return Finish(*clock, startMs, timeoutMs, acked);
+  }
+}
+
+void CEngineBase::RememberAnswer() {
+  if (receiveBuffer.Size() <= kRememberedAnswerLimit) {
+    lastAnswer = receiveBuffer;
+  } else {
+    lastAnswer.Release();
   }
 }
