@@ -17,7 +17,7 @@ Outcome OnBlock(Session& session, const BlockName& name, const char* call, const
   if (!FitsLength(name.name1.size()) || !FitsLength(name.name2.size())) {
     return TooLong(call, doing, "a block name");
   }
-  return Timed([&] { return InSettingMode(session, body); });
+  return RunTask(session, [&] { return InSettingMode(session, body); });
 }
 
 uint32_t Length(const std::string& text) { return static_cast<uint32_t>(text.size()); }
@@ -40,7 +40,7 @@ Outcome CheckBlockSize(const BlockName& name, uint64_t size) {
 }
 
 Outcome ListBlocks(Session& session, std::string* json) {
-  return Timed([&] {
+  return RunTask(session, [&] {
     return InSettingMode(session, [&] {
       const std::string doing = "reading the list of blocks";
       IJSONParser* info = nullptr;

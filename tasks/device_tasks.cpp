@@ -82,7 +82,7 @@ Outcome PutChange(IPalvex* engine, const Change& change) {
 std::string Value::Json() const { return isString ? JsonString(text) : text; }
 
 Outcome ReadDeviceInfo(Session& session, std::string* json, bool extended) {
-  return Timed([&] {
+  return RunTask(session, [&] {
     Outcome loaded = LoadDevice(session, extended, "loading the device information");
     if (!loaded.Ok()) return loaded;
     Outcome outcome = DeviceText(session, json);
@@ -93,7 +93,7 @@ Outcome ReadDeviceInfo(Session& session, std::string* json, bool extended) {
 
 Outcome GetValues(Session& session, const std::vector<std::string>& keys,
                   std::vector<Value>* values) {
-  return Timed([&] {
+  return RunTask(session, [&] {
     Outcome loaded = LoadDevice(session, false, "loading the device information");
     if (!loaded.Ok()) return loaded;
     std::vector<Value> read(keys.size());
@@ -108,7 +108,7 @@ Outcome GetValues(Session& session, const std::vector<std::string>& keys,
 }
 
 Outcome WriteChanges(Session& session, const Changes& changes) {
-  return Timed([&] {
+  return RunTask(session, [&] {
     IPalvex* engine = session.Engine();
     Outcome loaded;
     if (!IsLoad(engine)) {

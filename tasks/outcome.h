@@ -20,6 +20,9 @@ enum class FailedAt {
   PortOpen,   ///< the port could not be opened
   LocalFile,  ///< a file of this machine could not be written (the trace)
   Library,    ///< a library call reported a failure (the printer, the port, a time-out)
+  /// a stop was requested (Session::RequestStop) and the call named in Outcome::call was not
+  /// started; the result is PALVEX_ERROR_PORT_ABORTED
+  Interrupted,
 };
 
 struct Outcome {

@@ -86,9 +86,23 @@ Outcome Session::CheckTrace() {
 }
 
 int32_t Session::Call(const std::string& call, const std::function<int32_t(IPalvex*)>& body) {
+  // Leaving the setting mode is the one call a stop still lets start.
+  if (stopRequested && call != "ModeOut") {
+    callSkipped = true;
+    return PALVEX_ERROR_PORT_ABORTED;
+  }
   IPalvex* target = engine;
   if (!runner) return body(target);
   return runner(call, [target, &body] { return body(target); });
+}
+
+Outcome Session::MarkStopped(Outcome outcome) const {
+  if (callSkipped && outcome.at == FailedAt::Library &&
+      outcome.result == PALVEX_ERROR_PORT_ABORTED) {
+    outcome.at = FailedAt::Interrupted;
+    outcome.detail = "stopped before " + outcome.call + " started";
+  }
+  return outcome;
 }
 
 }  // namespace palvex::tasks

@@ -11,10 +11,12 @@
 #ifndef PALVEX_TASKS_SESSION_H
 #define PALVEX_TASKS_SESSION_H
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "palvex/palvex.h"
 #include "tasks/outcome.h"
@@ -66,8 +68,18 @@ class Session {
 
   /// Every later library call that may wait goes through `runner`.
   void SetCallRunner(CallRunner runner) { this->runner = std::move(runner); }
-  /// Runs `body` on the engine through the call runner.
+  /// Runs `body` on the engine through the call runner. After RequestStop, every call but
+  /// "ModeOut" returns PALVEX_ERROR_PORT_ABORTED at once without running `body`.
   int32_t Call(const std::string& call, const std::function<int32_t(IPalvex*)>& body);
+
+  /// Asks the session's tasks to stop: the library call running now ends as it would (the
+  /// library has no cancellation), no further call starts except leaving the setting mode,
+  /// and the task's outcome says FailedAt::Interrupted. Any thread may call it, once or more.
+  void RequestStop() { stopRequested = true; }
+  bool StopRequested() const { return stopRequested; }
+  /// `outcome` with a call that the stop kept from starting marked FailedAt::Interrupted;
+  /// every task returns through it.
+  Outcome MarkStopped(Outcome outcome) const;
 
  private:
   struct Port;
@@ -78,7 +90,15 @@ class Session {
   std::unique_ptr<Port> port;
   IPalvex* engine = nullptr;
   CallRunner runner;
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> callSkipped{false};  // a call was not started since a stop was asked
 };
+
+/// Runs a task's `body` timed (Timed) and marked where a stop kept a call from starting.
+template <typename Body>
+Outcome RunTask(Session& session, Body&& body) {
+  return session.MarkStopped(Timed(std::forward<Body>(body)));
+}
 
 }  // namespace palvex::tasks
 

@@ -35,7 +35,7 @@ void ConfirmModeLeft(Session& session, Outcome* outcome) {
 }
 
 Outcome SwitchMode(Session& session, bool in) {
-  return Timed([&] { return in ? Enter(session) : Leave(session); });
+  return RunTask(session, [&] { return in ? Enter(session) : Leave(session); });
 }
 
 }  // namespace palvex::tasks

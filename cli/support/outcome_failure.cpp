@@ -8,6 +8,7 @@ ExitCode ExitCodeOf(tasks::FailedAt at) {
     case tasks::FailedAt::Address: return ExitCode::Usage;
     case tasks::FailedAt::PortOpen: return ExitCode::PortOpen;
     case tasks::FailedAt::LocalFile: return ExitCode::File;
+    case tasks::FailedAt::Interrupted: return ExitCode::Interrupted;
     case tasks::FailedAt::Library: break;
   }
   return ExitCode::PrinterFailure;

@@ -12,10 +12,9 @@ using tasks::Outcome;
 
 TEST(OutcomeFailure, ExitCodeFollowsWhereItFailed) {
   const std::pair<FailedAt, ExitCode> rows[] = {
-      {FailedAt::Address, ExitCode::Usage},
-      {FailedAt::PortOpen, ExitCode::PortOpen},
-      {FailedAt::LocalFile, ExitCode::File},
-      {FailedAt::Library, ExitCode::PrinterFailure},
+      {FailedAt::Address, ExitCode::Usage},           {FailedAt::PortOpen, ExitCode::PortOpen},
+      {FailedAt::LocalFile, ExitCode::File},          {FailedAt::Library, ExitCode::PrinterFailure},
+      {FailedAt::Interrupted, ExitCode::Interrupted},
   };
   for (const auto& [at, code] : rows) {
     SCOPED_TRACE(static_cast<int>(at));
