@@ -5,16 +5,29 @@
 
 namespace palvex::cli {
 
-std::unique_ptr<tasks::Session> OpenSession(const GlobalOptions& global) {
+PrinterSession::PrinterSession(const GlobalOptions& global) {
   tasks::Outcome failure;
-  auto session = tasks::Session::Open({global.port, global.trace, !global.noModeSwitch}, &failure);
+  session = tasks::Session::Open({global.port, global.trace, !global.noModeSwitch}, &failure);
   if (!session) throw FailureOf(failure);
   session->SetCallRunner(RunWaiting);
-  return session;
+  signals.Watch(session.get(), global.port);
 }
 
-tasks::Outcome CheckOn(tasks::Session& session, const tasks::Outcome& outcome) {
+PrinterSession::~PrinterSession() { signals.Watch(nullptr, session ? session->Address() : ""); }
+
+std::unique_ptr<PrinterSession> OpenSession(const GlobalOptions& global) {
+  return std::make_unique<PrinterSession>(global);
+}
+
+tasks::Outcome CheckOn(PrinterSession& printer, const tasks::Outcome& outcome) {
+  tasks::Session& session = printer;
   const tasks::Outcome trace = session.CheckTrace();
+  if (printer.StopSignal() != 0 && !outcome.Ok()) {
+    const Failure stopped =
+        StoppedFailure(outcome, printer.StopSignal(), session.Address(), session.ModeSwitch());
+    if (trace.Ok()) throw stopped;
+    throw Failure(stopped.Code(), std::string(stopped.what()) + "\n" + FailureOf(trace).what());
+  }
   if (!outcome.Ok() && !trace.Ok()) {
     // Both told: the task's failure, and that its trace is not whole.
     const Failure failed = FailureOf(outcome, session.Address());
@@ -25,7 +38,11 @@ tasks::Outcome CheckOn(tasks::Session& session, const tasks::Outcome& outcome) {
   return outcome;
 }
 
-void CheckModeLeftOn(const tasks::Session& session, const tasks::Outcome& outcome) {
+void CheckModeLeftOn(const PrinterSession& printer, const tasks::Outcome& outcome) {
+  const tasks::Session& session = printer.Session();
+  if (printer.StopSignal() != 0) {
+    throw StoppedFailure(outcome, printer.StopSignal(), session.Address(), session.ModeSwitch());
+  }
   CheckModeLeft(outcome, session.Address());
 }
 

@@ -1,5 +1,7 @@
 #include "cli/support/outcome_failure.h"
 
+#include <signal.h>
+
 namespace palvex::cli {
 
 ExitCode ExitCodeOf(tasks::FailedAt at) {
@@ -42,6 +44,27 @@ void CheckModeLeft(const tasks::Outcome& outcome, const std::string& port) {
 
 void Check(const tasks::Outcome& outcome, const std::string& port) {
   if (!outcome.Ok()) throw FailureOf(outcome, port);
+}
+
+Failure StoppedFailure(const tasks::Outcome& outcome, int signal, const std::string& port,
+                       bool modeSwitch) {
+  const bool term = signal == SIGTERM;
+  std::string message = term ? "stopped by SIGTERM" : "stopped by Ctrl-C (SIGINT)";
+  if (outcome.at == tasks::FailedAt::Interrupted) {
+    message += ": " + outcome.call + " was not started (" + outcome.doing + ")";
+  } else if (outcome.Ok()) {
+    message += " after the operation had completed";
+  } else {
+    message = std::string(FailureOf(outcome, port).what()) + "\n" + message;
+  }
+  if (outcome.LeftInSettingMode()) {
+    if (outcome.Ok() || outcome.at == tasks::FailedAt::Interrupted) {
+      message += "\n" + ModeOutWarning(outcome, port);
+    }
+  } else if (modeSwitch) {
+    message += "\n  the printer is out of its setting mode";
+  }
+  return Failure(term ? ExitCode::Terminated : ExitCode::Interrupted, message);
 }
 
 }  // namespace palvex::cli

@@ -37,6 +37,15 @@ std::string ModeOutWarning(const tasks::Outcome& outcome, const std::string& por
 /// (a write it accepted, a block read whole) is not lost.
 void CheckModeLeft(const tasks::Outcome& outcome, const std::string& port = "");
 
+/// The end of a task that a stop signal (SIGINT or SIGTERM) came during: exit 130 or 143,
+/// and what happened: the call the stop kept from starting, the task's own failure, or that
+/// it had completed; then the printer's setting mode (left, or ModeOutWarning), e.g.
+///   stopped by Ctrl-C (SIGINT): SetDeviceInfo was not started (writing the changes ...)
+///     the printer is out of its setting mode
+/// `modeSwitch` false: the session does not switch the mode, and nothing is said of it.
+Failure StoppedFailure(const tasks::Outcome& outcome, int signal, const std::string& port,
+                       bool modeSwitch = true);
+
 }  // namespace palvex::cli
 
 #endif  // PALVEX_CLI_SUPPORT_OUTCOME_FAILURE_H

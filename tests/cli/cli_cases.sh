@@ -219,6 +219,43 @@ case "$case_name" in
     cmp -s "$work/small.bin" "$work/back.bin" || fail "the block read whole was not written"
     expect_err 'leave it with: palvex'
     ;;
+  tcp-stop-signals)
+    # Ctrl-C while a slow printer answers: the running call ends, no later call starts
+    # but the mode-out, exit 130; a second signal ends at once and names the fix.
+    serve --delay 1500
+    # start_bg ARGS...: the tool in the background ($pid), killed if it outlives 30 s.
+    start_bg() {
+      "$palvex" "$@" >"$work/out" 2>"$work/err" &
+      pid=$!
+      (sleep 30; kill -KILL "$pid") >/dev/null 2>&1 &
+      watchdog=$!
+    }
+    start_bg --port "$port" --trace "$work/trace.txt" set Setting/Density=6
+    sleep 0.5
+    kill -INT "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "Ctrl-C: exited $code, expected 130"
+    expect_err '^stopping: the running printer call ends first, then the printer leaves its'
+    expect_err '^stopped by Ctrl-C (SIGINT): ModeIn was not started'
+    expect_err 'the printer is out of its setting mode'
+    expect_no_out
+    grep -q '10 14 06 01 01 01 03 14 01 06 02 08' "$work/trace.txt" ||
+      fail "no mode-out in the trace"
+    grep -qi '1d 38 49' "$work/trace.txt" && fail "the write was sent after the stop"
+    run 30 0 --port "$port" get Setting/Density
+    [ "$(cat "$work/out")" = 2 ] || fail "value changed: $(cat "$work/out")"
+    start_bg --port "$port" block delete A B
+    sleep 0.5
+    kill -TERM "$pid"
+    sleep 0.2
+    kill -TERM "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 143 ] || fail "a second SIGTERM: exited $code, expected 143"
+    expect_err '^stopped at once: the printer may still be in its setting mode$'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
+    ;;
   tcp-silent)
     # The printer never answers the delete: given up after its 10 s, the wait shown on
     # the terminal meanwhile.

@@ -3,6 +3,7 @@
 #include "cli/support/outcome_failure.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace palvex::cli {
 namespace {
@@ -97,6 +98,52 @@ TEST(OutcomeFailure, APrinterLeftInItsSettingModeIsAlwaysTold) {
                                                         FailedAt::LocalFile, "", "x", "y")),
                                  port);
   EXPECT_EQ("error: y\n" + std::string(kLeftOnWarning), file.what());
+}
+
+// A stop signal: exit 130 or 143, what happened to the task, and where the setting mode is.
+TEST(OutcomeFailure, AStoppedTaskSaysWhatHappenedAndWhereTheSettingModeIs) {
+  Outcome skipped = Outcome::Failed(PALVEX_ERROR_PORT_ABORTED, FailedAt::Interrupted,
+                                    "SetDeviceInfo", "writing the changes to the printer");
+  struct Row {
+    const char* what;
+    Outcome outcome;
+    int signal;
+    int code;
+    std::string message;
+  };
+  const std::string out = "\n  the printer is out of its setting mode";
+  const Row rows[] = {
+      {"a call not started", skipped, SIGINT, 130,
+       "stopped by Ctrl-C (SIGINT): SetDeviceInfo was not started (writing the changes to the "
+       "printer)" +
+           out},
+      {"by SIGTERM", skipped, SIGTERM, 143,
+       "stopped by SIGTERM: SetDeviceInfo was not started (writing the changes to the printer)" +
+           out},
+      {"the task completed", Outcome{}, SIGINT, 130,
+       "stopped by Ctrl-C (SIGINT) after the operation had completed" + out},
+      {"completed, the mode-out refused", LeftOn(Outcome{}), SIGTERM, 143,
+       "stopped by SIGTERM after the operation had completed\n" + std::string(kLeftOnWarning)},
+      {"a call not started, the mode-out refused", LeftOn(skipped), SIGINT, 130,
+       "stopped by Ctrl-C (SIGINT): SetDeviceInfo was not started (writing the changes to the "
+       "printer)\n" +
+           std::string(kLeftOnWarning)},
+      {"the running call failed",
+       Outcome::OfCall(PALVEX_ERROR_WRITE_REFUSED, "SetDeviceInfo", "writing"), SIGINT, 130,
+       "error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)\n"
+       "  while writing (SetDeviceInfo) on tcp://192.0.2.10\n"
+       "stopped by Ctrl-C (SIGINT)" +
+           out},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Failure failure = StoppedFailure(row.outcome, row.signal, "tcp://192.0.2.10");
+    EXPECT_EQ(row.code, static_cast<int>(failure.Code()));
+    EXPECT_EQ(row.message, failure.what());
+  }
+  EXPECT_EQ("stopped by SIGTERM after the operation had completed",
+            std::string(StoppedFailure(Outcome{}, SIGTERM, "sim", false).what()))
+      << "without the mode switch nothing is said of the setting mode";
 }
 
 TEST(OutcomeFailure, CheckThrowsOnlyAFailure) {
