@@ -87,7 +87,7 @@ Outcome Session::CheckTrace() {
 
 int32_t Session::Call(const std::string& call, const std::function<int32_t(IPalvex*)>& body) {
   // Leaving the setting mode is the one call a stop still lets start.
-  if (stopRequested && call != "ModeOut") {
+  if (call != "ModeOut" && StopRequested()) {
     callSkipped = true;
     return PALVEX_ERROR_PORT_ABORTED;
   }

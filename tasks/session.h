@@ -27,6 +27,9 @@ struct SessionOptions {
   std::string port = "sim";  ///< a port address of palvex/ports/port_open.h
   std::string trace;         ///< file for a trace of every port call; empty: no trace
   bool modeSwitch = true;    ///< writes and block tasks run inside the setting mode
+  /// A stop shared by many sessions (a fleet's): once true, each acts as after RequestStop.
+  /// Null: none. It outlives the session.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 /// Runs one library call that may wait on the printer (`call` names it, e.g. "Load") and
@@ -76,7 +79,7 @@ class Session {
   /// library has no cancellation), no further call starts except leaving the setting mode,
   /// and the task's outcome says FailedAt::Interrupted. Any thread may call it, once or more.
   void RequestStop() { stopRequested = true; }
-  bool StopRequested() const { return stopRequested; }
+  bool StopRequested() const { return stopRequested || (options.stop && *options.stop); }
   /// `outcome` with a call that the stop kept from starting marked FailedAt::Interrupted;
   /// every task returns through it.
   Outcome MarkStopped(Outcome outcome) const;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,13 +116,14 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Throws when a printer was not run (130, as a shell reports SIGINT), failed (1), or may
-// still be in its setting mode (5).
+// Throws when a printer was not run or stopped at work (130, as a shell reports SIGINT),
+// failed (1), or may still be in its setting mode (5).
 void CheckTally(const fleet::Tally& tally) {
-  if (tally.notRun > 0) {
+  if (tally.notRun > 0 || tally.interrupted > 0) {
     throw Failure(static_cast<ExitCode>(kInterruptedExit),
-                  "interrupted: " + std::to_string(tally.notRun) +
-                      " printers not run; --retry with the report runs them");
+                  "interrupted: " + std::to_string(tally.notRun) + " printers not run, " +
+                      std::to_string(tally.interrupted) +
+                      " stopped at work; --retry with the report runs them");
   }
   if (tally.failed > 0) {
     throw Failure(ExitCode::PrinterFailure, "error: " + std::to_string(tally.failed) + " of " +
@@ -143,11 +145,14 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
   fleet::ProgressDisplay progress(!options.noProgress && isatty(STDERR_FILENO) != 0);
   fleet::RunSummary summary;
   EndSignals signals({SIGINT, SIGTERM});
+  // Set by the first signal: the sessions at work start no call but the mode-out.
+  std::atomic<bool> stopping{false};
 
   const auto start = std::chrono::steady_clock::now();
-  fleet::FleetRun run(std::move(printers), jobs, [&operation](const fleet::Printer& printer) {
-    return fleet::RunPrinterJob(operation, printer);
-  });
+  fleet::FleetRun run(std::move(printers), jobs,
+                      [&operation, &stopping](const fleet::Printer& printer) {
+                        return fleet::RunPrinterJob(operation, printer, {}, &stopping);
+                      });
   auto write = [&](const std::vector<PrinterResult>& results) {
     if (results.empty()) return;
     progress.Clear();
@@ -164,11 +169,12 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
     write(run.TakeResults(kRefresh));
     const int came = signals.Take();
     if (came > 0 && ends == 0) {
+      stopping = true;
       run.RequestStop();
       progress.Clear();
-      std::fprintf(
-          stderr,
-          "stopping: the printers at work finish, no more start (Ctrl-C again ends at once)\n");
+      std::fprintf(stderr,
+                   "stopping: the printers at work end their running call and leave their "
+                   "setting mode, no more start (Ctrl-C again ends at once)\n");
     }
     ends += came;
     if (ends > 1) {
@@ -176,7 +182,9 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
       // unknown; the workers are left where they are.
       write(run.Abandon());
       PrintSummary(summary, SecondsSince(start), run.Threads(), options.report);
-      std::fprintf(stderr, "ended at once: printers at work were interrupted\n");
+      std::fprintf(stderr,
+                   "ended at once: printers at work were interrupted and may still be in their "
+                   "setting mode\n  leave each with: palvex --port PORT mode out\n");
       std::fflush(stderr);
       std::_Exit(kInterruptedExit);
     }

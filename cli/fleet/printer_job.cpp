@@ -68,13 +68,14 @@ std::string ReportStep(const tasks::Outcome& outcome) {
 }
 
 PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
-                            const SessionFactory& sessions) {
+                            const SessionFactory& sessions, const std::atomic<bool>* stop) {
   const auto start = std::chrono::steady_clock::now();
   PrinterResult out;
   out.printer = printer;
   tasks::SessionOptions options;
   options.port = printer.uri;
   options.modeSwitch = operation.modeSwitch;
+  options.stop = stop;
   tasks::Outcome outcome;
   std::string values;
   {
@@ -82,7 +83,9 @@ PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
     auto session = sessions ? sessions(options, &outcome) : tasks::Session::Open(options, &outcome);
     if (session) outcome = RunTask(operation, *session, &values);
   }
-  out.outcome = outcome.Ok() ? Outcome::Ok : Outcome::Failed;
+  out.outcome = outcome.Ok()                                 ? Outcome::Ok
+                : outcome.at == tasks::FailedAt::Interrupted ? Outcome::Interrupted
+                                                             : Outcome::Failed;
   out.result = outcome.result;
   out.words = outcome.Words();
   out.modeOut = outcome.modeOut;

@@ -5,6 +5,7 @@
 #ifndef PALVEX_CLI_FLEET_PRINTER_JOB_H
 #define PALVEX_CLI_FLEET_PRINTER_JOB_H
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,10 +46,13 @@ using SessionFactory =
 /// "SetValue KEY", "ModeIn", "SetDeviceInfo", ...). Info gives the device information as
 /// its values, Get an object of each key path and its value (a string, or the JSON found
 /// there). Set puts the changes into an emptied change document. The session comes from
-/// `sessions`, by default tasks::Session::Open on the printer's address. Throws nothing
-/// but std::bad_alloc.
+/// `sessions`, by default tasks::Session::Open on the printer's address. Once `*stop` is
+/// true (the run is stopping) the session starts no call but the mode-out, and a task it
+/// kept from its next call is Interrupted, with that call as the step. Throws nothing but
+/// std::bad_alloc.
 PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
-                            const SessionFactory& sessions = {});
+                            const SessionFactory& sessions = {},
+                            const std::atomic<bool>* stop = nullptr);
 
 /// The step a report line names for a failed task: its call, with the key path for the
 /// value calls ("GetValue KEY", "SetValue KEY"); "opening the port" when the session did

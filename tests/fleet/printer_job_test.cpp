@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 #include "engine/palvex_engine.h"
@@ -88,6 +90,35 @@ TEST(PrinterJob, AFailedModeOutAfterAReadIsInTheResult) {
   EXPECT_EQ(fleet::Outcome::Ok, result.outcome) << result.step;
   EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, result.modeOut);
   EXPECT_NE(std::string::npos, result.values.find("Density")) << result.values;
+}
+
+// The run stopping while a printer is at work: its running call ends, the next does not
+// start, the printer leaves its setting mode, and the result is interrupted at that call.
+TEST(PrinterJob, AStopDuringTheWorkEndsItAtTheNextCallAfterTheModeOut) {
+  const auto clock = MakeVirtualClock();
+  palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+  std::atomic<bool> stop{false};
+  const SessionFactory inner = SessionsOn(printer, clock);
+  const SessionFactory sessions = [&](const tasks::SessionOptions& options, Outcome* failure) {
+    auto session = inner(options, failure);
+    session->SetCallRunner([&stop](const std::string& call, const std::function<int32_t()>& body) {
+      const int32_t result = body();
+      if (call == "ModeIn") stop = true;
+      return result;
+    });
+    return session;
+  };
+  Operation operation;
+  operation.kind = Operation::Kind::BlockDelete;
+  operation.name1 = "Logo";
+  operation.name2 = "Header";
+  const PrinterResult result = RunPrinterJob(operation, {"sim", "p0", 1}, sessions, &stop);
+  EXPECT_EQ(fleet::Outcome::Interrupted, result.outcome);
+  EXPECT_EQ("DeleteBlockData", result.step);
+  EXPECT_EQ(0u, printer.CommandsOf(palvex::sim::CommandKind::BlockDelete).size());
+  EXPECT_EQ(1u, printer.CommandsOf(palvex::sim::CommandKind::ModeOut).size());
+  EXPECT_FALSE(printer.InSettingMode());
+  EXPECT_FALSE(result.LeftInSettingMode());
 }
 
 // Without a session factory the printer's own address is opened (here one that refuses
