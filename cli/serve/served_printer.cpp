@@ -20,11 +20,16 @@ JobResult NotRun() {
   return result;
 }
 
+tasks::SessionOptions StoppedBy(tasks::SessionOptions options, const std::atomic<bool>* stop) {
+  options.stop = stop;
+  return options;
+}
+
 }  // namespace
 
 ServedPrinter::ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults,
                              size_t maxWaiting, SessionFactory sessions)
-    : options_(std::move(options)),
+    : options_(StoppedBy(std::move(options), &stopCalls_)),
       faults_(std::move(faults)),
       sessions_(sessions ? std::move(sessions) : SessionFactory(&ServedPrinter::OpenSession)),
       maxWaiting_(maxWaiting),
@@ -60,6 +65,7 @@ void ServedPrinter::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    stopCalls_ = true;
     dropped.swap(queue_);
     wake_.notify_one();
   }

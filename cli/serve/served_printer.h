@@ -7,6 +7,7 @@
 #ifndef PALVEX_CLI_SERVE_SERVED_PRINTER_H
 #define PALVEX_CLI_SERVE_SERVED_PRINTER_H
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -70,8 +71,9 @@ class ServedPrinter {
   Status Snapshot() const;
   const std::string& Uri() const { return options_.port; }
 
-  /// Refuses new jobs and answers those still waiting with notRun; the running job
-  /// ends in its own time.
+  /// Refuses new jobs and answers those still waiting with notRun; in the running job the
+  /// library call at work ends in its own time, then no call starts but the mode-out (its
+  /// outcome is FailedAt::Interrupted at the call it did not start).
   void Stop();
 
   /// The session factory of a printer served for real: the port that `options.port`
@@ -90,6 +92,7 @@ class ServedPrinter {
   JobResult RunOnSession(Job& job);
   tasks::Outcome EnsureSession();
 
+  std::atomic<bool> stopCalls_{false};  // the sessions' stop (SessionOptions::stop)
   const tasks::SessionOptions options_;
   const std::vector<SimFault> faults_;
   const SessionFactory sessions_;

@@ -119,6 +119,27 @@ TEST(ServedPrinter, StopAnswersWaitingJobsAsNotRun) {
   EXPECT_FALSE(running->get().notRun) << "the running job ends in its own time";
 }
 
+// The running job's task, at work when the stop comes: no call starts after it but the
+// mode-out, and the outcome says interrupted.
+TEST(ServedPrinter, StopLetsTheRunningJobStartNoFurtherCall) {
+  ServedPrinter printer(On("sim"), {}, 4, VirtualSession);
+  Gate gate;
+  auto running = printer.Submit("Set", [&gate](tasks::Session& session) {
+    gate.started.set_value();
+    gate.opened.wait();
+    JobResult result;
+    result.outcome = tasks::WriteChanges(session, {{"Setting/Density", "6"}});
+    return result;
+  });
+  ASSERT_TRUE(running);
+  gate.started.get_future().wait();
+  printer.Stop();
+  gate.open.set_value();
+  const JobResult result = running->get();
+  EXPECT_EQ(tasks::FailedAt::Interrupted, result.outcome.at);
+  EXPECT_EQ("Load", result.outcome.call);
+}
+
 TEST(ServedPrinter, APortThatCannotOpenIsTheJobsOutcome) {
   ServedPrinter printer(On("tcp://127.0.0.1:1?connect=500"), {}, 1);
   bool ran = false;
