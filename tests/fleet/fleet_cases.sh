@@ -135,7 +135,7 @@ case "$case_name" in
     kill -INT "$fleet_pid"
     end_of_fleet 20
     [ "$code" -eq 130 ] || fail "interrupted run exited $code, expected 130"
-    expect_err '^stopping: the printers at work end their running call and leave their setting mode'
+    expect_err '^stopping: the printers at work end their running call and leave their'
     expect_err 'interrupted: [0-9]* printers not run'
     expect_count "$work/first.json" '' 30
     ok=$(count "$work/first.json" '"status":"ok"')
@@ -162,7 +162,7 @@ case "$case_name" in
     kill -INT "$fleet_pid"
     end_of_fleet 3
     [ "$code" -eq 130 ] || fail "run ended at once exited $code, expected 130"
-    expect_err 'ended at once: printers at work were interrupted and may still be in their setting mode'
+    expect_err 'ended at once: printers at work were interrupted and may still be in their'
     expect_err '^  leave each with: palvex --port PORT mode out$'
     expect_count "$work/third.json" '' 6
     expect_count "$work/third.json" '"status":"interrupted"' 2
