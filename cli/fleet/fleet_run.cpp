@@ -57,7 +57,10 @@ void FleetRun::Serve() {
       result = InternalFailure(printer, "unknown exception");
     }
     result.printer = printer;
-    if (result.outcome != Outcome::Ok) result.outcome = Outcome::Failed;
+    // The work says Ok, Failed, or Interrupted (a stop kept it from its next call).
+    if (result.outcome != Outcome::Ok && result.outcome != Outcome::Interrupted) {
+      result.outcome = Outcome::Failed;
+    }
     if (result.ms == 0) {
       result.ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - start)

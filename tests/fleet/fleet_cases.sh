@@ -140,8 +140,12 @@ case "$case_name" in
     expect_count "$work/first.json" '' 30
     ok=$(count "$work/first.json" '"status":"ok"')
     not_run=$(count "$work/first.json" '"status":"not-run","result":null,"words":"not run: the run was interrupted"')
+    # A printer at work ends its running call and is reported as interrupted.
+    stopped=$(count "$work/first.json" '"status":"interrupted"')
     [ "$ok" -ge 1 ] && [ "$not_run" -ge 1 ] || fail "$ok ok, $not_run not run"
-    [ $((ok + not_run)) -eq 30 ] || fail "printers at work were cut short: $ok ok, $not_run not run"
+    [ $((ok + not_run + stopped)) -eq 30 ] ||
+      fail "$ok ok, $not_run not run, $stopped interrupted: some printer failed"
+    not_run=$((not_run + stopped))
 
     run 30 2 fleet --inventory /dev/null --retry "$work/first.json" info
     expect_err 'exclude'

@@ -160,6 +160,25 @@ TEST(FleetRunTest, AbandonReportsThePrintersAtWorkAsInterrupted) {
   gate.Open();  // the destructor waits for the workers
 }
 
+// What the work itself reports stays: Interrupted (a stop kept a printer from its next
+// call) is not a failure; anything else but Ok is.
+TEST(FleetRunTest, TheWorksOwnOutcomeIsKeptButNotRunCountsAsFailed) {
+  FleetRun run(Printers(3), 1, [](const Printer& printer) {
+    PrinterResult result;
+    result.outcome = printer.name == "p0"   ? Outcome::Interrupted
+                     : printer.name == "p1" ? Outcome::NotRun
+                                            : Outcome::Ok;
+    return result;
+  });
+  run.Start();
+  const std::vector<PrinterResult> results = AllResults(run);
+  ASSERT_EQ(3u, results.size());
+  EXPECT_EQ(Outcome::Interrupted, results[0].outcome);
+  EXPECT_EQ(Outcome::Failed, results[1].outcome);
+  EXPECT_EQ(Outcome::Ok, results[2].outcome);
+  EXPECT_EQ(1u, run.Counts().failed);
+}
+
 TEST(FleetRunTest, NoPrintersFinishesAtOnce) {
   FleetRun run({}, 4, [](const Printer&) { return PrinterResult{}; });
   run.Start();
