@@ -20,6 +20,7 @@ Outcome OnBlock(Session& session, const BlockName& name, const char* call, const
   return RunTask(session, [&] { return InSettingMode(session, body); });
 }
 
+// A block name's length, inside an OnBlock body only: OnBlock has checked that it fits.
 uint32_t Length(const std::string& text) { return static_cast<uint32_t>(text.size()); }
 
 }  // namespace
