@@ -18,6 +18,7 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "guarded_buffer.h"
+#include "link/answer_pace.h"
 #include "palvex/palvex.h"
 #include "sim/sim_printer.h"
 #include "support/virtual_clock.h"
@@ -71,9 +72,20 @@ class Sequence {
         printer([this] { return clock->NowMs(); }),
         engine(&printer, clock) {
     const uint8_t setup = in.Byte();
-    if ((setup & 0x01) != 0) printer.SetBlockSize(1 + in.Byte() % 64);
+    size_t blockSize = 0;
+    if ((setup & 0x01) != 0) {
+      blockSize = 1 + in.Byte() % 64;
+      printer.SetBlockSize(blockSize);
+    }
     if ((setup & 0x02) != 0) printer.SetPlainFormOnly(true);
-    if ((setup & 0x04) != 0) printer.SetResponseDelayMs(in.Byte());
+    if ((setup & 0x04) != 0) {
+      const uint32_t delayMs = in.Byte();
+      printer.SetResponseDelayMs(delayMs);
+      // A printer that pauses before each block of a longer answer for more than the
+      // engine allows per byte of it is slower than the floor that large answers are
+      // held to, and is rightly given up.
+      if (blockSize != 0 && delayMs > kAnswerMsPerByte * blockSize) behaving = false;
+    }
   }
 
   void Run() {
