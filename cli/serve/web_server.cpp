@@ -2,9 +2,7 @@
 
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -56,12 +54,9 @@ std::string CookieHeader(const std::string& name, const std::string& value) {
 }  // namespace
 
 struct WebServer::State {
-  explicit State(ServeSettings given) : settings(std::move(given)), api{printers, {}} {
-    // A block read offers a buffer of the upload limit first (its wait too); a larger
-    // block is read once more into the size the engine reports.
-    api.blockRead.firstBuffer = static_cast<uint32_t>(
-        std::clamp<size_t>(settings.maxUpload, 1, std::numeric_limits<uint32_t>::max()));
-  }
+  // A block read offers the tasks' first buffer (a 10 s wait against a silent printer);
+  // a larger block is read once more into the size the engine reports.
+  explicit State(ServeSettings given) : settings(std::move(given)), api{printers, {}} {}
 
   ServeSettings settings;
   httplib::Server server;

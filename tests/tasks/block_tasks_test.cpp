@@ -78,6 +78,33 @@ TEST(BlockTasks, ABlockLargerThanTheFirstBufferIsReadOnceMore) {
   }
 }
 
+// The default first buffer is small: a printer silent on the read is given up after its
+// 10 s, and still a block far larger than four such buffers is read whole, once more.
+TEST(BlockTasks, TheDefaultFirstReadIsShortYetLearnsTheSizeOfALargeBlock) {
+  {
+    TaskRig rig;
+    rig.printer.SetBlock(Text("A"), Text("B"), Pattern(300));
+    rig.printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Silent());
+    Bytes read;
+    const uint32_t startMs = rig.clock->NowMs();
+    const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read);
+    EXPECT_EQ(PALVEX_ERROR_TIMEOUT, outcome.result) << outcome.Line();
+    // The read's 10 s, the setting mode in and out and the request's send around it.
+    EXPECT_LT(rig.clock->NowMs() - startMs, 15000u);
+  }
+  {
+    TaskRig rig;
+    rig.printer.SetBlockSize(60000);
+    const Bytes data = Pattern(6u << 20);
+    rig.printer.SetBlock(Text("A"), Text("B"), data);
+    Bytes read;
+    const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read);
+    ASSERT_TRUE(outcome.Ok()) << outcome.Line();
+    EXPECT_EQ(data, read);
+    EXPECT_EQ(2u, rig.CommandsOf(CommandKind::BlockGet));
+  }
+}
+
 TEST(BlockTasks, AMissingBlockFailsWithItsNameAndLeavesTheSettingMode) {
   TaskRig rig;
   Bytes read{1, 2, 3};
