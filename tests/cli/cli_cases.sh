@@ -294,6 +294,26 @@ case "$case_name" in
     run 10 2 sim --listen 127.0.0.1
     run 10 2 sim --listen 127.0.0.1:0 --silent nothing
     ;;
+  tcp-not-utf8)
+    # A printer whose strings hold bytes that are not UTF-8: the JSON output is valid UTF-8
+    # with U+FFFD in their place; a value printed plain keeps its bytes.
+    printf '{"FormatName":"a\xff\xed\xa0\x80z","Rev":"\xe2\x82","Printer":"p"}' >"$work/doc.json"
+    mkdir -p "$work/blocks/N$(printf '\xc0\xaf')"
+    printf 'x' >"$work/blocks/N$(printf '\xc0\xaf')/B"
+    serve --doc "$work/doc.json" --blocks "$work/blocks"
+    r=$(printf '\xef\xbf\xbd')
+    for compact in "" --compact; do
+      run 20 0 --port "$port" info $compact
+      iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null 2>&1 || fail "info $compact: not UTF-8"
+      grep -qF "a$r$r$r${r}z\"" "$work/out" || fail "info $compact: bytes not replaced"
+      grep -qF "\"$r\"" "$work/out" || fail "info $compact: the cut-short value"
+    done
+    run 20 0 --port "$port" block list
+    iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null 2>&1 || fail "block list: not UTF-8"
+    grep -qF "\"N$r$r\"" "$work/out" || fail "block list: name not replaced"
+    run 20 0 --port "$port" get FormatName
+    [ "$(od -An -tx1 "$work/out" | tr -d ' \n')" = "61ffeda0807a0a" ] || fail "get: bytes changed"
+    ;;
   tcp-nobody)
     # A port that was just served and is closed again: nobody listens there.
     serve
