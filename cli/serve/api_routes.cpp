@@ -14,7 +14,7 @@
 namespace palvex::serve {
 namespace {
 
-constexpr const char* kJson = "application/json";
+constexpr const char* kJson = kJsonContentType;
 // On a block download: the failed mode-out after it, as LeftInSettingModeJson.
 constexpr const char* kLeftInSettingModeHeader = "X-Palvex-Left-In-Setting-Mode";
 constexpr size_t kMaxNameBytes = 255;

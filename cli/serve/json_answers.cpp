@@ -6,6 +6,7 @@ namespace palvex::serve {
 namespace {
 
 using tasks::JsonString;
+using tasks::ValidUtf8;
 
 bool OpenFailed(const tasks::Outcome& outcome) {
   return outcome.at == tasks::FailedAt::Address || outcome.at == tasks::FailedAt::PortOpen ||
@@ -68,7 +69,7 @@ std::string OutcomeBody(const std::string& operation, const JobResult& result,
     body += ",\"leftInSettingMode\":" + LeftInSettingModeJson(outcome);
   }
   body += ",\"ms\":" + std::to_string(outcome.ms);
-  if (result.Succeeded() && !extra.empty()) body += "," + extra;
+  if (result.Succeeded() && !extra.empty()) body += "," + ValidUtf8(extra);
   return body + "}";
 }
 

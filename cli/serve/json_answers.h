@@ -10,6 +10,10 @@
 
 namespace palvex::serve {
 
+/// The Content-Type of every JSON answer; the bodies here are valid UTF-8 whatever the
+/// printer sent (tasks::ValidUtf8).
+inline constexpr const char* kJsonContentType = "application/json; charset=utf-8";
+
 /// 200 for success; 400 for a caller's mistake (invalid argument, unsupported, buffer);
 /// 404 not found; 409 the printer refused; 504 no answer in time; 502 for a port that
 /// failed or an answer that was unusable; 503 for an operation that never ran.
@@ -17,7 +21,8 @@ int HttpStatusFor(const JobResult& result);
 
 /// {"operation", "result", "name", "words", "ms"} and, on failure, "step" (the library
 /// call, "open" when the port could not be opened) and "message" ("<doing> (<call>)"); on
-/// success `extra` members (a JSON object text without its braces, may be empty) follow.
+/// success `extra` members (a JSON object text without its braces, may be empty) follow,
+/// bytes of its strings that are not UTF-8 replaced.
 /// When the printer may still be in its setting mode, whatever the result,
 /// "leftInSettingMode" (LeftInSettingModeJson) comes before "ms".
 std::string OutcomeBody(const std::string& operation, const JobResult& result,

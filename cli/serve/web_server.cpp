@@ -101,7 +101,7 @@ WebServer::WebServer(ServeSettings settings)
         response.set_header("Connection", "close");
         response.set_content(ServerErrorBody(verdict.status == 401 ? "unauthorized" : "forbidden",
                                              verdict.reason),
-                             "application/json");
+                             kJsonContentType);
         return httplib::Server::HandlerResponse::Handled;
       });
 
@@ -112,7 +112,7 @@ WebServer::WebServer(ServeSettings settings)
                               : response.status == 404 ? "no such address"
                                                        : "the request failed";
     response.set_content(ServerErrorBody(response.status == 413 ? "too-large" : "http", words),
-                         "application/json");
+                         kJsonContentType);
   });
 
   // The page: its first load with ?token= sets the access cookie and drops the token
@@ -148,7 +148,7 @@ WebServer::WebServer(ServeSettings settings)
       body += std::string(i ? "," : "") + "{\"printer\":" + std::to_string(i) +
               ",\"uri\":" + tasks::JsonString(state.printers[i]->Uri()) + "}";
     }
-    response.set_content(body + "]}", "application/json");
+    response.set_content(body + "]}", kJsonContentType);
   });
 
   AddApiRoutes(server, state.api);

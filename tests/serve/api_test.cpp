@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/serve/web_server.h"
 #include "palvex/palvex.h"
@@ -234,6 +235,40 @@ TEST(HttpApi, StoreListReadAndDeleteABlock) {
   ASSERT_TRUE(again);
   EXPECT_EQ(409, again->status);
   EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Number(Json(again->body), "result"));
+}
+
+// A printer whose strings hold bytes that are not UTF-8, in its device document and in the
+// names of its blocks: the answers are valid UTF-8 JSON with U+FFFD in their place, and say
+// so in their Content-Type; the block's bytes come back as they are.
+TEST(HttpApi, AnswersAreValidUtf8WhateverThePrinterSends) {
+  ServeSettings settings = ServerRig::Loopback();
+  settings.sessions = [](const tasks::SessionOptions& options, const std::vector<SimFault>& faults,
+                         tasks::Outcome* failure) {
+    return VirtualSessionWith("{\"Name\":\"a\xFF\xED\xA0\x80z\",\"Rev\":\"\xE2\x82\"}", options,
+                              faults, failure);
+  };
+  ServerRig rig(settings);
+  rig.StartSession();
+  const std::string r = "\xEF\xBF\xBD";
+  auto device = rig.Client().Get("/api/device", rig.Page());
+  ASSERT_TRUE(device);
+  ASSERT_EQ(200, device->status) << device->body;
+  EXPECT_EQ("application/json; charset=utf-8", device->get_header_value("Content-Type"));
+  EXPECT_NE(std::string::npos,
+            device->body.find("{\"Name\":\"a" + r + r + r + r + "z\",\"Rev\":\"" + r + "\"}"))
+      << device->body;
+
+  auto put =
+      rig.Client().Put("/api/blocks/%C0%AF/B", rig.Page(), "\xC0\xAF", "application/octet-stream");
+  ASSERT_TRUE(put);
+  ASSERT_EQ(200, put->status) << put->body;
+  auto list = rig.Client().Get("/api/blocks", rig.Page());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(200, list->status) << list->body;
+  EXPECT_NE(std::string::npos, list->body.find("\"Name1\":\"" + r + r + "\"")) << list->body;
+  auto get = rig.Client().Get("/api/blocks/%C0%AF/B", rig.Page());
+  ASSERT_TRUE(get);
+  EXPECT_EQ("\xC0\xAF", get->body);
 }
 
 TEST(HttpApi, UploadsAreBoundedBySize) {
