@@ -187,6 +187,14 @@ void DeclareServe(CLI::App& serve, Options& options) {
                   "largest block upload (request body) in bytes")
       ->capture_default_str()
       ->check(CLI::Range(size_t{1}, size_t{64} << 20));
+  serve
+      .add_option("--idle-close", serveOptions.idleCloseS,
+                  "seconds a printer's connection stays open after an operation, so that other "
+                  "software (the shop's till) can print in between; 0: close at once. A "
+                  "network printer busy with another client is tried 3 more times unless its "
+                  "address gives retry=N")
+      ->capture_default_str()
+      ->check(CLI::Range(0u, 3600u));
   serve.add_option("--sim-fault", serveOptions.simFaults,
                    "make the simulated printer misbehave, to try the page out: silent:COMMAND or "
                    "refuse:COMMAND, COMMAND one of " +

@@ -78,10 +78,20 @@ std::string ServerErrorBody(const std::string& error, const std::string& words) 
          "}";
 }
 
+const char* ConnectionName(ServedPrinter::Connection connection) {
+  switch (connection) {
+    case ServedPrinter::Connection::Connecting: return "connecting";
+    case ServedPrinter::Connection::Open: return "open";
+    case ServedPrinter::Connection::Closed: break;
+  }
+  return "closed";
+}
+
 std::string StatusMember(size_t index, const ServedPrinter::Status& status) {
   std::string body = "{\"printer\":" + std::to_string(index) + ",\"uri\":" + JsonString(status.uri);
   body += ",\"running\":" + (status.running ? JsonString(*status.running) : std::string("null"));
   body += ",\"runningMs\":" + std::to_string(status.runningMs);
+  body += ",\"connection\":\"" + std::string(ConnectionName(status.connection)) + "\"";
   body += ",\"waiting\":[";
   for (size_t i = 0; i < status.waiting.size(); ++i) {
     body += (i ? "," : "") + JsonString(status.waiting[i]);

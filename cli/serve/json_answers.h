@@ -35,7 +35,10 @@ std::string LeftInSettingModeJson(const tasks::Outcome& outcome);
 /// "error"} with `error` a short kind ("forbidden", "busy", "bad-request", ...).
 std::string ServerErrorBody(const std::string& error, const std::string& words);
 
-/// One printer's status for GET /api/status.
+/// "closed", "connecting" or "open": how the worker stands with the printer's port.
+const char* ConnectionName(ServedPrinter::Connection connection);
+
+/// One printer's status for GET /api/status, with its "connection".
 std::string StatusMember(size_t index, const ServedPrinter::Status& status);
 
 }  // namespace palvex::serve

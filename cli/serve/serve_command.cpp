@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +54,7 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
   settings.listen = *listen;
   settings.ports = options.ports.empty() ? std::vector<std::string>{global.port} : options.ports;
   settings.maxUpload = options.maxUpload;
+  settings.idleClose = std::chrono::seconds(options.idleCloseS);
   settings.modeSwitch = !global.noModeSwitch;
   for (const std::string& text : options.simFaults) {
     const auto fault = serve::ParseSimFault(text, &error);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sim/sim_printer.h"
+#include "tasks/connect_retries.h"
 
 namespace palvex::serve {
 namespace {
@@ -28,11 +29,13 @@ tasks::SessionOptions StoppedBy(tasks::SessionOptions options, const std::atomic
 }  // namespace
 
 ServedPrinter::ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults,
-                             size_t maxWaiting, SessionFactory sessions)
+                             size_t maxWaiting, SessionFactory sessions,
+                             std::chrono::milliseconds idleClose)
     : options_(StoppedBy(std::move(options), &stopCalls_)),
       faults_(std::move(faults)),
       sessions_(sessions ? std::move(sessions) : SessionFactory(&ServedPrinter::OpenSession)),
       maxWaiting_(maxWaiting),
+      idleClose_(idleClose),
       worker_([this] { Work(); }) {}
 
 ServedPrinter::~ServedPrinter() {
@@ -57,6 +60,7 @@ ServedPrinter::Status ServedPrinter::Snapshot() const {
   if (running_) status.runningMs = MsSince(runningSince_);
   for (const Entry& entry : queue_) status.waiting.push_back(entry.operation);
   status.last = last_;
+  status.connection = connection_;
   return status;
 }
 
@@ -75,17 +79,44 @@ void ServedPrinter::Stop() {
 std::unique_ptr<tasks::Session> ServedPrinter::OpenSession(const tasks::SessionOptions& options,
                                                            const std::vector<SimFault>& faults,
                                                            tasks::Outcome* failure) {
-  if (faults.empty()) return tasks::Session::Open(options, failure);
+  if (faults.empty()) {
+    tasks::SessionOptions withRetries = options;
+    withRetries.port = tasks::WithConnectRetries(options.port, kDefaultConnectRetries);
+    return tasks::Session::Open(withRetries, failure);
+  }
   auto printer = std::make_shared<palvex::sim::SimPrinter>();
   AddSimFaults(faults, printer.get());
   return tasks::Session::OnPort(printer.get(), printer, options, failure);
 }
 
+void ServedPrinter::SetConnection(Connection connection) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connection_ = connection;
+}
+
 tasks::Outcome ServedPrinter::EnsureSession() {
   if (session_) return {};
+  SetConnection(Connection::Connecting);
   tasks::Outcome failure;
   session_ = sessions_(options_, faults_, &failure);
+  SetConnection(session_ ? Connection::Open : Connection::Closed);
   return failure;
+}
+
+void ServedPrinter::CloseSession() {
+  SetConnection(Connection::Closed);
+  session_.reset();
+}
+
+bool ServedPrinter::WaitForJob(std::unique_lock<std::mutex>& lock) {
+  const auto ready = [this] { return stopping_ || !queue_.empty(); };
+  if (session_ && Closable() && !wake_.wait_for(lock, idleClose_, ready)) {
+    lock.unlock();
+    CloseSession();
+    lock.lock();
+  }
+  wake_.wait(lock, ready);
+  return !queue_.empty();  // stopping with nothing left: false
 }
 
 JobResult ServedPrinter::RunOnSession(Job& job) {
@@ -96,7 +127,7 @@ JobResult ServedPrinter::RunOnSession(Job& job) {
   // A printer on the network or a line that was switched off and on again is reached
   // again through a fresh port. The built-in simulated printer is never reopened, since
   // that would forget its changes and blocks.
-  if (options_.port != "sim" && tasks::PortMayBeGone(result.outcome.result)) session_.reset();
+  if (Closable() && tasks::PortMayBeGone(result.outcome.result)) CloseSession();
   return result;
 }
 
@@ -105,8 +136,7 @@ void ServedPrinter::Work() {
     Entry entry;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, nothing left
+      if (!WaitForJob(lock)) return;
       entry = std::move(queue_.front());
       queue_.pop_front();
       running_ = entry.operation;
@@ -123,14 +153,18 @@ void ServedPrinter::Work() {
                                               std::string("the server failed: ") + error.what());
     }
     result.outcome.ms = MsSince(start);
+    bool closeNow = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      closeNow = idleClose_.count() == 0 && Closable() && queue_.empty();
       running_.reset();
       // The status keeps no block bytes and no documents.
       Finished finished{entry.operation, {}};
       finished.result.outcome = result.outcome;
       last_ = std::move(finished);
     }
+    // With no idle time the printer is let go before the answer: free once the client hears.
+    if (closeNow) CloseSession();
     entry.promise.set_value(std::move(result));
   }
 }

@@ -81,8 +81,9 @@ WebServer::WebServer(ServeSettings settings)
     tasks::SessionOptions options;
     options.port = uri;
     options.modeSwitch = state.settings.modeSwitch;
-    state.printers.push_back(std::make_unique<ServedPrinter>(
-        options, faults, state.settings.maxWaiting, state.settings.sessions));
+    state.printers.push_back(
+        std::make_unique<ServedPrinter>(options, faults, state.settings.maxWaiting,
+                                        state.settings.sessions, state.settings.idleClose));
   }
 
   httplib::Server& server = state.server;

@@ -23,6 +23,8 @@ struct ServeSettings {
   bool modeSwitch = true;           ///< writes and block operations inside the setting mode
   std::vector<SimFault> simFaults;  ///< for the printers on "sim"
   size_t maxWaiting = 4;            ///< operations that may wait per printer
+  /// How long a printer's connection stays open after its last operation.
+  std::chrono::milliseconds idleClose = ServedPrinter::kDefaultIdleClose;
   size_t httpThreads = 16;
   /// How each printer opens its session; empty: ServedPrinter::OpenSession.
   ServedPrinter::SessionFactory sessions;

@@ -238,7 +238,9 @@ def check_silent_printer(browser, work):
                  lambda b: log_entry(b, "Delete block Quiet/One", "result -64"), limit_s=30)
     assert re.search(r"result -64, \w+", entry.text) and "DeleteBlockData" in entry.text, entry.text
     assert time.monotonic() - started >= 9, "the delete should take the printer's 10 s time-out"
-    wait(browser, "the idle status", lambda b: b.find_element(By.ID, "status").text == "printer idle", limit_s=10)
+    # The built-in printer keeps its session: the page says it is connected.
+    wait(browser, "the idle status",
+         lambda b: b.find_element(By.ID, "status").text == "printer idle, connected", limit_s=10)
 
 
 ATTACK_PAGE = """<!doctype html><html><body><form id="f" method="POST" action="{target}api/mode/in"></form>

@@ -91,6 +91,10 @@ function pollSoon() {
   if (pollTimer === null) pollTimer = setTimeout(poll, 0);
 }
 
+// The server connects to a printer for an action and lets go after a short idle time,
+// so that the shop's own software can print in between.
+const connectionWords = { closed: 'not connected', connecting: 'connecting…', open: 'connected' };
+
 async function poll() {
   pollTimer = null;
   try {
@@ -98,12 +102,13 @@ async function poll() {
     const answer = await response.json();
     const status = answer.printers && answer.printers[page.printer];
     const box = $('status');
+    const connection = status ? `, ${connectionWords[status.connection] || status.connection}` : '';
     if (status && status.running) {
       const waiting = status.waiting.length ? `; waiting: ${status.waiting.join(', ')}` : '';
-      box.textContent = `printer busy: ${status.running} for ${(status.runningMs / 1000).toFixed(1)} s${waiting}`;
+      box.textContent = `printer busy: ${status.running} for ${(status.runningMs / 1000).toFixed(1)} s${connection}${waiting}`;
       box.className = 'status busy';
     } else {
-      box.textContent = status ? 'printer idle' : 'no status';
+      box.textContent = status ? `printer idle${connection}` : 'no status';
       box.className = 'status idle';
     }
   } catch (error) {
