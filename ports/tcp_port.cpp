@@ -176,8 +176,8 @@ int ConnectWithRetries(const TcpOptions& options, PortError* failure,
     if (!attempt.retryable || retry >= options.connectRetries) {
       *failure = std::move(attempt.failure);
       if (retry > 0) {
-        failure->message += " (" + std::to_string(retry + 1) + " attempts, " +
-                            std::to_string(paused) + " ms apart in all)";
+        failure->message += " (" + std::to_string(retry + 1) + " attempts with " +
+                            std::to_string(paused) + " ms of pauses between them)";
       }
       return -1;
     }

@@ -102,7 +102,7 @@ TEST(ConnectRetryTest, RefusedEveryTimeStopsAfterTheRetriesWithBusyWords) {
   EXPECT_EQ((std::vector<uint32_t>{250, 500, 1000}), pauses);
   EXPECT_PORT_STATUS(PALVEX_PORT_UNAVAILABLE, failure.status);
   EXPECT_NE(std::string::npos, failure.message.find("busy with another client")) << failure.message;
-  EXPECT_NE(std::string::npos, failure.message.find("4 attempts, 1750 ms apart"))
+  EXPECT_NE(std::string::npos, failure.message.find("4 attempts with 1750 ms of pauses"))
       << failure.message;
 }
 
