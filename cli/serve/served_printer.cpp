@@ -44,12 +44,21 @@ ServedPrinter::~ServedPrinter() {
 }
 
 std::optional<std::future<JobResult>> ServedPrinter::Submit(std::string operation, Job job) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (stopping_ || queue_.size() >= maxWaiting_) return std::nullopt;
-  queue_.push_back(Entry{std::move(operation), std::move(job), {}});
-  std::future<JobResult> future = queue_.back().promise.get_future();
-  wake_.notify_one();
+  auto promise = std::make_shared<std::promise<JobResult>>();
+  std::future<JobResult> future = promise->get_future();
+  if (!Submit(std::move(operation), std::move(job),
+              [promise](JobResult result) { promise->set_value(std::move(result)); })) {
+    return std::nullopt;
+  }
   return future;
+}
+
+bool ServedPrinter::Submit(std::string operation, Job job, Done done) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopping_ || queue_.size() >= maxWaiting_) return false;
+  queue_.push_back(Entry{std::move(operation), std::move(job), std::move(done)});
+  wake_.notify_one();
+  return true;
 }
 
 ServedPrinter::Status ServedPrinter::Snapshot() const {
@@ -73,7 +82,7 @@ void ServedPrinter::Stop() {
     dropped.swap(queue_);
     wake_.notify_one();
   }
-  for (Entry& entry : dropped) entry.promise.set_value(NotRun());
+  for (Entry& entry : dropped) entry.done(NotRun());
 }
 
 std::unique_ptr<tasks::Session> ServedPrinter::OpenSession(const tasks::SessionOptions& options,
@@ -165,7 +174,7 @@ void ServedPrinter::Work() {
     }
     // With no idle time the printer is let go before the answer: free once the client hears.
     if (closeNow) CloseSession();
-    entry.promise.set_value(std::move(result));
+    entry.done(std::move(result));
   }
 }
 

@@ -1,6 +1,6 @@
 // One printer that the web server serves: a worker thread that carries out the
 // operations asked for one at a time, in the order they came, off the HTTP threads. A
-// request waits for its operation's outcome; meanwhile Snapshot tells what runs, for how
+// job's result goes to a future or a callback; meanwhile Snapshot tells what runs, for how
 // long, and what waits. The printer's session is opened on the worker before a job when
 // it has none, so that the server starts at once and a printer that cannot be reached
 // shows as a failed operation on the page. A printer takes one client on its data port:
@@ -39,6 +39,8 @@ class ServedPrinter {
 
   /// A job runs on the worker with the printer's session.
   using Job = std::function<JobResult(tasks::Session&)>;
+  /// Takes a job's result: called once, on the worker when the job ends, or by Stop.
+  using Done = std::function<void(JobResult)>;
   /// Opens the printer's session from its options and its faults; null with `*failure`
   /// saying why. Called on the worker before the first job and after a port failure.
   /// Tests hand in one that runs the simulated printer and its engine on a virtual clock.
@@ -85,6 +87,9 @@ class ServedPrinter {
   /// outcome. A session that could not be opened is the job's outcome (the job does not
   /// run).
   std::optional<std::future<JobResult>> Submit(std::string operation, Job job);
+  /// As above, the result handed to `done` instead; false when the job was refused (then
+  /// `done` is never called).
+  bool Submit(std::string operation, Job job, Done done);
 
   Status Snapshot() const;
   const std::string& Uri() const { return options_.port; }
@@ -105,7 +110,7 @@ class ServedPrinter {
   struct Entry {
     std::string operation;
     Job job;
-    std::promise<JobResult> promise;
+    Done done;
   };
   void Work();
   JobResult RunOnSession(Job& job);

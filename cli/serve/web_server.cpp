@@ -10,6 +10,7 @@
 #include "cli/serve/access_policy.h"
 #include "cli/serve/api_routes.h"
 #include "cli/serve/json_answers.h"
+#include "cli/serve/operation_table.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/web_assets.h"
 #include "tasks/json_text.h"
@@ -47,6 +48,14 @@ RequestFacts FactsOf(const httplib::Request& request) {
   return facts;
 }
 
+// Calls that wait for their printer (a short while, or a long poll) may take half the
+// HTTP threads; the others stay free for the page and GET /api/status.
+OperationLimits LimitsFor(size_t httpThreads) {
+  OperationLimits limits;
+  limits.maxWaiters = std::max<size_t>(1, httpThreads / 2);
+  return limits;
+}
+
 std::string CookieHeader(const std::string& name, const std::string& value) {
   return name + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
 }
@@ -56,12 +65,17 @@ std::string CookieHeader(const std::string& name, const std::string& value) {
 struct WebServer::State {
   // A block read offers the tasks' first buffer (a 10 s wait against a silent printer);
   // a larger block is read once more into the size the engine reports.
-  explicit State(ServeSettings given) : settings(std::move(given)), api{printers, {}} {}
+  explicit State(ServeSettings given)
+      : settings(std::move(given)),
+        operations(LimitsFor(settings.httpThreads)),
+        api{printers, {}, operations, settings.answerWithin, {}} {}
 
   ServeSettings settings;
   httplib::Server server;
   SessionTable sessions;
   std::unique_ptr<AccessPolicy> policy;  // once bound: the Host check needs the port
+  // Before the printers: their workers end operations until they are gone.
+  OperationTable operations;
   std::vector<std::unique_ptr<ServedPrinter>> printers;
   ApiContext api;
   int port = 0;
@@ -152,6 +166,10 @@ WebServer::WebServer(ServeSettings settings)
     response.set_content(body + "]}", kJsonContentType);
   });
 
+  state.api.sessionOf = [&state](const httplib::Request& request) {
+    return AccessPolicy::CookieValue(request.get_header_value("Cookie"),
+                                     state.policy->SessionCookie());
+  };
   AddApiRoutes(server, state.api);
 }
 
@@ -204,7 +222,9 @@ void WebServer::Stop() {
     state.stopRequested = true;
     serving = state.runStarted && !state.runEnded;
   }
-  // Waiting operations are answered first, so that the HTTP threads waiting for them end.
+  // Waiting operations are answered first and no call waits any longer, so that the HTTP
+  // threads end.
+  state.operations.Stop();
   for (auto& printer : state.printers) printer->Stop();
   if (!serving) return;
   // The server ignores a stop until its accept loop runs; Run has begun, so that is soon.

@@ -3,6 +3,7 @@
 #ifndef PALVEX_CLI_SERVE_WEB_SERVER_H
 #define PALVEX_CLI_SERVE_WEB_SERVER_H
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ struct ServeSettings {
   size_t maxWaiting = 4;            ///< operations that may wait per printer
   /// How long a printer's connection stays open after its last operation.
   std::chrono::milliseconds idleClose = ServedPrinter::kDefaultIdleClose;
+  /// How long a printer call waits for its operation before it answers 202 with the
+  /// operation's address (GET /api/operations/ID).
+  std::chrono::milliseconds answerWithin{1000};
   size_t httpThreads = 16;
   /// How each printer opens its session; empty: ServedPrinter::OpenSession.
   ServedPrinter::SessionFactory sessions;

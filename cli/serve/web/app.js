@@ -40,6 +40,18 @@ async function answerOf(response) {
   return { result: null, words: `HTTP ${response.status}` };
 }
 
+// A call whose printer has not finished answers 202 with the operation's address: asked
+// again there (each ask waits up to a few seconds on the server) until the answer comes.
+async function settled(response, entry, label, started) {
+  while (response.status === 202) {
+    const running = await response.json();
+    const seconds = ((performance.now() - started) / 1000).toFixed(0);
+    entry.textContent = `${label}: still running (${seconds} s)…`;
+    response = await api('GET', `${running.location || response.headers.get('Location')}?wait=5`);
+  }
+  return response;
+}
+
 // Runs one printer operation: logs it while it runs and its outcome when it ends.
 async function operation(label, method, path, body, contentType) {
   const entry = element('li', { class: 'running', text: `${label}: running…` });
@@ -48,7 +60,8 @@ async function operation(label, method, path, body, contentType) {
   pollSoon();
   const started = performance.now();
   try {
-    const response = await api(method, path, body, contentType);
+    const first = await api(method, path, body, contentType);
+    const response = await settled(first, entry, label, started);
     const binary = response.ok && (response.headers.get('Content-Type') || '').startsWith('application/octet-stream');
     const answer = binary ? { result: 1, words: 'success', bytes: await response.arrayBuffer() } : await answerOf(response);
     if (binary && response.headers.get('X-Palvex-Left-In-Setting-Mode')) {
