@@ -315,7 +315,7 @@ void AddOperationRoutes(httplib::Server& server, ApiContext& context) {
     std::chrono::milliseconds wait{0};
     if (request.has_param("wait")) {
       const std::string text = request.get_param_value("wait");
-      if (text.empty() || text.size() > 3 ||
+      if (text.empty() || text.size() > 6 ||
           text.find_first_not_of("0123456789") != std::string::npos) {
         BadRequest(response, "wait is a whole number of seconds");
         return;
