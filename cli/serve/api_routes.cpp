@@ -4,7 +4,6 @@
 #include <picojson.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,9 +32,9 @@ void BadRequest(httplib::Response& response, const std::string& words) {
   Answer(response, 400, ServerErrorBody("bad-request", words));
 }
 
-// The printer that `?printer=N` names (the first without it); nothing after answering 404.
-std::optional<size_t> PrinterOf(ApiContext& context, const httplib::Request& request,
-                                httplib::Response& response) {
+// The printer that `?printer=N` names (the first without it); null after answering 404.
+ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request,
+                         httplib::Response& response) {
   size_t index = 0;
   if (request.has_param("printer")) {
     const std::string text = request.get_param_value("printer");
@@ -43,10 +42,16 @@ std::optional<size_t> PrinterOf(ApiContext& context, const httplib::Request& req
         text.find_first_not_of("0123456789") != std::string::npos ||
         std::stoul(text) >= context.printers.size()) {
       Answer(response, 404, ServerErrorBody("no-printer", "no printer " + text + " is served"));
-      return std::nullopt;
+      return nullptr;
     }
     index = std::stoul(text);
   }
+  return context.printers[index].get();
+}
+
+size_t IndexOf(const ApiContext& context, const ServedPrinter& printer) {
+  size_t index = 0;
+  while (index < context.printers.size() && context.printers[index].get() != &printer) ++index;
   return index;
 }
 
@@ -118,19 +123,18 @@ void ReplyRunning(const std::string& id, const OperationTable::Look& look,
 
 // Queues the job on the printer as an operation of the caller's session and waits a short
 // while for it: the answer when it ended in time, else 202 with the operation's address.
-void RunOn(ApiContext& context, size_t printer, const httplib::Request& request,
+void RunOn(ApiContext& context, ServedPrinter& printer, const httplib::Request& request,
            const std::string& operation, ServedPrinter::Job job, httplib::Response& response,
            Success success) {
   const std::string owner = context.sessionOf ? context.sessionOf(request) : std::string();
   OperationTable& operations = context.operations;
   const std::string id =
-      operations.Start(owner, operation, printer,
+      operations.Start(owner, operation, IndexOf(context, printer),
                        [operation, success = std::move(success)](const JobResult& r) {
                          return AnswerOf(operation, success, r);
                        });
-  const bool queued =
-      context.printers[printer]->Submit(operation, std::move(job),
-                                        [&operations, id](JobResult r) { operations.End(id, r); });
+  const bool queued = printer.Submit(operation, std::move(job),
+                                     [&operations, id](JobResult r) { operations.End(id, r); });
   if (!queued) {
     operations.Forget(id);
     response.set_header("Retry-After", "5");
@@ -166,7 +170,7 @@ std::string DownloadName(const tasks::BlockName& names) {
 void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
   server.Get("/api/device",
              [&context](const httplib::Request& request, httplib::Response& response) {
-               const auto printer = PrinterOf(context, request, response);
+               ServedPrinter* printer = PrinterOf(context, request, response);
                if (!printer) return;
                auto read = [](tasks::Session& session) {
                  JobResult result;
@@ -181,7 +185,7 @@ void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
 
   server.Post("/api/device", [&context](const httplib::Request& request,
                                         httplib::Response& response) {
-    const auto printer = PrinterOf(context, request, response);
+    ServedPrinter* printer = PrinterOf(context, request, response);
     if (!printer) return;
     picojson::value body;
     const std::string error = picojson::parse(body, request.body);
@@ -215,7 +219,7 @@ void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
 void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
   server.Get("/api/blocks",
              [&context](const httplib::Request& request, httplib::Response& response) {
-               const auto printer = PrinterOf(context, request, response);
+               ServedPrinter* printer = PrinterOf(context, request, response);
                if (!printer) return;
                auto list = [](tasks::Session& session) {
                  JobResult result;
@@ -230,7 +234,7 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
 
   static const char* kBlock = R"(/api/blocks/([^/]+)/([^/]+))";
   server.Get(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
-    const auto printer = PrinterOf(context, request, response);
+    ServedPrinter* printer = PrinterOf(context, request, response);
     tasks::BlockName names;
     if (!printer || !NamesOf(request, response, &names)) return;
     auto read = [names, how = context.blockRead](tasks::Session& session) {
@@ -253,7 +257,7 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
   });
 
   server.Put(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
-    const auto printer = PrinterOf(context, request, response);
+    ServedPrinter* printer = PrinterOf(context, request, response);
     tasks::BlockName names;
     if (!printer || !NamesOf(request, response, &names)) return;
     if (request.body.empty()) {
@@ -271,7 +275,7 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
   });
 
   server.Delete(kBlock, [&context](const httplib::Request& request, httplib::Response& response) {
-    const auto printer = PrinterOf(context, request, response);
+    ServedPrinter* printer = PrinterOf(context, request, response);
     tasks::BlockName names;
     if (!printer || !NamesOf(request, response, &names)) return;
     auto remove =
@@ -289,7 +293,7 @@ void AddModeAndStatusRoutes(httplib::Server& server, ApiContext& context) {
     server.Post(in ? "/api/mode/in" : "/api/mode/out", [&context, in,
                                                         operation](const httplib::Request& request,
                                                                    httplib::Response& response) {
-      const auto printer = PrinterOf(context, request, response);
+      ServedPrinter* printer = PrinterOf(context, request, response);
       if (!printer) return;
       auto mode =
           OutcomeOf([in](tasks::Session& session) { return tasks::SwitchMode(session, in); });
