@@ -6,7 +6,8 @@ Printer 0 is a simulated printer served over loopback TCP (palvex sim --listen),
 what the page writes can be read back from the printer itself once the page's server has
 let go of it; printer 1 is the built-in simulated printer, silent at every block delete.
 The page loads, a value is edited and written, a block is uploaded, downloaded and
-deleted, the silent printer's delete times out (10 s) while the page keeps answering,
+deleted, the silent printer's delete times out (10 s) while the page keeps answering and
+shows the delete's operation as still running,
 and a page of another origin fails to drive the printer. DIR receives page.png, a
 screenshot of the loaded page. Every wait is bounded; the processes started are ended.
 Exit 77: Chromium, its driver or Selenium is missing (scripts/install-deps.sh installs them).
@@ -232,6 +233,10 @@ def check_silent_printer(browser, work):
     # cannot fail it: the edit registered while the delete was still running.
     assert log_entry(browser, "Delete block Quiet/One", "result -64") is None, \
         "the edit registered only after the printer's wait"
+    # The delete outlasts its call's short wait: the page asks for its operation and says
+    # that it still runs.
+    wait(browser, "the delete shown as still running",
+         lambda b: log_entry(b, "Delete block Quiet/One", "still running"), limit_s=8)
     wait(browser, "the elapsed time to grow", lambda b: float(re.search(
         r"for (\d+\.\d) s", b.find_element(By.ID, "status").text).group(1)) > float(status.group(1)), limit_s=8)
     entry = wait(browser, "the silent printer's time-out",
