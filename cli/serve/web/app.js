@@ -43,10 +43,16 @@ async function answerOf(response) {
 // A call whose printer has not finished answers 202 with the operation's address: asked
 // again there (each ask waits up to a few seconds on the server) until the answer comes.
 async function settled(response, entry, label, started) {
+  let asked = started;
   while (response.status === 202) {
     const running = await response.json();
     const seconds = ((performance.now() - started) / 1000).toFixed(0);
     entry.textContent = `${label}: still running (${seconds} s)…`;
+    // An answer that came back at once (the server lets only so many wait) is asked for
+    // again a second later, not at once.
+    const pause = 1000 - (performance.now() - asked);
+    if (pause > 0) await new Promise((resolve) => setTimeout(resolve, pause));
+    asked = performance.now();
     response = await api('GET', `${running.location || response.headers.get('Location')}?wait=5`);
   }
   return response;
