@@ -184,7 +184,8 @@ void DeclareServe(CLI::App& serve, Options& options) {
                   "HOST:PORT to listen on; beyond loopback every request needs the access token")
       ->capture_default_str();
   serve.add_option("--token-file", serveOptions.tokenFile,
-                   std::string("file whose first line is the access token (else ") +
+                   std::string("file whose first line is the access token, readable by its "
+                               "owner only (else ") +
                        kServeTokenVariable + ", else a new one is made and shown)");
   serve
       .add_option("--max-upload", serveOptions.maxUpload,

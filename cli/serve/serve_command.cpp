@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/serve/random_token.h"
+#include "cli/serve/token_file.h"
 #include "cli/serve/web_server.h"
 #include "cli/support/end_signals.h"
 #include "cli/support/failure.h"
@@ -25,20 +25,15 @@ namespace {
 std::string AccessToken(const ServeOptions& options, bool* generated) {
   *generated = false;
   if (!options.tokenFile.empty()) {
-    std::ifstream file(options.tokenFile);
-    std::string token;
-    if (!file || !std::getline(file, token)) {
-      throw Failure(ExitCode::File,
-                    "error: cannot read the access token from " + options.tokenFile);
+    std::string token, error;
+    if (!serve::ReadTokenFile(options.tokenFile, &token, &error)) {
+      throw Failure(ExitCode::File, "error: " + error);
     }
-    while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
-    if (token.size() < 16) throw UsageFailure("the access token must have at least 16 characters");
     return token;
   }
   if (const char* token = std::getenv(kServeTokenVariable); token && *token) {
-    if (std::string(token).size() < 16) {
-      throw UsageFailure(std::string(kServeTokenVariable) + " must have at least 16 characters");
-    }
+    const std::string problem = serve::AccessTokenProblem(token);
+    if (!problem.empty()) throw UsageFailure(std::string(kServeTokenVariable) + ": " + problem);
     return token;
   }
   *generated = true;
