@@ -61,7 +61,7 @@ std::string BearerOf(const std::string& authorization) {
 }  // namespace
 
 AccessPolicy::AccessPolicy(ListenAddress listen, int boundPort, std::string accessToken,
-                           const SessionTable& sessions)
+                           SessionTable& sessions)
     : listen_(std::move(listen)),
       boundPort_(boundPort),
       accessToken_(std::move(accessToken)),
@@ -122,22 +122,25 @@ Verdict AccessPolicy::Check(const RequestFacts& request) const {
       return {401, "an access token is needed: open the address that palvex serve printed"};
     }
   }
-  const bool changes = request.method != "GET" && request.method != "HEAD";
-  if (changes) {
-    if (!request.fetchSite.empty() && request.fetchSite != "same-origin" &&
-        request.fetchSite != "none") {
-      return {403,
-              "a request from another site (" + request.fetchSite + ") may not change anything"};
-    }
-    if (!request.origin.empty() && !OriginAllowed(request.origin, request.host)) {
-      return {403, "a request from the origin \"" + request.origin + "\" may not change anything"};
-    }
-  }
   const bool api = request.path.compare(0, 5, "/api/") == 0;
   const bool sessionStart = request.path == "/api/session" && request.method == "GET";
+  const bool changes = request.method != "GET" && request.method != "HEAD";
+  // A session is started only by the page itself: another site's page that asks for
+  // sessions gets none, so it cannot fill the table.
+  if (changes || sessionStart) {
+    if (!request.fetchSite.empty() && request.fetchSite != "same-origin" &&
+        request.fetchSite != "none") {
+      return {403, "a request from another site (" + request.fetchSite + ") may not " +
+                       (changes ? "change anything" : "start a session")};
+    }
+    if (!request.origin.empty() && !OriginAllowed(request.origin, request.host)) {
+      return {403, "a request from the origin \"" + request.origin + "\" may not " +
+                       (changes ? "change anything" : "start a session")};
+    }
+  }
   if (api && !sessionStart) {
     const std::string id = CookieValue(request.cookies, SessionCookie());
-    if (!sessions_.Matches(id, request.csrf)) {
+    if (!sessions_.Use(id, request.csrf)) {
       return {403,
               "missing or wrong anti-forgery token (get one from GET /api/session and send it "
               "as X-Palvex-Csrf with the session cookie)"};

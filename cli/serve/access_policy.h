@@ -5,9 +5,10 @@
 //  2. When the server listens beyond loopback, every request carries the access token:
 //     "Authorization: Bearer TOKEN", the access cookie, or "?token=TOKEN" in the address
 //     (the page's first load, which then sets the cookie).
-//  3. Requests that change something (any method but GET and HEAD) must not come from
-//     another site: an Origin header, when present, is this server's own origin, and
-//     Sec-Fetch-Site, when present, is same-origin or none.
+//  3. Requests that change something (any method but GET and HEAD), and GET /api/session,
+//     must not come from another site: an Origin header, when present, is this server's
+//     own origin, and Sec-Fetch-Site, when present, is same-origin or none. Clients that
+//     are not browsers send neither and pass.
 //  4. Every API call but GET /api/session carries the session cookie and the session's
 //     anti-forgery token in the header X-Palvex-Csrf. A custom header cannot be sent by
 //     another site's page without a CORS preflight, which this server never grants, and
@@ -46,9 +47,10 @@ struct Verdict {
 class AccessPolicy {
  public:
   /// `accessToken` empty: no token asked for (only allowed on loopback; the caller
-  /// ensures it). `boundPort` is the port actually bound.
+  /// ensures it). `boundPort` is the port actually bound. A request let through with a
+  /// session counts as its use (SessionTable::Use).
   AccessPolicy(ListenAddress listen, int boundPort, std::string accessToken,
-               const SessionTable& sessions);
+               SessionTable& sessions);
 
   Verdict Check(const RequestFacts& request) const;
 
@@ -69,7 +71,7 @@ class AccessPolicy {
   ListenAddress listen_;
   int boundPort_;
   std::string accessToken_;
-  const SessionTable& sessions_;
+  SessionTable& sessions_;
 };
 
 }  // namespace palvex::serve

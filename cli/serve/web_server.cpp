@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -153,7 +154,16 @@ WebServer::WebServer(ServeSettings settings)
     const std::string cookie = state.policy->SessionCookie();
     Session session{AccessPolicy::CookieValue(request.get_header_value("Cookie"), cookie), ""};
     if (!state.sessions.Find(session.id, &session.csrfToken)) {
-      session = state.sessions.Create();
+      const std::optional<Session> created = state.sessions.Create(request.remote_addr);
+      if (!created) {
+        response.status = 429;
+        response.set_header("Retry-After", "60");
+        response.set_content(ServerErrorBody("too-many-sessions",
+                                             "too many new sessions; try again in a minute"),
+                             "application/json");
+        return;
+      }
+      session = *created;
       response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
     }
     std::string body = "{\"csrfToken\":" + tasks::JsonString(session.csrfToken) +

@@ -350,6 +350,34 @@ TEST(HttpApi, AnAccessTokenGuardsEveryRequestWhenSet) {
   EXPECT_EQ(200, bearer->status);
 }
 
+// 70 session requests from another site's page, then 70 from a client that is not a
+// browser: the first get none, the second are limited, and the page's session stays.
+TEST(HttpApi, ASessionFloodLeavesThePagesSession) {
+  ServerRig rig;
+  rig.StartSession();
+  for (int i = 0; i < 70; ++i) {
+    auto answer = rig.Client().Get("/api/session", {{"Sec-Fetch-Site", "cross-site"}});
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(403, answer->status) << i;
+  }
+  int limited = 0;
+  for (int i = 0; i < 70; ++i) {
+    auto answer = rig.Client().Get("/api/session");
+    ASSERT_TRUE(answer);
+    if (answer->status == 429) {
+      ++limited;
+      EXPECT_EQ("too-many-sessions", Json(answer->body)["error"].get<std::string>());
+      EXPECT_EQ("60", answer->get_header_value("Retry-After"));
+    } else {
+      EXPECT_EQ(200, answer->status);
+    }
+  }
+  EXPECT_GT(limited, 0) << "new sessions from one address are limited";
+  auto status = rig.Client().Get("/api/status", rig.Page());
+  ASSERT_TRUE(status);
+  EXPECT_EQ(200, status->status) << status->body;
+}
+
 TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {
   ServeSettings settings;
   settings.listen = {"0.0.0.0", 0};
