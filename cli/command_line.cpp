@@ -181,12 +181,18 @@ void DeclareServe(CLI::App& serve, Options& options) {
                    "serve)");
   serve
       .add_option("--listen", serveOptions.listen,
-                  "HOST:PORT to listen on; beyond loopback every request needs the access token")
+                  "HOST:PORT to listen on; every API call needs the access token")
       ->capture_default_str();
-  serve.add_option("--token-file", serveOptions.tokenFile,
-                   std::string("file whose first line is the access token, readable by its "
-                               "owner only (else ") +
-                       kServeTokenVariable + ", else a new one is made and shown)");
+  CLI::Option* tokenFile = serve.add_option(
+      "--token-file", serveOptions.tokenFile,
+      std::string("file whose first line is the access token, readable by its owner only "
+                  "(else ") +
+          kServeTokenVariable + ", else a new one is made and shown)");
+  serve
+      .add_flag("--no-token", serveOptions.noToken,
+                "on loopback only: no access token, so every user of this machine can use the "
+                "page and its printers")
+      ->excludes(tokenFile);
   serve
       .add_option("--max-upload", serveOptions.maxUpload,
                   "largest block upload (request body) in bytes")

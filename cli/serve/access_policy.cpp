@@ -68,7 +68,8 @@ AccessPolicy::AccessPolicy(ListenAddress listen, int boundPort, std::string acce
       sessions_(sessions) {}
 
 bool AccessPolicy::TokenValid(const std::string& presented) const {
-  return !accessToken_.empty() && SameSecret(presented, accessToken_);
+  return !accessToken_.empty() && IsAccessTokenForm(presented) &&
+         SameSecret(presented, accessToken_);
 }
 
 bool AccessPolicy::HostAllowed(const std::string& hostHeader) const {
@@ -87,10 +88,6 @@ bool AccessPolicy::OriginAllowed(const std::string& origin, const std::string& h
 
 std::string AccessPolicy::SessionCookie() const {
   return "palvex_session_" + std::to_string(boundPort_);
-}
-
-std::string AccessPolicy::AccessCookie() const {
-  return "palvex_access_" + std::to_string(boundPort_);
 }
 
 std::string AccessPolicy::CookieValue(const std::string& cookies, const std::string& name) {
@@ -115,14 +112,12 @@ Verdict AccessPolicy::Check(const RequestFacts& request) const {
   if (!HostAllowed(request.host)) {
     return {403, "the Host header \"" + request.host + "\" is not this server's address"};
   }
-  if (NeedsToken()) {
-    const std::string bearer = BearerOf(request.authorization);
-    const std::string cookie = CookieValue(request.cookies, AccessCookie());
-    if (!TokenValid(bearer) && !TokenValid(cookie) && !TokenValid(request.queryToken)) {
-      return {401, "an access token is needed: open the address that palvex serve printed"};
-    }
-  }
   const bool api = request.path.compare(0, 5, "/api/") == 0;
+  if (api && NeedsToken() && !TokenValid(BearerOf(request.authorization))) {
+    return {401,
+            "an access token is needed (Authorization: Bearer TOKEN): open the address that "
+            "palvex serve printed, with its #token="};
+  }
   const bool sessionStart = request.path == "/api/session" && request.method == "GET";
   const bool changes = request.method != "GET" && request.method != "HEAD";
   // A session is started only by the page itself: another site's page that asks for

@@ -2,9 +2,11 @@
 //
 //  1. The Host header must name the address the server listens on (with its port), so
 //     that a foreign name rebound to this address (DNS rebinding) gets nothing.
-//  2. When the server listens beyond loopback, every request carries the access token:
-//     "Authorization: Bearer TOKEN", the access cookie, or "?token=TOKEN" in the address
-//     (the page's first load, which then sets the cookie).
+//  2. When the server has an access token (by default, on loopback too), every API call
+//     carries it as "Authorization: Bearer TOKEN". It is never a cookie, because browsers
+//     send a host's cookies to every port of it: another local service would receive it.
+//     The page's own files hold no data and are served without it; the page takes the
+//     token from its address ("#token=TOKEN", a part that browsers never send).
 //  3. Requests that change something (any method but GET and HEAD), and GET /api/session,
 //     must not come from another site: an Origin header, when present, is this server's
 //     own origin, and Sec-Fetch-Site, when present, is same-origin or none. Clients that
@@ -33,7 +35,6 @@ struct RequestFacts {
   std::string authorization;
   std::string cookies;  ///< the Cookie header
   std::string csrf;     ///< X-Palvex-Csrf
-  std::string queryToken;
 };
 
 /// What the policy decided: status 0 lets the request through, otherwise the HTTP status
@@ -55,15 +56,15 @@ class AccessPolicy {
   Verdict Check(const RequestFacts& request) const;
 
   bool NeedsToken() const { return !accessToken_.empty(); }
+  /// True when `presented` has the form of an access token and is this server's.
   bool TokenValid(const std::string& presented) const;
   bool HostAllowed(const std::string& host) const;
   /// `origin` is this server's own origin for the request's (allowed) Host.
   bool OriginAllowed(const std::string& origin, const std::string& host) const;
 
-  /// Cookie names carry the port: cookies do not tell ports apart, two servers on one
-  /// machine must not overwrite each other's.
+  /// The cookie name carries the port: cookies do not tell ports apart, two servers on
+  /// one machine must not overwrite each other's.
   std::string SessionCookie() const;
-  std::string AccessCookie() const;
   /// The value of cookie `name` in a Cookie header; empty when absent.
   static std::string CookieValue(const std::string& cookies, const std::string& name);
 

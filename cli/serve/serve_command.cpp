@@ -57,8 +57,13 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
     settings.simFaults.push_back(*fault);
   }
   *shownToken = false;
-  const bool tokenGiven = !options.tokenFile.empty() || std::getenv(kServeTokenVariable);
-  if (!listen->IsLoopback() || tokenGiven) settings.accessToken = AccessToken(options, shownToken);
+  if (!options.noToken) {
+    settings.accessToken = AccessToken(options, shownToken);
+  } else if (!listen->IsLoopback()) {
+    throw UsageFailure("--no-token is for loopback only; beyond it every request needs the token");
+  } else if (const char* token = std::getenv(kServeTokenVariable); token && *token) {
+    throw UsageFailure(std::string("--no-token, but ") + kServeTokenVariable + " is set");
+  }
   return settings;
 }
 
@@ -75,15 +80,22 @@ void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   std::string error;
   if (!server->Bind(&error)) throw Failure(ExitCode::PortOpen, "error: " + error);
 
+  // The token goes in the address's fragment, which browsers never send to a server.
   std::string address = server->Address();
-  if (showToken) address += "?token=" + token;
+  if (showToken) address += "#token=" + token;
   std::printf("palvex serve: open %s in a browser%s\n", address.c_str(),
               settings.listen.IsWildcard() ? " (with any address of this machine)" : "");
   for (size_t i = 0; i < settings.ports.size(); ++i) {
     std::printf("  printer %zu: %s\n", i, settings.ports[i].c_str());
   }
-  if (!token.empty()) {
-    std::printf("  every request needs the access token%s\n", showToken ? " shown above" : "");
+  if (token.empty()) {
+    std::printf("  no access token: every user of this machine can use the page\n");
+  } else if (showToken) {
+    std::printf("  every API call needs the access token in the address above\n");
+  } else {
+    std::printf(
+        "  every API call needs the access token given: open the address with "
+        "#token=TOKEN\n");
   }
   std::printf("  Ctrl-C ends\n");
   std::fflush(stdout);

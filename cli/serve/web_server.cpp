@@ -45,7 +45,6 @@ RequestFacts FactsOf(const httplib::Request& request) {
   facts.authorization = request.get_header_value("Authorization");
   facts.cookies = request.get_header_value("Cookie");
   facts.csrf = request.get_header_value("X-Palvex-Csrf");
-  facts.queryToken = request.get_param_value("token");
   return facts;
 }
 
@@ -57,8 +56,9 @@ OperationLimits LimitsFor(size_t httpThreads) {
   return limits;
 }
 
-std::string CookieHeader(const std::string& name, const std::string& value) {
-  return name + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
+// The session cookie; its value is always one the server made (RandomToken).
+std::string SessionCookieHeader(const std::string& name, const Session& session) {
+  return name + "=" + session.id + "; Path=/; HttpOnly; SameSite=Strict";
 }
 
 }  // namespace
@@ -131,16 +131,9 @@ WebServer::WebServer(ServeSettings settings)
                          kJsonContentType);
   });
 
-  // The page: its first load with ?token= sets the access cookie and drops the token
-  // from the address bar.
-  server.Get(R"(/|/[a-z_]+\.(html|js|css))", [&state](const httplib::Request& request,
-                                                      httplib::Response& response) {
-    if (request.path == "/" && request.has_param("token") && state.policy->NeedsToken()) {
-      response.set_header("Set-Cookie", CookieHeader(state.policy->AccessCookie(),
-                                                     request.get_param_value("token")));
-      response.set_redirect("/", 303);
-      return;
-    }
+  // The page's files; the page takes the access token from its address by itself.
+  server.Get(R"(/|/[a-z_]+\.(html|js|css))", [](const httplib::Request& request,
+                                                httplib::Response& response) {
     const EmbeddedFile* file = FindWebAsset(request.path);
     if (!file) {
       response.status = 404;
@@ -164,7 +157,7 @@ WebServer::WebServer(ServeSettings settings)
         return;
       }
       session = *created;
-      response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
+      response.set_header("Set-Cookie", SessionCookieHeader(cookie, session));
     }
     std::string body = "{\"csrfToken\":" + tasks::JsonString(session.csrfToken) +
                        ",\"maxUpload\":" + std::to_string(state.settings.maxUpload) +

@@ -325,6 +325,34 @@ case "$case_name" in
     expect_err "opening port $port"
     expect_no_out
     ;;
+  serve-token)
+    # The page's server: the access token by default on loopback too, shown in the address's
+    # fragment; --no-token on loopback only; a token file others may read, or a token of
+    # too little variety, refused.
+    "$palvex" serve --listen 127.0.0.1:0 >"$work/server.out" 2>"$work/server.err" &
+    server_pid=$!
+    for _ in $(seq 1 100); do
+      grep -q 'open http' "$work/server.out" && break
+      sleep 0.05
+    done
+    grep -q 'open http://127\.0\.0\.1:[0-9]*/#token=[0-9a-f]\{64\} in a browser' \
+      "$work/server.out" || fail "no address with its token"
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
+    run 10 2 serve --listen 0.0.0.0:0 --no-token
+    expect_err 'loopback only'
+    printf '0123456789abcdef\n' >"$work/token"
+    chmod 644 "$work/token"
+    run 10 4 serve --listen 127.0.0.1:0 --token-file "$work/token"
+    expect_err 'chmod 600'
+    run 10 2 serve --no-token --token-file "$work/token"
+    printf '\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n' >"$work/token"
+    chmod 600 "$work/token"
+    run 10 4 serve --listen 127.0.0.1:0 --token-file "$work/token"
+    expect_err '16 to 256 characters'
+    PALVEX_SERVE_TOKEN=aaaaaaaaaaaaaaaaaaaaaaaa run 10 2 serve --listen 127.0.0.1:0
+    expect_err 'too little variety'
+    PALVEX_SERVE_TOKEN=0123456789abcdef run 10 2 serve --no-token
+    ;;
   *)
     fail "no such case"
     ;;

@@ -128,24 +128,29 @@ TEST(AccessPolicy, ClientsWithoutOriginPassWithTheToken) {
   EXPECT_TRUE(rig.policy.Check(facts).Allowed());
 }
 
-TEST(AccessPolicy, AccessTokenOnEveryRequestWhenAsked) {
-  const std::string token(64, 'a');
+// The token is a bearer header only: a cookie would reach every port of the host, and
+// a query would be kept in the browser's history.
+TEST(AccessPolicy, TheAccessTokenGuardsEveryApiCallAsABearerHeader) {
+  const std::string token = "0123456789abcdefABCDEF";
   PolicyRig rig("127.0.0.1", token);
-  RequestFacts facts = rig.FromPage("GET", "/");
-  EXPECT_EQ(401, rig.policy.Check(facts).status);
-  facts.queryToken = token;
-  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
-  facts.queryToken = std::string(64, 'b');
-  EXPECT_EQ(401, rig.policy.Check(facts).status);
-  facts.queryToken.clear();
-  facts.authorization = "Bearer " + token;
-  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
-  facts.authorization = "Bearer " + token.substr(1);
-  EXPECT_EQ(401, rig.policy.Check(facts).status);
-  facts.authorization.clear();
-  facts.cookies += "; " + rig.policy.AccessCookie() + "=" + token;
-  EXPECT_TRUE(rig.policy.Check(rig.FromPage("GET", "/")).status == 401);
-  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+  for (const char* path : {"/api/session", "/api/device"}) {
+    SCOPED_TRACE(path);
+    RequestFacts facts = rig.FromPage("GET", path);
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+    facts.authorization = "Bearer " + token;
+    EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+    facts.authorization = "Bearer " + token.substr(1);
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+    facts.authorization = "Bearer " + token + "x";
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+    facts.authorization.clear();
+    facts.cookies += "; palvex_access_8080=" + token + "; token=" + token;
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+  }
+  // The page's files hold no data; the page takes the token from its own address.
+  for (const char* path : {"/", "/app.js"}) {
+    EXPECT_TRUE(rig.policy.Check(rig.FromPage("GET", path)).Allowed()) << path;
+  }
 }
 
 struct SessionStartCase {

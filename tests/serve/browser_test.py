@@ -85,14 +85,16 @@ class Processes:
 class ApiClient:
     """The API as a script uses it, to check what the page did on the printers."""
 
-    def __init__(self, base):
+    def __init__(self, base, token):
         self.base = base
-        answer = urllib.request.urlopen(base + "api/session", timeout=10)
+        self.bearer = {"Authorization": f"Bearer {token}"}
+        request = urllib.request.Request(base + "api/session", headers=self.bearer)
+        answer = urllib.request.urlopen(request, timeout=10)
         self.cookie = answer.headers["Set-Cookie"].split(";")[0]
         self.csrf = json.loads(answer.read())["csrfToken"]
 
     def call(self, method, path, headers=None, data=None):
-        all_headers = {"Cookie": self.cookie, "X-Palvex-Csrf": self.csrf}
+        all_headers = {"Cookie": self.cookie, "X-Palvex-Csrf": self.csrf, **self.bearer}
         all_headers.update(headers or {})
         request = urllib.request.Request(self.base + path, data=data, headers=all_headers, method=method)
         try:
@@ -166,6 +168,19 @@ def ask_delete(browser, name):
     block_row(browser, name).find_element(By.CSS_SELECTOR, "button.delete").click()
     wait(browser, "the confirmation", lambda b: block_row(b, name).find_elements(By.CSS_SELECTOR, ".confirm-delete"))
     block_row(browser, name).find_element(By.CSS_SELECTOR, ".confirm-delete").click()
+
+
+def check_session_renewal(browser):
+    """A page whose session the server no longer takes starts a new one by itself, once."""
+    browser.execute_script("page.csrf = '0'.repeat(64)")
+    loads = len([e for e in browser.find_elements(By.CSS_SELECTOR, "#log li.ok")
+                 if e.text.startswith("Load device information")])
+    browser.find_element(By.ID, "reload").click()
+    wait(browser, "the reload after a new session", lambda b: len(
+        [e for e in b.find_elements(By.CSS_SELECTOR, "#log li.ok")
+         if e.text.startswith("Load device information")]) > loads)
+    notes = browser.find_elements(By.CSS_SELECTOR, "#log li.note")
+    assert notes and "started a new one" in notes[0].text, [n.text for n in notes]
 
 
 def check_edit_and_write(browser, api):
@@ -316,25 +331,35 @@ def main():
         _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0"], r"listening on (\S+)")
         server, address = processes.start(
             [args.palvex, "serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
-             "--sim-fault", "silent:block-delete"], r"open (http://\S+/) in a browser")
-        api = ApiClient(address)
+             "--sim-fault", "silent:block-delete"], r"open (http://\S+/#token=\S+) in a browser")
+        # On loopback too the address carries the access token, in its fragment.
+        base, token = address.split("#token=")
+        try:
+            urllib.request.urlopen(base + "api/session", timeout=10)
+            raise AssertionError("a session without the access token")
+        except urllib.error.HTTPError as error:
+            assert error.code == 401, error.code
+        api = ApiClient(base, token)
         phase("printer and server started")
         browser, downloads = make_browser(work)
         phase("browser started")
         browser.get(address)
         wait(browser, "the device information", density_input)
+        assert "token" not in browser.current_url, browser.current_url
         wait(browser, "the block list", lambda b: log_entry(b, "Read block list", "result 1"))
         os.makedirs(args.out, exist_ok=True)
         browser.save_screenshot(os.path.join(args.out, "page.png"))
         phase("page loaded, screenshot kept")
 
+        check_session_renewal(browser)
+        phase("a refused session renewed by the page")
         check_edit_and_write(browser, api)
         phase("value edited, written and read back")
         check_blocks(browser, api, work, downloads)
         phase("block uploaded, downloaded and deleted")
         check_silent_printer(browser, work)
         phase("silent printer's time-out shown, page answering meanwhile")
-        check_cross_origin(browser, api, address)
+        check_cross_origin(browser, api, base)
         phase("foreign page refused")
 
         # The printer itself, once the page's server has let go of it.

@@ -3,6 +3,8 @@
 
 const page = {
   csrf: '',
+  token: '',            // the access token, from the address's #token=
+  renewal: null,        // the session renewal under way, if any
   maxUpload: 0,
   printer: 0,
   device: null,         // the device information as last read
@@ -25,13 +27,60 @@ function element(tag, attributes, ...children) {
 
 // ---- talking to the server ----------------------------------------------------------
 
-async function api(method, path, body, contentType) {
+// The access token comes in the address's fragment, which the browser never sends to a
+// server; it is kept for this tab (a reload still works) and dropped from the address bar.
+// It travels as a header only: a cookie would reach every other port of this host too.
+function takeToken() {
+  const match = /^#token=([A-Za-z0-9._~-]+)$/.exec(window.location.hash);
+  if (match) {
+    sessionStorage.setItem('palvex-token', match[1]);
+    history.replaceState(null, '', window.location.pathname + window.location.search);
+  }
+  page.token = sessionStorage.getItem('palvex-token') || '';
+}
+
+function authHeaders() {
   const headers = { 'X-Palvex-Csrf': page.csrf };
-  if (contentType) headers['Content-Type'] = contentType;
+  if (page.token) headers.Authorization = `Bearer ${page.token}`;
+  return headers;
+}
+
+async function startSession() {
+  const response = await fetch('/api/session', { headers: authHeaders(), cache: 'no-store' });
+  if (response.status === 401) {
+    throw new Error('the access token is missing: open the address that palvex serve printed, ' +
+                    'with its #token=');
+  }
+  const session = await response.json();
+  if (!response.ok) throw new Error(session.words || `HTTP ${response.status}`);
+  page.csrf = session.csrfToken;
+  return session;
+}
+
+// A 403 may mean that the server no longer holds this page's session (it restarted, or
+// the session was idle too long): the page starts a fresh one, once, and says so.
+async function renewSession() {
+  if (!page.renewal) {
+    page.renewal = startSession().then(() => {
+      $('log').prepend(element('li', { class: 'note', text: 'The server refused this page\'s ' +
+                                       'session; the page started a new one and tried again.' }));
+      return true;
+    }, () => false).finally(() => { page.renewal = null; });
+  }
+  return page.renewal;
+}
+
+async function request(path, options) {
+  const send = () => fetch(path, { ...options, headers: { ...authHeaders(), ...options.headers },
+                                   credentials: 'same-origin', cache: 'no-store' });
+  const response = await send();
+  return response.status === 403 && await renewSession() ? send() : response;
+}
+
+async function api(method, path, body, contentType) {
+  const headers = contentType ? { 'Content-Type': contentType } : {};
   const separator = path.includes('?') ? '&' : '?';
-  const response = await fetch(`${path}${separator}printer=${page.printer}`,
-                               { method, headers, body, credentials: 'same-origin', cache: 'no-store' });
-  return response;
+  return request(`${path}${separator}printer=${page.printer}`, { method, headers, body });
 }
 
 async function answerOf(response) {
@@ -117,7 +166,7 @@ const connectionWords = { closed: 'not connected', connecting: 'connecting…', 
 async function poll() {
   pollTimer = null;
   try {
-    const response = await fetch('/api/status', { headers: { 'X-Palvex-Csrf': page.csrf }, cache: 'no-store' });
+    const response = await request('/api/status', {});
     const answer = await response.json();
     const status = answer.printers && answer.printers[page.printer];
     const box = $('status');
@@ -302,9 +351,8 @@ async function uploadBlock(event) {
 // ---- start ------------------------------------------------------------------------------
 
 async function start() {
-  const response = await fetch('/api/session', { cache: 'no-store' });
-  const session = await response.json();
-  page.csrf = session.csrfToken;
+  takeToken();
+  const session = await startSession();
   page.maxUpload = session.maxUpload;
   $('upload-limit').textContent = `at most ${session.maxUpload} bytes`;
   for (const printer of session.printers) {
