@@ -193,6 +193,9 @@ void DeclareServe(CLI::App& serve, Options& options) {
                 "on loopback only: no access token, so every user of this machine can use the "
                 "page and its printers")
       ->excludes(tokenFile);
+  serve.add_flag("--open", serveOptions.open,
+                 "open the page, with its access token, in the desktop's browser (xdg-open), "
+                 "through a file only you can read");
   serve
       .add_option("--max-upload", serveOptions.maxUpload,
                   "largest block upload (request body) in bytes")

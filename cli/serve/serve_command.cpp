@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/serve/browser_launch.h"
 #include "cli/serve/random_token.h"
 #include "cli/serve/token_file.h"
 #include "cli/serve/web_server.h"
@@ -81,8 +82,8 @@ void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   if (!server->Bind(&error)) throw Failure(ExitCode::PortOpen, "error: " + error);
 
   // The token goes in the address's fragment, which browsers never send to a server.
-  std::string address = server->Address();
-  if (showToken) address += "#token=" + token;
+  const std::string page = server->Address() + (token.empty() ? "" : "#token=" + token);
+  const std::string address = showToken ? page : server->Address();
   std::printf("palvex serve: open %s in a browser%s\n", address.c_str(),
               settings.listen.IsWildcard() ? " (with any address of this machine)" : "");
   for (size_t i = 0; i < settings.ports.size(); ++i) {
@@ -99,6 +100,14 @@ void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   }
   std::printf("  Ctrl-C ends\n");
   std::fflush(stdout);
+  std::unique_ptr<serve::BrowserLaunch> launch;
+  if (options.open) {
+    launch = std::make_unique<serve::BrowserLaunch>(page);
+    if (!launch->Error().empty()) {
+      std::fprintf(stderr, "palvex serve: no browser opened (%s); open the address above\n",
+                   launch->Error().c_str());
+    }
+  }
 
   bool served = true;
   std::thread runner([&server, &served] {

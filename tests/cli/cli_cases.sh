@@ -353,6 +353,27 @@ case "$case_name" in
     expect_err 'too little variety'
     PALVEX_SERVE_TOKEN=0123456789abcdef run 10 2 serve --no-token
     ;;
+  serve-open)
+    # --open hands the browser a private file that forwards to the address with its token,
+    # and removes it when the server ends. The opener here only notes what it was given.
+    mkdir "$work/bin"
+    printf '#!/bin/sh\necho "$1" >"%s/url"\ncp "${1#file://}" "%s/opened"\n' "$work" "$work" \
+      >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    PATH="$work/bin:$PATH" "$palvex" serve --listen 127.0.0.1:0 --open \
+      >"$work/server.out" 2>"$work/server.err" &
+    server_pid=$!
+    for _ in $(seq 1 100); do
+      [ -s "$work/opened" ] && break
+      sleep 0.05
+    done
+    grep -q 'url=http://127\.0\.0\.1:[0-9]*/#token=[0-9a-f]\{64\}"' "$work/opened" ||
+      fail "the opened file does not forward to the page with its token"
+    file=$(sed 's|^file://||' "$work/url")
+    [ "$(stat -c %a "$file")" = 600 ] || fail "the opened file may be read by others"
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
+    [ ! -e "$file" ] || fail "the opened file was left behind"
+    ;;
   *)
     fail "no such case"
     ;;
