@@ -12,6 +12,7 @@
 #include "cli/serve/api_routes.h"
 #include "cli/serve/json_answers.h"
 #include "cli/serve/operation_table.h"
+#include "cli/serve/random_token.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/web_assets.h"
 #include "tasks/json_text.h"
@@ -184,6 +185,11 @@ bool WebServer::Bind(std::string* error) {
   if (!listen.IsLoopback() && state.settings.accessToken.empty()) {
     if (error)
       *error = "listening on " + listen.UrlHost() + " (beyond this machine) needs an access token";
+    return false;
+  }
+  const std::string& token = state.settings.accessToken;
+  if (!token.empty() && !AccessTokenProblem(token).empty()) {
+    if (error) *error = AccessTokenProblem(token);
     return false;
   }
   state.port = listen.port == 0

@@ -18,7 +18,8 @@ namespace palvex::serve {
 struct ServeSettings {
   ListenAddress listen{"127.0.0.1", 8080};
   std::vector<std::string> ports{"sim"};  ///< the printers offered, by port address
-  /// Asked for on every request; must be set when `listen` is not loopback.
+  /// Asked for on every API call; must be set when `listen` is not loopback, and fit
+  /// (AccessTokenProblem). Empty: no token asked for.
   std::string accessToken;
   size_t maxUpload = 1u << 20;      ///< largest request body (a block upload) in bytes
   bool modeSwitch = true;           ///< writes and block operations inside the setting mode
@@ -43,7 +44,7 @@ class WebServer {
   WebServer& operator=(const WebServer&) = delete;
 
   /// Binds the listening socket; false with the reason in `error`. A listen address
-  /// beyond loopback without an access token is refused here.
+  /// beyond loopback without an access token, and an unfit token, are refused here.
   bool Bind(std::string* error);
   /// The port bound (after Bind).
   int Port() const;

@@ -417,6 +417,17 @@ TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {
   EXPECT_NE(std::string::npos, error.find("access token"));
 }
 
+TEST(HttpApi, AnUnfitAccessTokenIsRefused) {
+  for (const char* token : {"aaaaaaaaaaaaaaaaaaaaaaaa", "x;Max-Age=0;Path=/abcdefgh"}) {
+    ServeSettings settings = ServerRig::Loopback();
+    settings.accessToken = token;
+    WebServer server(settings);
+    std::string error;
+    EXPECT_FALSE(server.Bind(&error)) << token;
+    EXPECT_NE(std::string::npos, error.find("access token")) << error;
+  }
+}
+
 TEST(HttpApi, ThePageIsServedFromTheProgramWithItsSecurityHeaders) {
   ServerRig rig;
   auto page = rig.Client().Get("/");
