@@ -171,6 +171,23 @@ case "$case_name" in
     expect_count "$work/third.json" '' 6
     expect_count "$work/third.json" '"status":"interrupted"' 2
     expect_count "$work/third.json" '"status":"not-run"' 4
+
+    # SIGTERM: exit 143, as a shell reports a program it ends, once and twice.
+    start_fleet fleet --inventory "$work/inventory" --jobs 2 --report "$work/fourth.json" info
+    sleep 0.3
+    kill -TERM "$fleet_pid"
+    end_of_fleet 20
+    [ "$code" -eq 143 ] || fail "a run stopped by SIGTERM exited $code, expected 143"
+    expect_err 'SIGTERM again ends at once'
+    expect_err 'interrupted: [0-9]* printers not run'
+    start_fleet fleet --inventory "$work/inventory" --jobs 2 --report "$work/fifth.json" info
+    sleep 0.3
+    kill -TERM "$fleet_pid"
+    wait_for "$work/err" 'stopping' 5
+    kill -TERM "$fleet_pid"
+    end_of_fleet 3
+    [ "$code" -eq 143 ] || fail "a run ended at once by SIGTERM exited $code, expected 143"
+    expect_err 'ended at once: printers at work were interrupted'
     ;;
   inventory)
     printf '# a comment\ntcp://127.0.0.1:9 fine\nhttp://printer\n\ntcp://127.0.0.1:9 again\ntcp://h:0\n' >"$work/bad"
