@@ -115,6 +115,11 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+Failure ReportFailure(const std::string& path, const std::string& reason) {
+  const std::string where = path == "-" ? "to standard output" : path;
+  return Failure(ExitCode::File, "error: cannot write the report " + where + ": " + reason);
+}
+
 // The exit code of a run that `signal` stopped: 130 for SIGINT, 143 for SIGTERM, as a shell
 // reports a program those end.
 ExitCode StoppedExit(int signal) {
@@ -145,8 +150,9 @@ void CheckTally(const fleet::Tally& tally, int signal) {
 void Run(const FleetOptions& options, const fleet::Operation& operation,
          std::vector<fleet::Printer> printers) {
   const size_t jobs = JobsToRun(options, printers.size());
-  const auto report = fleet::ReportOutput::Open(options.report);
-  if (!report) throw Failure(ExitCode::File, "error: cannot write the report " + options.report);
+  std::string reason;
+  const auto report = fleet::ReportOutput::Open(options.report, &reason);
+  if (!report) throw ReportFailure(options.report, reason);
   fleet::ProgressDisplay progress(!options.noProgress && isatty(STDERR_FILENO) != 0);
   fleet::RunSummary summary;
   EndSignals signals({SIGINT, SIGTERM});
@@ -201,9 +207,7 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
   write(run.NotStarted());
   progress.Clear();
   PrintSummary(summary, SecondsSince(start), run.Threads(), options.report);
-  if (report->Failed()) {
-    throw Failure(ExitCode::File, "error: cannot write the report " + options.report);
-  }
+  if (report->Failed()) throw ReportFailure(options.report, report->Reason());
   CheckTally(summary.Totals(), signal);
 }
 

@@ -219,6 +219,17 @@ case "$case_name" in
     run 20 0 fleet --inventory "$work/sims" get FormatName
     expect_count "$work/out" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"FormatName":"QK-Form"}}' 2
     expect_err '^2 printers: 2 succeeded, 0 failed, 0 not run'
+    # A report that cannot be written: exit 4 with the system's reason, before any printer
+    # is asked when it does not open.
+    run 10 4 fleet --inventory "$work/sims" --report "$work/no/such/r.json" info
+    expect_err "^error: cannot write the report $work/no/such/r.json: No such file or directory\$"
+    grep -q 'printers:' "$work/err" && fail "printers were run without a report"
+    run 20 4 fleet --inventory "$work/sims" --report /dev/full info
+    expect_err '^error: cannot write the report /dev/full: No space left on device$'
+    timeout 20 "$palvex" fleet --inventory "$work/sims" info >/dev/full 2>"$work/err"
+    code=$?
+    [ "$code" -eq 4 ] || fail "a report to a full standard output: exit $code, expected 4"
+    expect_err '^error: cannot write the report to standard output: No space left on device$'
     run 20 1 fleet --inventory "$work/sims" get No/Such
     expect_count "$work/out" '"result":-9995,.*"step":"GetValue No\\/Such"' 2
     ;;
