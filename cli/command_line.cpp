@@ -56,7 +56,8 @@ Report (stdout or --report FILE): one JSON object a line per printer, in the ord
 finish: name, uri, status (ok, failed, not-run, interrupted), result (the library's
 result code), words, step and detail (on failure), leftInSettingMode (when the mode-out
 failed, whatever the status), ms, values (info, get).
---retry REPORT runs again on every printer of REPORT whose status is not ok.
+--retry REPORT runs again on every printer of REPORT whose status is not ok, and on
+those ok but left in the setting mode (the operation is repeated, then the mode left).
 
 Ctrl-C (or SIGTERM): the printers at work finish, the others are reported as not-run;
 a second Ctrl-C ends at once, the printers at work reported as interrupted.

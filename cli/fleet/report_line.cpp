@@ -91,7 +91,8 @@ std::vector<Printer> PrintersToRetry(const std::string& report,
       problems->push_back({number, "a report line has the texts \"uri\", \"name\" and \"status\""});
       continue;
     }
-    if (*status != OutcomeName(Outcome::Ok)) printers.push_back({*uri, *name, number});
+    const bool left = member.count("leftInSettingMode") != 0;
+    if (*status != OutcomeName(Outcome::Ok) || left) printers.push_back({*uri, *name, number});
   }
   CheckDistinct(printers, problems);
   return printers;

@@ -233,6 +233,20 @@ case "$case_name" in
     run 20 1 fleet --inventory "$work/sims" get No/Such
     expect_count "$work/out" '"result":-9995,.*"step":"GetValue No\\/Such"' 2
     ;;
+  left-in-setting-mode)
+    # One printer of three refuses every mode-out: its write is applied and its line says
+    # ok with leftInSettingMode, exit 5; --retry takes that printer, and only it.
+    serve 3 --faulty 1 --refuse mode-out
+    run 30 5 fleet --inventory "$work/inventory" --report "$work/set.json" set Setting/Density=4
+    expect_count "$work/set.json" '"status":"ok"' 3
+    expect_count "$work/set.json" '"name":"p1",.*"status":"ok".*"leftInSettingMode":{"result":-6001' 1
+    expect_err 'warning: 1 of 3 printers may still be in their setting mode'
+    run 20 0 --no-mode-switch --port "$(port_of 1)" get Setting/Density
+    [ "$(cat "$work/out")" = 4 ] || fail "the accepted write was not applied: $(cat "$work/out")"
+    run 30 5 fleet --retry "$work/set.json" --report "$work/again.json" set Setting/Density=4
+    expect_count "$work/again.json" '' 1
+    expect_count "$work/again.json" '"name":"p1",.*"leftInSettingMode"' 1
+    ;;
   progress)
     for i in $(seq 1 16); do echo "sim s$i"; done >"$work/sims"
     # On a terminal: the progress line, redrawn while the printers work.
