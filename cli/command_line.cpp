@@ -68,7 +68,7 @@ is raised as far as the hard limit allows, and --jobs is lowered to what it allo
 Exit codes: 0 every printer succeeded; 1 at least one failed; 2 usage error or a bad
 inventory or report line; 4 a file could not be read or written; 5 none failed, but at
 least one may still be in its setting mode (its line has "leftInSettingMode"); 130
-interrupted, some printers not run.)";
+interrupted by Ctrl-C (SIGINT), 143 by SIGTERM, some printers not run.)";
 
 void DeclareTool(CLI::App& app, GlobalOptions& global) {
   app.set_version_flag("--version", VersionText());
