@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,13 +69,55 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
   return settings;
 }
 
+// Sent by the tool to itself: serving has ended, or the stop is over. Only ever blocked and
+// waited for, so that it is never taken for a stop from outside.
+constexpr int kServingEnded = SIGUSR1;
+
+// While the server stops (a running operation ends its call first, then the mode-out it
+// still has), a second SIGINT or SIGTERM ends the tool at once with 128 + the signal and
+// the words that a printer may still be in its setting mode and how to leave it.
+class SecondStop {
+ public:
+  SecondStop(EndSignals& signals, const std::vector<std::string>& ports)
+      : watcher([this, &signals, ports] { Watch(signals, ports); }) {}
+  ~SecondStop() {
+    over = true;
+    kill(getpid(), kServingEnded);
+    watcher.join();
+  }
+  SecondStop(const SecondStop&) = delete;
+  SecondStop& operator=(const SecondStop&) = delete;
+
+ private:
+  void Watch(EndSignals& signals, const std::vector<std::string>& ports) {
+    for (;;) {
+      const int signal = signals.Wait();
+      if (signal != kServingEnded) EndAtOnce(signal, ports);
+      if (over) return;  // else the server's own word that serving ended: still stopping
+    }
+  }
+
+  [[noreturn]] static void EndAtOnce(int signal, const std::vector<std::string>& ports) {
+    const std::string port = ports.size() == 1 ? ports.front() : "PORT";
+    std::fprintf(stderr,
+                 "palvex serve: ended at once: a printer at work may still be in its setting "
+                 "mode\n  leave it with: palvex --port %s mode out\n",
+                 port.c_str());
+    std::fflush(stderr);
+    std::_Exit(128 + signal);
+  }
+
+  std::atomic<bool> over{false};
+  std::thread watcher;  // last: starts once `over` exists
+};
+
 }  // namespace
 
 void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   bool showToken = false;
   serve::ServeSettings settings = SettingsOf(options, global, &showToken);
   // Taken by this thread alone, so that the server's threads are never interrupted by them.
-  EndSignals signals({SIGINT, SIGTERM});
+  EndSignals signals({SIGINT, SIGTERM, kServingEnded});
 
   const std::string token = settings.accessToken;
   auto server = std::make_unique<serve::WebServer>(settings);
@@ -112,13 +155,21 @@ void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   bool served = true;
   std::thread runner([&server, &served] {
     served = server->Run();
-    kill(getpid(), SIGTERM);  // wakes the wait below when serving ended by itself
+    kill(getpid(), kServingEnded);  // wakes the wait below when serving ended by itself
   });
-  signals.Wait();
-  std::fprintf(stderr, "palvex serve: stopping; a running printer operation ends first\n");
-  server->Stop();
-  runner.join();
-  server.reset();
+  const int signal = signals.Wait();
+  if (signal != kServingEnded) {
+    std::fprintf(stderr,
+                 "palvex serve: stopping; a running printer operation ends first (a second %s "
+                 "ends at once)\n",
+                 signal == SIGINT ? "Ctrl-C" : "SIGTERM");
+  }
+  {
+    SecondStop second(signals, settings.ports);
+    server->Stop();
+    runner.join();
+    server.reset();  // waits for the running operation
+  }
   if (!served) throw Failure(ExitCode::PortOpen, "error: serving on " + options.listen + " failed");
 }
 

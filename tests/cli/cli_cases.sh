@@ -256,6 +256,38 @@ case "$case_name" in
     expect_err '^stopped at once: the printer may still be in its setting mode$'
     expect_err "^  leave it with: palvex --port $port mode out\$"
     ;;
+  serve-stop-signals)
+    # palvex serve stopped while the page reads a slow printer: the first Ctrl-C lets the
+    # operation end; a second one ends at once, 130, and names the fix.
+    serve --delay 1500
+    "$palvex" --port "$port" serve --listen 127.0.0.1:0 >"$work/out" 2>"$work/err" &
+    pid=$!
+    (sleep 30; kill -KILL "$pid") >/dev/null 2>&1 &
+    watchdog=$!
+    for _ in $(seq 1 100); do grep -q 'open http' "$work/out" && break; sleep 0.05; done
+    page=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/out" | head -1)
+    [ -n "$page" ] || fail "palvex serve did not say where it listens"
+    csrf=$(curl -s -m 5 -c "$work/cookies" "$page/api/session" |
+      grep -o '"csrfToken":"[^"]*"' | cut -d'"' -f4)
+    [ -n "$csrf" ] || fail "no session from $page/api/session"
+    curl -s -m 20 -b "$work/cookies" -H "X-Palvex-Csrf: $csrf" "$page/api/device" \
+      >/dev/null 2>&1 &
+    curl_pid=$!
+    sleep 0.5
+    kill -INT "$pid"
+    for _ in $(seq 1 100); do grep -q 'stopping' "$work/err" && break; sleep 0.05; done
+    expect_err 'a second Ctrl-C ends at once'
+    kill -INT "$pid"
+    start=$(date +%s%N)
+    wait "$pid"; code=$?
+    elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    kill "$watchdog" "$curl_pid" 2>/dev/null
+    wait "$curl_pid" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "a second Ctrl-C: exited $code, expected 130"
+    [ "$elapsed_ms" -le 1000 ] || fail "a second Ctrl-C took $elapsed_ms ms to end serve"
+    expect_err '^palvex serve: ended at once: a printer at work may still be in its setting mode$'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
+    ;;
   tcp-silent)
     # The printer never answers the delete: given up after its 10 s, the wait shown on
     # the terminal meanwhile.
