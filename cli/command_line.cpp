@@ -41,7 +41,8 @@ Exit codes:
      unanswered mode-out; a warning on stderr says so): leave it with `palvex mode out`.
      A failure whose mode-out failed too keeps its own code, with the same warning
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM: the running printer call ends, then the
-     printer leaves its setting mode; a second one ends at once (then `palvex mode out`))";
+     printer leaves its setting mode (not after `mode in`: stderr says where the printer
+     is); a second one ends at once (then `palvex mode out`))";
 
 constexpr const char* kFleetFooter =
     R"(Inventory (--inventory FILE): one printer a line, its port address (as for --port) and,

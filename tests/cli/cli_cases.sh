@@ -245,6 +245,22 @@ case "$case_name" in
     grep -qi '1d 38 49' "$work/trace.txt" && fail "the write was sent after the stop"
     run 30 0 --port "$port" get Setting/Density
     [ "$(cat "$work/out")" = 2 ] || fail "value changed: $(cat "$work/out")"
+    # `mode in` stopped: it does not leave the mode it was asked to enter, and says where
+    # the printer is.
+    start_bg --port "$port" --trace "$work/trace-in.txt" mode in
+    sleep 0.5
+    kill -INT "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "mode in stopped: exited $code, expected 130"
+    expect_err '^stopping: the running printer call ends first (a second Ctrl-C ends at once)$'
+    expect_err '^  the printer is in its setting mode$'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
+    grep -q 'leaves its setting mode\|out of its setting mode' "$work/err" &&
+      fail "mode in stopped said the printer leaves its setting mode"
+    grep -q '10 14 06 01 01 01 03 14 01 06 02 08' "$work/trace-in.txt" &&
+      fail "mode in stopped sent a mode-out"
+    run 30 0 --port "$port" mode out
     start_bg --port "$port" block delete A B
     sleep 0.5
     kill -TERM "$pid"
