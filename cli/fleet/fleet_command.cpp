@@ -185,8 +185,9 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
       run.RequestStop();
       progress.Clear();
       std::fprintf(stderr,
-                   "stopping: the printers at work end their running call and leave their "
-                   "setting mode, no more start (%s again ends at once)\n",
+                   "stopping: the printers at work end their running call%s, no more start (%s "
+                   "again ends at once)\n",
+                   operation.modeSwitch ? " and leave their setting mode" : "",
                    signal == SIGTERM ? "SIGTERM" : "Ctrl-C");
     }
     ends += came;

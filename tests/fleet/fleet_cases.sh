@@ -188,6 +188,12 @@ case "$case_name" in
     end_of_fleet 3
     [ "$code" -eq 143 ] || fail "a run ended at once by SIGTERM exited $code, expected 143"
     expect_err 'ended at once: printers at work were interrupted'
+    # Without the mode switch no mode-out is promised.
+    start_fleet --no-mode-switch fleet --inventory "$work/inventory" --jobs 2 --report "$work/sixth.json" info
+    sleep 0.3
+    kill -INT "$fleet_pid"
+    end_of_fleet 20
+    expect_err '^stopping: the printers at work end their running call, no more start'
     ;;
   inventory)
     printf '# a comment\ntcp://127.0.0.1:9 fine\nhttp://printer\n\ntcp://127.0.0.1:9 again\ntcp://h:0\n' >"$work/bad"
