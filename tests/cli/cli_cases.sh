@@ -213,6 +213,9 @@ case "$case_name" in
     run 30 5 --port "$port" get Setting/Density
     [ "$(cat "$work/out")" = 5 ] || fail "value: $(cat "$work/out")"
     expect_err 'PALVEX_ERROR_MODE_REFUSED'
+    run 30 5 --port "$port" info --compact
+    expect_out '"Density":"5"'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
     printf 'receipt header\x00\xff' >"$work/small.bin"
     run 30 5 --port "$port" block put A B "$work/small.bin"
     run 30 5 --port "$port" block get A B -o "$work/back.bin"
@@ -261,6 +264,28 @@ case "$case_name" in
     grep -q '10 14 06 01 01 01 03 14 01 06 02 08' "$work/trace-in.txt" &&
       fail "mode in stopped sent a mode-out"
     run 30 0 --port "$port" mode out
+    # SIGTERM during info: the read ends, the printer leaves its setting mode, exit 143.
+    start_bg --port "$port" --trace "$work/trace-info.txt" info
+    sleep 0.5
+    kill -TERM "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 143 ] || fail "SIGTERM during info: exited $code, expected 143"
+    expect_err '^stopping: the running printer call ends first, then the printer leaves its'
+    expect_err '^  the printer is out of its setting mode$'
+    grep -q '10 14 06 01 01 01 03 14 01 06 02 08' "$work/trace-info.txt" ||
+      fail "no mode-out in the trace of info"
+    # Ctrl-C while entering the setting mode for a block store: the block is not sent.
+    printf 'logo' >"$work/logo.bin"
+    start_bg --port "$port" --trace "$work/trace-put.txt" block put A B "$work/logo.bin"
+    sleep 0.5
+    kill -INT "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "Ctrl-C during block put: exited $code, expected 130"
+    expect_err '^stopped by Ctrl-C (SIGINT): SetBlockData was not started'
+    expect_err '^  the printer is out of its setting mode$'
+    grep -qi '1d 38 49' "$work/trace-put.txt" && fail "the block was sent after the stop"
     start_bg --port "$port" block delete A B
     sleep 0.5
     kill -TERM "$pid"

@@ -249,6 +249,9 @@ case "$case_name" in
     expect_err 'warning: 1 of 3 printers may still be in their setting mode'
     run 20 0 --no-mode-switch --port "$(port_of 1)" get Setting/Density
     [ "$(cat "$work/out")" = 4 ] || fail "the accepted write was not applied: $(cat "$work/out")"
+    run 30 5 fleet --inventory "$work/inventory" --report "$work/get.json" get Setting/Density
+    expect_count "$work/get.json" '"status":"ok","result":1,"words":"success","leftInSettingMode":{"result":-6001,.*"values":{"Setting\\/Density":"4"}' 1
+    expect_count "$work/get.json" '"leftInSettingMode"' 1
     run 30 5 fleet --retry "$work/set.json" --report "$work/again.json" set Setting/Density=4
     expect_count "$work/again.json" '' 1
     expect_count "$work/again.json" '"name":"p1",.*"leftInSettingMode"' 1

@@ -61,6 +61,31 @@ TEST(BlockTasks, ABlockReadWholeIsHandedOverWhenLeavingTheSettingModeFails) {
   }
 }
 
+// The line closes once the whole block has arrived, before the mode-out goes out: the
+// block is handed over, the failed mode-out beside it.
+TEST(BlockTasks, ABlockReadWholeIsHandedOverWhenTheLineClosesBeforeTheModeOut) {
+  const Bytes data = Pattern(300);
+  size_t writes = 0;  // the task's writes on a sound line; the mode-out's is the last
+  {
+    TaskRig rig;
+    rig.printer.SetBlock(Text("A"), Text("B"), data);
+    Bytes read;
+    ASSERT_TRUE(palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read).Ok());
+    writes = rig.printer.PortCallsOf(palvex::sim::PortCall::Write).size();
+    ASSERT_EQ(1u, rig.CommandsOf(CommandKind::ModeOut));
+  }
+  TaskRig rig;
+  rig.printer.SetBlock(Text("A"), Text("B"), data);
+  rig.printer.AddPortStatus(
+      {palvex::sim::PortCall::Write, static_cast<uint32_t>(writes), PALVEX_PORT_DISCONNECTED, 0});
+  Bytes read;
+  const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read);
+  EXPECT_TRUE(outcome.Ok()) << outcome.Line();
+  EXPECT_TRUE(outcome.LeftInSettingMode());
+  EXPECT_EQ(0u, rig.CommandsOf(CommandKind::ModeOut)) << "the mode-out reached the printer";
+  EXPECT_EQ(data, read);
+}
+
 TEST(BlockTasks, ABlockLargerThanTheFirstBufferIsReadOnceMore) {
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "raw" : "hex");
