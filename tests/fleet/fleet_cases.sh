@@ -189,7 +189,8 @@ case "$case_name" in
     [ "$code" -eq 143 ] || fail "a run ended at once by SIGTERM exited $code, expected 143"
     expect_err 'ended at once: printers at work were interrupted'
     # Without the mode switch no mode-out is promised.
-    start_fleet --no-mode-switch fleet --inventory "$work/inventory" --jobs 2 --report "$work/sixth.json" info
+    start_fleet --no-mode-switch fleet --inventory "$work/inventory" --jobs 2 \
+      --report "$work/sixth.json" info
     sleep 0.3
     kill -INT "$fleet_pid"
     end_of_fleet 20
@@ -245,12 +246,14 @@ case "$case_name" in
     serve 3 --faulty 1 --refuse mode-out
     run 30 5 fleet --inventory "$work/inventory" --report "$work/set.json" set Setting/Density=4
     expect_count "$work/set.json" '"status":"ok"' 3
-    expect_count "$work/set.json" '"name":"p1",.*"status":"ok".*"leftInSettingMode":{"result":-6001' 1
+    expect_count "$work/set.json" \
+      '"name":"p1",.*"status":"ok".*"leftInSettingMode":{"result":-6001' 1
     expect_err 'warning: 1 of 3 printers may still be in their setting mode'
     run 20 0 --no-mode-switch --port "$(port_of 1)" get Setting/Density
     [ "$(cat "$work/out")" = 4 ] || fail "the accepted write was not applied: $(cat "$work/out")"
     run 30 5 fleet --inventory "$work/inventory" --report "$work/get.json" get Setting/Density
-    expect_count "$work/get.json" '"status":"ok","result":1,"words":"success","leftInSettingMode":{"result":-6001,.*"values":{"Setting\\/Density":"4"}' 1
+    expect_count "$work/get.json" '"status":"ok","result":1,"words":"success",'\
+'"leftInSettingMode":{"result":-6001,.*"values":{"Setting\\/Density":"4"}' 1
     expect_count "$work/get.json" '"leftInSettingMode"' 1
     run 30 5 fleet --retry "$work/set.json" --report "$work/again.json" set Setting/Density=4
     expect_count "$work/again.json" '' 1
