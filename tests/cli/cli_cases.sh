@@ -301,7 +301,7 @@ case "$case_name" in
     # palvex serve stopped while the page reads a slow printer: the first Ctrl-C lets the
     # operation end; a second one ends at once, 130, and names the fix.
     serve --delay 1500
-    "$palvex" --port "$port" serve --listen 127.0.0.1:0 >"$work/out" 2>"$work/err" &
+    "$palvex" --port "$port" serve --listen 127.0.0.1:0 --no-token >"$work/out" 2>"$work/err" &
     pid=$!
     (sleep 30; kill -KILL "$pid") >/dev/null 2>&1 &
     watchdog=$!
