@@ -1,6 +1,7 @@
 #include "sim/printer_model.h"
 
 #include "sim/block_requests.h"
+#include "sim/paper.h"
 #include "sim/reply_frames.h"
 
 namespace palvex::sim {
@@ -92,7 +93,9 @@ std::vector<Bytes> PrinterModel::BlockList(bool refuse) const {
 }
 
 std::vector<Bytes> PrinterModel::TransmitStatus(const DecodedCommand& command) const {
-  if (command.function == 1) return {{settings.transmitStatus}};
+  if (command.function == 1) {
+    return {{static_cast<uint8_t>(settings.transmitStatus | PaperBits(settings.paper))}};
+  }
   if (command.function == 81) {
     Bytes answer{0x37, 0x42};
     answer.insert(answer.end(), settings.transmitStatusText.begin(),

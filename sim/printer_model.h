@@ -18,7 +18,8 @@ struct ModelSettings {
   size_t blockSize = 0;
   bool refuseWrites = false;
   bool plainFormOnly = false;
-  uint8_t transmitStatus = 0x00;
+  uint8_t transmitStatus = 0x00;  ///< GS r 1's byte before the paper bits are added
+  Paper paper = Paper::Ok;
   std::string transmitStatusText = "0";
 };
 

@@ -73,6 +73,14 @@ struct SimPrinter::State {
   Bytes lastRequest;
   uint64_t lastRequestTag = 0;
 
+  // Paper changes still to come: the count of commands at which each applies.
+  struct PaperChange {
+    uint64_t atCommand;
+    Paper paper;
+  };
+  std::vector<PaperChange> paperChanges;
+  uint64_t countedCommands = 0;  // commands but ACKs and unknown bytes
+
   std::vector<ReceivedCommand> commands;
   std::vector<PortCallRecord> portCalls;
   Bytes received;
@@ -175,6 +183,16 @@ void SimPrinter::State::OnCommand(DecodedCommand command) {
   } else {
     lastRequest.clear();
   }
+  if (command.kind == CommandKind::Unknown) return;
+  ++countedCommands;
+  for (auto change = paperChanges.begin(); change != paperChanges.end();) {
+    if (change->atCommand != countedCommands) {
+      ++change;
+      continue;
+    }
+    model.settings.paper = change->paper;
+    change = paperChanges.erase(change);
+  }
 }
 
 uint32_t SimPrinter::State::StatusCall(PortCall call) {
@@ -204,6 +222,15 @@ void SimPrinter::SetResponseDelayMs(uint32_t ms) { state->responseDelayMs = ms; 
 void SimPrinter::SetTransmitStatus(uint8_t status, std::string text) {
   state->model.settings.transmitStatus = status;
   state->model.settings.transmitStatusText = std::move(text);
+}
+void SimPrinter::SetPaper(Paper paper) { state->model.settings.paper = paper; }
+Paper SimPrinter::PaperState() const { return state->model.settings.paper; }
+void SimPrinter::AddPaperChange(uint32_t afterCommands, Paper paper) {
+  if (afterCommands == 0) {
+    SetPaper(paper);
+    return;
+  }
+  state->paperChanges.push_back({state->countedCommands + afterCommands, paper});
 }
 
 void SimPrinter::SetBlock(const Bytes& name1, const Bytes& name2, const Bytes& data) {

@@ -13,7 +13,8 @@
 //                              NUL; form 0 "S#" status len2 bytes; unknown block "?p@" NUL
 //   GS ( I fn 53, m, name1 0 name2 0                  delete: "? " "0" NUL, "1" if absent
 //   GS ( I fn 54, m, 0         block list: "?q" status JSON NUL
-//   GS r 1 / GS r 81           transmit status: one status byte / "7B" text NUL
+//   GS r 1 / GS r 81           transmit status: one status byte (with the paper sensor
+//                              bits, sim/paper.h) / "7B" text NUL
 // Status 0x41 marks a block after which more follow; each next block is queued only when
 // the ACK byte 0x06 arrives; any other command abandons the blocks not yet sent.
 // Length-prefixed frames never carry more than 65535 bytes. A read request (fn 49, 52,
@@ -85,6 +86,14 @@ class SimPrinter final : public IPort {
   /// The byte answered to GS r 1 (default 0x00) and the text answered to GS r 81
   /// (default "0").
   void SetTransmitStatus(uint8_t status, std::string text = "0");
+  /// The paper state, whose sensor bits GS r 1's byte carries besides the byte set above
+  /// (default Paper::Ok).
+  void SetPaper(Paper paper);
+  Paper PaperState() const;
+  /// The paper becomes `paper` once `afterCommands` more commands (ACKs and unknown bytes
+  /// not counted) have been answered: the first `afterCommands` still see the state before.
+  /// Several changes apply in turn, each counted from when it is added.
+  void AddPaperChange(uint32_t afterCommands, Paper paper);
 
   // Blocks.
   void SetBlock(const Bytes& name1, const Bytes& name2, const Bytes& data);

@@ -31,6 +31,15 @@ enum class CommandKind {
   Unknown,            ///< bytes that start no command (one record per run of such bytes)
 };
 
+/// The paper roll as the printer's sensors see it, reported in the status byte that GS r 1
+/// answers: bits 0-1 the near-end sensor, bits 2-3 the end sensor (both bits of a pair set
+/// when the sensor sees its condition).
+enum class Paper {
+  Ok,       ///< paper present and plenty of it: no sensor bit set
+  NearEnd,  ///< the roll is nearly used up: bits 0-1 (0x03)
+  Out,      ///< no paper: bits 2-3, and the near-end sensor's too (0x0F)
+};
+
 /// One command as received: its kind, its exact bytes and the clock value when its last
 /// byte arrived.
 struct ReceivedCommand {

@@ -27,6 +27,8 @@ SimSetup WellBehaved(SimSetup setup) {
   setup.refuseWrites = false;
   setup.silentOn.clear();
   setup.refuseOn.clear();
+  setup.paper = "ok";
+  setup.paperChanges.clear();
   return setup;
 }
 

@@ -11,6 +11,7 @@
 #include "cli/support/failure.h"
 #include "cli/support/file_bytes.h"
 #include "sim/command_names.h"
+#include "sim/paper.h"
 #include "sim/sim_printer.h"
 
 namespace palvex::cli {
@@ -46,6 +47,12 @@ void CheckNames(const std::vector<std::string>& names, const char* option) {
   }
 }
 
+sim::Paper PaperNamed(const std::string& name, const std::string& option) {
+  const auto paper = sim::PaperOfName(name);
+  if (!paper) throw UsageFailure(option + ": no paper state " + name + " (ok, near-end, out)");
+  return *paper;
+}
+
 }  // namespace
 
 SimPlan::SimPlan(const SimSetup& setup) : setup(setup) {
@@ -67,6 +74,17 @@ SimPlan::SimPlan(const SimSetup& setup) : setup(setup) {
   }
   CheckNames(setup.silentOn, "--silent");
   CheckNames(setup.refuseOn, "--refuse");
+  paper = PaperNamed(setup.paper, "--paper");
+  for (const std::string& change : setup.paperChanges) {
+    const size_t colon = change.find(':');
+    const std::string count = change.substr(0, colon);
+    if (colon == std::string::npos || count.empty() || count.size() > 9 ||
+        count.find_first_not_of("0123456789") != std::string::npos) {
+      throw UsageFailure("--paper-change: " + change + " is not N:STATE");
+    }
+    paperChanges.push_back({static_cast<uint32_t>(std::stoul(count)),
+                            PaperNamed(change.substr(colon + 1), "--paper-change")});
+  }
 }
 
 void SimPlan::ApplyTo(sim::SimPrinter& printer) const {
@@ -77,6 +95,13 @@ void SimPlan::ApplyTo(sim::SimPrinter& printer) const {
   printer.SetBlockSize(setup.blockSize);
   printer.SetResponseDelayMs(setup.delayMs);
   printer.SetRefuseWrites(setup.refuseWrites);
+  printer.SetPaper(paper);
+  // Each change counted from the one before.
+  uint32_t after = 0;
+  for (const PaperChange& change : paperChanges) {
+    after += change.afterCommands;
+    printer.AddPaperChange(after, change.paper);
+  }
   // When several faults choose a command the first added wins: silence, then refusal.
   for (const std::string& name : setup.silentOn) {
     printer.AddFault(sim::ExchangeSelector::EveryOf(*sim::CommandNamed(name)),

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_types.h"
+
 namespace palvex::sim {
 class SimPrinter;
 }
@@ -27,6 +29,9 @@ struct SimSetup {
   std::vector<std::string> silentOn;
   /// Commands refused (sim::Fault::Refuse), by the same names.
   std::vector<std::string> refuseOn;
+  std::string paper = "ok";  ///< the paper state to start with: ok, near-end, out
+  /// Later paper states, each "N:STATE": STATE once N more commands have been answered.
+  std::vector<std::string> paperChanges;
 };
 
 /// A SimSetup with its files read and checked, ready to be applied to any number of
@@ -34,7 +39,8 @@ struct SimSetup {
 class SimPlan {
  public:
   /// Throws Failure: ExitCode::File for a file or folder that cannot be read,
-  /// ExitCode::Usage for a document that is no JSON object or a name that names no command.
+  /// ExitCode::Usage for a document that is no JSON object, a name that names no command or
+  /// a paper state of no known name.
   explicit SimPlan(const SimSetup& setup);
 
   /// Sets up `printer`; throws nothing but std::bad_alloc.
@@ -46,7 +52,13 @@ class SimPlan {
     std::string name2;
     std::vector<uint8_t> data;
   };
+  struct PaperChange {
+    uint32_t afterCommands;
+    sim::Paper paper;
+  };
   SimSetup setup;
+  sim::Paper paper = sim::Paper::Ok;
+  std::vector<PaperChange> paperChanges;
   std::string document;
   std::vector<Block> blocks;
 };
