@@ -156,7 +156,8 @@ void DeclareSim(CLI::App& sim, Options& options) {
       ->capture_default_str();
   sim.add_option("--faulty", simOptions.faulty,
                  "only the printers at these positions (0 the first; e.g. 0,5,10-12) take "
-                 "--delay, --pieces, --refuse-writes, --silent and --refuse; default: all");
+                 "--delay, --pieces, --refuse-writes, --silent, --refuse, --paper and "
+                 "--paper-change; default: all");
   sim.add_option("--doc", setup.documentFile, "the printer's device information (a JSON object)");
   sim.add_option("--blocks", setup.blocksDir,
                  "blocks to start with: DIR/NAME1/NAME2 holds a block");
@@ -174,6 +175,14 @@ void DeclareSim(CLI::App& sim, Options& options) {
                  "refuse these commands (COMMAND as for --silent): a write, store, delete or "
                  "mode change is refused, a read answered without data")
       ->type_name("COMMAND");
+  sim.add_option("--paper", setup.paper,
+                 "the paper state that the status request reports: ok, near-end or out")
+      ->capture_default_str();
+  sim.add_option("--paper-change", setup.paperChanges,
+                 "N:STATE: the paper becomes STATE once N more commands have been answered "
+                 "(every status request counts; may be given several times, each counted "
+                 "from the one before), e.g. 3:near-end 2:out")
+      ->type_name("N:STATE");
 }
 
 void DeclareServe(CLI::App& serve, Options& options) {
