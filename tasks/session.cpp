@@ -79,6 +79,8 @@ bool Session::Start(const EngineFactory& factory, Outcome* failure) {
   return true;
 }
 
+IPort* Session::PortObject() const { return port->Get(); }
+
 Outcome Session::CheckTrace() {
   if (!port->traceFile) return {};
   const std::string reason = port->traceFile->Reason();

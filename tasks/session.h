@@ -61,6 +61,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   IPalvex* Engine() const { return engine; }
+  /// The port the engine talks through (the trace wrapper when a trace is written), for an
+  /// exchange that the engine has no operation for; not to be used while a call runs.
+  IPort* PortObject() const;
   const std::string& Address() const { return options.port; }
   bool ModeSwitch() const { return options.modeSwitch; }
 

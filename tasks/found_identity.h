@@ -1,0 +1,31 @@
+// What `palvex discover --identify` records of a printer: its model and an identity that
+// stays with the printer when its address changes. The identity is read at one key path of
+// the device information, chosen here alone so that it can be switched to another key.
+#ifndef PALVEX_TASKS_FOUND_IDENTITY_H
+#define PALVEX_TASKS_FOUND_IDENTITY_H
+
+#include <string>
+
+#include "tasks/outcome.h"
+#include "tasks/session.h"
+
+namespace palvex::tasks {
+
+/// The key paths read: the model, and the serial number as the identity.
+constexpr const char* kModelKey = "Printer/Model";
+constexpr const char* kIdentityKey = "Printer/SerialNumber";
+
+struct FoundIdentity {
+  std::string model;     ///< empty when the document has no string there
+  std::string identity;  ///< empty when the document has no string there
+};
+
+/// The model and identity in a device document's JSON text.
+FoundIdentity IdentityOfDocument(const std::string& deviceJson);
+
+/// Loads the device information (ReadDeviceInfo) and takes the model and identity from it.
+Outcome ReadIdentity(Session& session, FoundIdentity* found);
+
+}  // namespace palvex::tasks
+
+#endif  // PALVEX_TASKS_FOUND_IDENTITY_H
