@@ -20,6 +20,7 @@ constexpr Named kNames[] = {
     {"block-get", CommandKind::BlockGet, false},
     {"block-delete", CommandKind::BlockDelete, false},
     {"block-list", CommandKind::BlockInfo, false},
+    {"status", CommandKind::TransmitStatus, false},
     {"devinfo", CommandKind::DeviceInfoRequest, true},
     {"devinfo-write", CommandKind::DeviceInfoWrite, true},
 };

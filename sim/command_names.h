@@ -12,7 +12,7 @@
 namespace palvex::sim {
 
 /// The command that `name` names: mode-in, mode-out, load, write, block-put, block-get,
-/// block-delete, block-list (also devinfo and devinfo-write, older words for load and
+/// block-delete, block-list, status (the transmit-status request; also devinfo and devinfo-write, older words for load and
 /// write); nothing for another word.
 std::optional<CommandKind> CommandNamed(const std::string& name);
 

@@ -18,6 +18,7 @@ TEST(CommandNames, EveryNameChoosesItsCommand) {
       {"block-get", CommandKind::BlockGet},
       {"block-delete", CommandKind::BlockDelete},
       {"block-list", CommandKind::BlockInfo},
+      {"status", CommandKind::TransmitStatus},
       {"devinfo", CommandKind::DeviceInfoRequest},
       {"devinfo-write", CommandKind::DeviceInfoWrite},
   };
@@ -36,8 +37,10 @@ TEST(CommandNames, AnotherWordChoosesNothing) {
 }
 
 TEST(CommandNames, TheHelpTextLeavesOutTheOlderWords) {
-  EXPECT_EQ("mode-in, mode-out, load, write, block-put, block-get, block-delete, block-list",
-            palvex::sim::CommandNamesText());
+  EXPECT_EQ(
+      "mode-in, mode-out, load, write, block-put, block-get, block-delete, block-list, "
+      "status",
+      palvex::sim::CommandNamesText());
 }
 
 }  // namespace
