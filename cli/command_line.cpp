@@ -267,6 +267,38 @@ void DeclareFleetBlockDelete(CLI::App& remove, Options& options) {
   DeclareNames(remove, options.fleet.name);
 }
 
+// status, watch, discover, fleet status: readiness and finding printers.
+constexpr const char* kStatusFooter =
+    R"(The status byte's bits 0-1 report the roll's near-end sensor and bits 2-3 its end
+sensor (a pair with both bits set: paper near end, paper out); the other bits are not read.
+Unknown: no answer within --timeout, an answer that is not a status byte, or a port that
+did not open. Never "ready" without an answer.
+
+Exit codes: 0 ready; 6 paper near end; 7 paper out; unknown: 1 no status answer (or not
+one), 2 an address of no known form, 3 the port could not be opened, 4 the trace file.)";
+
+void DeclareStatusOptions(CLI::App& command, StatusOptions& status) {
+  command.add_flag("--json", status.json, "one JSON object a line instead of words");
+  command.add_option("--timeout", status.timeoutMs, "ms to wait for the status answer")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 60000u));
+}
+
+void DeclareStatus(CLI::App& status, Options& options) {
+  status.footer(kStatusFooter);
+  DeclareStatusOptions(status, options.status);
+}
+
+void DeclareWatch(CLI::App& watch, Options& options) {
+  watch.footer(
+      "Each look opens the port, reads the status and closes the port again. A line is printed "
+      "at the start and at every change of state (ready, paper-near-end, paper-out, unknown) "
+      "or of reachability, not at every look. Ends on Ctrl-C (SIGINT) or SIGTERM, exit 0.");
+  DeclareStatusOptions(watch, options.watch.status);
+  watch.add_option("--interval", options.watch.intervalS, "seconds between looks (0.1 or more)")
+      ->capture_default_str();
+}
+
 // One subcommand: the group it belongs to, what --help says of it, its options and its
 // run function. A group has no run function and wants one of its subcommands.
 struct Command {
@@ -324,6 +356,13 @@ const Command kCommands[] = {
      DeclareSim, [](const Options& o) { RunSim(o.sim); }},
     {"", "serve", "Serve a web page (and its JSON API) for reading and changing printers' settings",
      DeclareServe, [](const Options& o) { RunServe(o.global, o.serve); }},
+
+    {"", "status",
+     "Read the printer's status: ready, paper near end, paper out, or unknown (see the exit "
+     "codes)",
+     DeclareStatus, [](const Options& o) { RunStatus(o.global, o.status); }},
+    {"", "watch", "Look at the printer's status again and again; print a line at each change",
+     DeclareWatch, [](const Options& o) { RunWatch(o.global, o.watch); }},
 
     {"", "fleet",
      "Run one operation on every printer of an inventory, many at a time, with a report",

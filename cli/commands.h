@@ -36,6 +36,13 @@ void RunFleet(const GlobalOptions& global, const FleetOptions& options,
 /// Printers at work at a time without --jobs: 8 per processor, 8 to 256.
 size_t DefaultFleetJobs();
 
+// status, watch, discover (cli/status/).
+/// The printer's readiness; exits 0 ready, 6 paper near end, 7 paper out, else a failure.
+void RunStatus(const GlobalOptions& global, const StatusOptions& options);  // status_command
+/// Until SIGINT or SIGTERM (then exit 0).                                   status_command
+void RunWatch(const GlobalOptions& global, const WatchOptions& options);
+void RunDiscover(const DiscoverOptions& options);  // discover_command.cpp
+
 }  // namespace palvex::cli
 
 #endif  // PALVEX_CLI_COMMANDS_H

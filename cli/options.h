@@ -106,6 +106,32 @@ struct FleetOptions {
   uint32_t putTimeoutMs = 0;             ///< block put: each printer's wait; 0: from the size
 };
 
+// status, watch, discover, fleet status (cli/status/).
+/// The most addresses `palvex discover` scans without --max-hosts.
+constexpr size_t kDiscoverHostsWithoutAsking = 1024;
+struct StatusOptions {
+  bool json = false;
+  uint32_t timeoutMs = 1000;  ///< the wait for the status answer
+};
+struct WatchOptions {
+  StatusOptions status;
+  double intervalS = 5;  ///< between looks
+};
+struct DiscoverOptions {
+  std::vector<std::string> scan;  ///< CIDR blocks, address ranges, hosts (lists too)
+  uint16_t tcpPort = 9100;
+  size_t maxHosts = kDiscoverHostsWithoutAsking;
+  size_t jobs = 64;           ///< addresses looked at at a time
+  uint32_t connectMs = 500;   ///< per address: the connect's time-out
+  uint32_t timeoutMs = 1000;  ///< per open port: the wait for the status answer
+  bool identify = false;      ///< also load the device information: model, identity
+  bool local = false;         ///< also the serial ports and device files `ports` lists
+  bool json = false;          ///< JSON lines instead of an inventory
+  std::string against;        ///< an inventory to compare with
+  std::string output = "-";   ///< file for the result; "-": standard output
+  bool noProgress = false;
+};
+
 /// Everything the command line can give; the parser fills the parts of the subcommand
 /// chosen and leaves the others as they are.
 struct Options {
@@ -121,6 +147,9 @@ struct Options {
   SimOptions sim;
   ServeOptions serve;
   FleetOptions fleet;
+  StatusOptions status;
+  WatchOptions watch;
+  DiscoverOptions discover;
 };
 
 }  // namespace palvex::cli

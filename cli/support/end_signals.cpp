@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace palvex::cli {
@@ -16,6 +17,16 @@ int EndSignals::Wait() {
   int signal = 0;
   sigwait(&set, &signal);
   return signal;
+}
+
+int EndSignals::WaitMs(uint32_t ms) {
+  const timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  for (;;) {
+    const int signal = sigtimedwait(&set, nullptr, &wait);
+    if (signal > 0) return signal;
+    // Interrupted by a signal not in the set: the wait is not worth resuming exactly.
+    if (errno != EINTR) return 0;
+  }
 }
 
 int EndSignals::Take(int* first) {

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace palvex::cli {
@@ -19,6 +20,8 @@ class EndSignals {
 
   /// Waits for one of them and returns it.
   int Wait();
+  /// Waits at most `ms` for one of them; the signal, or 0 when none came in that time.
+  int WaitMs(uint32_t ms);
   /// How many came since the last look, without waiting; the first of them in `*first`
   /// when any came and `first` is given.
   int Take(int* first = nullptr);

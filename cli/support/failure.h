@@ -16,12 +16,16 @@ enum class ExitCode : int {
   File = 4,            ///< a local file could not be read or written
   /// the operation succeeded, but the printer may still be in its setting mode
   LeftInSettingMode = 5,
+  // palvex status: the printer answered with a named fault.
+  PaperNearEnd = 6,  ///< the roll's near-end sensor reports the paper nearly used up
+  PaperOut = 7,      ///< the end sensor reports no paper
   /// stopped by Ctrl-C (SIGINT), after leaving the setting mode where the command does so
   Interrupted = 130,
   Terminated = 143,  ///< stopped by SIGTERM, likewise
 };
 
-/// A failure that ends the command: the words to print on stderr and the exit code.
+/// A failure that ends the command: the words to print on stderr (none when empty) and the
+/// exit code.
 class Failure : public std::runtime_error {
  public:
   Failure(ExitCode exitCode, const std::string& message)

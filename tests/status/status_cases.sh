@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# End-to-end cases of `palvex status`, `watch`, `fleet status` and `discover`:
+# status_cases.sh PALVEX CASE. Each case starts its own simulated printers on loopback
+# addresses and stops them at the end; all traffic stays on loopback.
+set -uo pipefail
+
+palvex=$1
+case_name=$2
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
+
+extra_pids=()
+stop_extra() {
+  local pid
+  for pid in "${extra_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  cleanup
+}
+trap stop_extra EXIT
+
+# sim_at HOST:PORT NAME [SIM OPTIONS...]: a simulated printer listening there, its output
+# in $work/NAME.out; waits until it listens.
+sim_at() {
+  local listen=$1 name=$2
+  shift 2
+  "$palvex" sim --listen "$listen" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  extra_pids+=($!)
+  for _ in $(seq 1 200); do
+    grep -q listening "$work/$name.out" 2>/dev/null && return 0
+    sleep 0.02
+  done
+  fail "simulated printer $name never listened on $listen"
+}
+
+# address_of NAME: HOST:PORT where printer NAME listens.
+address_of() { sed -n 's/.*listening on //p' "$work/$1.out" | head -1; }
+
+expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
+
+case "$case_name" in
+  status-paper)
+    # Each paper state and its exit code, in words and as JSON.
+    for row in "ok 0 ready" "near-end 6 paper near end" "out 7 paper out"; do
+      read -r paper code words <<<"$row"
+      sim_at 127.0.0.1:0 "p-$paper" --paper "$paper"
+      run 20 "$code" --port "tcp://$(address_of "p-$paper")" status
+      [ "$(cat "$work/out")" = "$words" ] || fail "paper $paper: status said $(cat "$work/out")"
+      [ ! -s "$work/err" ] || fail "paper $paper: stderr not empty"
+      run 20 "$code" --port "tcp://$(address_of "p-$paper")" status --json
+      expect_out '"reachable":true'
+    done
+    expect_out '"state":"paper-out","reachable":true,"statusByte":15,'
+    ;;
+  status-unknown)
+    # A printer that never answers the status request: unknown within the time-out.
+    sim_at 127.0.0.1:0 silent --silent status
+    start=$(date +%s%N)
+    run 20 1 --port "tcp://$(address_of silent)" status --timeout 300
+    took=$(( ($(date +%s%N) - start) / 1000000 ))
+    [ "$(cat "$work/out")" = unknown ] || fail "a silent printer's status: $(cat "$work/out")"
+    expect_err 'PALVEX_ERROR_TIMEOUT'
+    expect_err 'no answer within 300 ms'
+    [ "$took" -lt 3000 ] || fail "unknown took $took ms"
+    # Nobody listening: unknown, the port did not open.
+    run 20 3 --port 'tcp://127.0.0.1:1?connect=300' status --json
+    expect_out '"state":"unknown","reachable":false,"result":-60,'
+    ;;
+  watch-changes)
+    # near end for the first two status requests, then out for two, then ok.
+    sim_at 127.0.0.1:0 changing --paper near-end --paper-change 2:out --paper-change 2:ok
+    "$palvex" --port "tcp://$(address_of changing)" watch --interval 0.1 >"$work/out" 2>"$work/err" &
+    watch_pid=$!
+    for _ in $(seq 1 250); do
+      [ "$(grep -c . "$work/out")" -ge 3 ] && break
+      sleep 0.02
+    done
+    sleep 0.5  # more looks, no more lines
+    kill -INT "$watch_pid"
+    wait "$watch_pid"
+    code=$?
+    [ "$code" -eq 0 ] || fail "watch ended with $code after Ctrl-C"
+    [ "$(grep -c . "$work/out")" -eq 3 ] || fail "watch printed $(grep -c . "$work/out") lines"
+    sed -n 1p "$work/out" | grep -q 'Z tcp://.* paper near end$' || fail "first line"
+    sed -n 2p "$work/out" | grep -q ' paper out$' || fail "second line"
+    sed -n 3p "$work/out" | grep -q ' ready$' || fail "third line"
+    ;;
+esac
