@@ -299,6 +299,14 @@ void DeclareWatch(CLI::App& watch, Options& options) {
       ->capture_default_str();
 }
 
+void DeclareFleetStatus(CLI::App& status, Options& options) {
+  status
+      .add_option("--timeout", options.fleet.statusTimeoutMs,
+                  "ms to wait for each printer's status answer")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 60000u));
+}
+
 // One subcommand: the group it belongs to, what --help says of it, its options and its
 // run function. A group has no run function and wants one of its subcommands.
 struct Command {
@@ -380,6 +388,10 @@ const Command kCommands[] = {
      [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::BlockPut); }},
     {"fleet block", "delete", "Delete a block on each printer", DeclareFleetBlockDelete,
      [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::BlockDelete); }},
+    {"fleet", "status",
+     "Read each printer's status (the report's values: state ready, paper-near-end or "
+     "paper-out, and the status byte); a printer whose status is unknown fails",
+     DeclareFleetStatus, [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Status); }},
 };
 
 std::string Words(const Command& command) {

@@ -104,6 +104,7 @@ struct FleetOptions {
   tasks::BlockName name;                 ///< block put, block delete
   std::string blockFile;                 ///< block put: the bytes; "-": standard input
   uint32_t putTimeoutMs = 0;             ///< block put: each printer's wait; 0: from the size
+  uint32_t statusTimeoutMs = 1000;       ///< status: each printer's wait for the answer
 };
 
 // status, watch, discover, fleet status (cli/status/).

@@ -65,6 +65,7 @@ fleet::Operation OperationOf(const FleetOptions& options, fleet::Operation::Kind
   operation.name1 = options.name.name1;
   operation.name2 = options.name.name2;
   operation.putTimeoutMs = options.putTimeoutMs;
+  operation.statusTimeoutMs = options.statusTimeoutMs;
   return operation;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/fleet/printer_job.h"
 
 #include <chrono>
+#include <string>
 
 #include "tasks/block_tasks.h"
 #include "tasks/connect_retries.h"
@@ -41,6 +42,18 @@ tasks::Outcome RunTask(const Operation& operation, tasks::Session& session, std:
     case Operation::Kind::BlockPut:
       return tasks::StoreBlock(session, block, *operation.data, operation.putTimeoutMs);
     case Operation::Kind::BlockDelete: return tasks::DeleteBlock(session, block);
+    case Operation::Kind::Status: {
+      tasks::StatusOptions options;
+      options.timeoutMs = operation.statusTimeoutMs;
+      tasks::PrinterStatus status;
+      tasks::Outcome outcome = tasks::ReadStatus(session, options, &status);
+      if (outcome.Ok()) {
+        *values = std::string("{\"state\":") +
+                  tasks::JsonString(tasks::ReadinessName(status.readiness)) +
+                  ",\"statusByte\":" + std::to_string(*status.statusByte) + "}";
+      }
+      return outcome;
+    }
   }
   return {};
 }
@@ -54,6 +67,7 @@ std::string Operation::Name() const {
     case Kind::Set: return "set";
     case Kind::BlockPut: return "block put";
     case Kind::BlockDelete: return "block delete";
+    case Kind::Status: return "status";
   }
   return "info";
 }

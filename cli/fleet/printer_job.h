@@ -17,11 +17,12 @@
 #include "tasks/changes.h"
 #include "tasks/outcome.h"
 #include "tasks/session.h"
+#include "tasks/status_tasks.h"
 
 namespace palvex::fleet {
 
 struct Operation {
-  enum class Kind { Info, Get, Set, BlockPut, BlockDelete };
+  enum class Kind { Info, Get, Set, BlockPut, BlockDelete, Status };
   Kind kind = Kind::Info;
   std::vector<std::string> keys;  ///< Get: key paths
   tasks::Changes changes;         ///< Set: key path, value
@@ -31,7 +32,8 @@ struct Operation {
   uint32_t putTimeoutMs = 0;  ///< BlockPut: the wait for the answer; 0: from the size
   bool modeSwitch = true;     ///< Set and the block operations inside the setting mode
 
-  /// "info", "get", "set", "block put", "block delete".
+  uint32_t statusTimeoutMs = tasks::kDefaultStatusTimeoutMs;  ///< Status: the answer's wait
+  /// "info", "get", "set", "block put", "block delete", "status".
   std::string Name() const;
 };
 
@@ -49,7 +51,9 @@ constexpr uint32_t kFleetConnectRetries = 3;
 /// code, its words and the step that failed ("opening the port", "Load", "GetValue KEY",
 /// "SetValue KEY", "ModeIn", "SetDeviceInfo", ...). Info gives the device information as
 /// its values, Get an object of each key path and its value (a string, or the JSON found
-/// there). Set puts the changes into an emptied change document. The session comes from
+/// there), Status {"state":"ready"|"paper-near-end"|"paper-out","statusByte":n} (a printer
+/// whose status is unknown fails, step "GS r 1"). Set puts the changes into an emptied
+/// change document. The session comes from
 /// `sessions`, by default tasks::Session::Open on the printer's address, a network
 /// address with kFleetConnectRetries unless it gives its own. Once `*stop` is
 /// true (the run is stopping) the session starts no call but the mode-out, and a task it

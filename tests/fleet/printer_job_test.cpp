@@ -127,6 +127,27 @@ TEST(PrinterJob, TheReportLineIsValidUtf8WhateverThePrinterSends) {
   }
 }
 
+// fleet status: the readiness as the report's values; a printer that answers no status
+// byte fails at the status request.
+TEST(PrinterJob, StatusIsTheReportsValuesAndUnknownFails) {
+  const auto clock = MakeVirtualClock();
+  palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+  printer.SetPaper(palvex::sim::Paper::Out);
+  Operation operation;
+  operation.kind = Operation::Kind::Status;
+  PrinterResult result = RunPrinterJob(operation, {"sim", "p0", 1}, SessionsOn(printer, clock));
+  ASSERT_EQ(fleet::Outcome::Ok, result.outcome) << result.step;
+  EXPECT_EQ(R"({"state":"paper-out","statusByte":15})", result.values);
+
+  printer.AddFault(palvex::sim::ExchangeSelector::Of(palvex::sim::CommandKind::TransmitStatus),
+                   palvex::sim::Fault::Garbage({0x00, 0x00}));
+  result = RunPrinterJob(operation, {"sim", "p0", 1}, SessionsOn(printer, clock));
+  EXPECT_EQ(fleet::Outcome::Failed, result.outcome);
+  EXPECT_EQ(PALVEX_ERROR_MALFORMED, result.result);
+  EXPECT_EQ("GS r 1", result.step);
+  EXPECT_EQ("", result.values);
+}
+
 // The run stopping while a printer is at work: its running call ends, the next does not
 // start, the printer leaves its setting mode, and the result is interrupted at that call.
 TEST(PrinterJob, AStopDuringTheWorkEndsItAtTheNextCallAfterTheModeOut) {

@@ -82,4 +82,23 @@ case "$case_name" in
     sed -n 2p "$work/out" | grep -q ' paper out$' || fail "second line"
     sed -n 3p "$work/out" | grep -q ' ready$' || fail "third line"
     ;;
+  fleet-status)
+    # One round over an inventory: each paper state, a printer silent to the status
+    # request, and an address where nobody listens.
+    sim_at 127.0.0.1:0 ok
+    sim_at 127.0.0.1:0 near --paper near-end
+    sim_at 127.0.0.1:0 out --paper out
+    sim_at 127.0.0.1:0 silent --silent status
+    {
+      for name in ok near out silent; do echo "tcp://$(address_of $name)   $name"; done
+      echo "tcp://127.0.0.1:1?connect=300   nobody"
+    } >"$work/inventory"
+    run 60 1 fleet --inventory "$work/inventory" --no-progress status --timeout 300
+    expect_out '"name":"ok",.*"status":"ok",.*"values":{"state":"ready","statusByte":0}'
+    expect_out '"name":"near",.*"values":{"state":"paper-near-end","statusByte":3}'
+    expect_out '"name":"out",.*"values":{"state":"paper-out","statusByte":15}'
+    expect_out '"name":"silent",.*"status":"failed","result":-64,.*"step":"GS r 1"'
+    expect_out '"name":"nobody",.*"status":"failed","result":-60,.*"step":"opening the port"'
+    expect_err '^5 printers: 3 succeeded, 2 failed'
+    ;;
 esac
