@@ -299,6 +299,54 @@ void DeclareWatch(CLI::App& watch, Options& options) {
       ->capture_default_str();
 }
 
+constexpr const char* kDiscoverFooter =
+    R"(Only what --scan names is looked at: CIDR blocks (192.0.2.0/24: its hosts), ranges
+(192.0.2.10-40 or 192.0.2.10-192.0.2.40), hosts (names, IPv4 or IPv6 addresses), in lists
+separated by commas, on each --tcp-port (9100, 9100-9102 or 9100,9200). More than 1024
+addresses (hosts times ports) need --max-hosts. Each open port is asked the status request
+(GS r 1); a port that gives no status byte is listed as open, not a printer.
+
+Output (stdout or --output FILE): an inventory that `palvex fleet --inventory` reads as it
+is, a printer a line with its address, a name (the identity where known, else host and
+port) and a comment with identity=, model= and its status; ports that are open but no
+printer as comment lines. --json: one JSON object a line instead.
+--against INVENTORY: prints what changed instead: new (an address and identity the
+inventory lacks), missing (an address scanned that no longer answers, its identity not
+found elsewhere), moved (the inventory's identity at another address); --output then takes
+the new inventory.
+
+Exit codes: 0 done (whatever was found); 2 usage error or a bad inventory; 4 a file could
+not be read or written; 130, 143 stopped by Ctrl-C or SIGTERM (what was found is written).)";
+
+void DeclareDiscover(CLI::App& discover, Options& options) {
+  DiscoverOptions& d = options.discover;
+  discover.footer(kDiscoverFooter);
+  discover.add_option("--scan", d.scan, "addresses to look at (see below; may be repeated)")
+      ->type_name("RANGE");
+  discover.add_option("--tcp-port", d.tcpPort, "TCP ports to look at")->capture_default_str();
+  discover.add_option("--max-hosts", d.maxHosts, "the most addresses the scan may name")
+      ->capture_default_str()
+      ->check(CLI::Range(size_t{1}, size_t{1} << 24));
+  discover.add_option("--jobs", d.jobs, "addresses looked at at a time")
+      ->capture_default_str()
+      ->check(CLI::Range(size_t{1}, size_t{1024}));
+  discover.add_option("--connect-timeout", d.connectMs, "ms to wait for each connection")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 60000u));
+  discover.add_option("--timeout", d.timeoutMs, "ms to wait for each status answer")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 60000u));
+  discover.add_flag("--identify", d.identify,
+                    "also load each printer's device information: model and identity");
+  discover.add_flag("--local", d.local,
+                    "also look at the serial ports and printer device files `palvex ports` lists");
+  discover.add_flag("--json", d.json, "one JSON object a line instead of an inventory");
+  discover.add_option("--against", d.against,
+                      "an inventory to compare with: print the new, missing and moved printers");
+  discover.add_option("-o,--output", d.output, "file for the result (default: standard output)");
+  discover.add_flag("--no-progress", d.noProgress, "no progress line on a terminal");
+}
+
 void DeclareFleetStatus(CLI::App& status, Options& options) {
   status
       .add_option("--timeout", options.fleet.statusTimeoutMs,
@@ -371,6 +419,10 @@ const Command kCommands[] = {
      DeclareStatus, [](const Options& o) { RunStatus(o.global, o.status); }},
     {"", "watch", "Look at the printer's status again and again; print a line at each change",
      DeclareWatch, [](const Options& o) { RunWatch(o.global, o.watch); }},
+
+    {"", "discover",
+     "Find the printers on the addresses named (and the local ports): an inventory for fleet",
+     DeclareDiscover, [](const Options& o) { RunDiscover(o.discover); }},
 
     {"", "fleet",
      "Run one operation on every printer of an inventory, many at a time, with a report",

@@ -120,7 +120,7 @@ struct WatchOptions {
 };
 struct DiscoverOptions {
   std::vector<std::string> scan;  ///< CIDR blocks, address ranges, hosts (lists too)
-  uint16_t tcpPort = 9100;
+  std::string tcpPort = "9100";   ///< a port, a list or a range
   size_t maxHosts = kDiscoverHostsWithoutAsking;
   size_t jobs = 64;           ///< addresses looked at at a time
   uint32_t connectMs = 500;   ///< per address: the connect's time-out

@@ -82,6 +82,78 @@ case "$case_name" in
     sed -n 2p "$work/out" | grep -q ' paper out$' || fail "second line"
     sed -n 3p "$work/out" | grep -q ' ready$' || fail "third line"
     ;;
+  discover)
+    # Printers on 127.0.0.2 to 127.0.0.11, each on a free port of its own, each with its own
+    # serial number; the page's server on 127.0.0.12 (a listener that is not a printer);
+    # a printer silent to the status request on 127.0.0.13. Every host on every port.
+    ports=()
+    for i in $(seq 2 11); do
+      printf '{"Printer":{"Model":"SIM-80","SerialNumber":"SN%02d"}}' "$i" >"$work/doc$i.json"
+      sim_at "127.0.0.$i:0" "p$i" --doc "$work/doc$i.json"
+      ports+=("$(address_of "p$i" | cut -d: -f2)")
+    done
+    "$palvex" serve --listen 127.0.0.12:0 --no-token >"$work/serve.out" 2>&1 &
+    extra_pids+=($!)
+    for _ in $(seq 1 200); do grep -q 'open http' "$work/serve.out" && break; sleep 0.02; done
+    ports+=("$(grep -o '127\.0\.0\.12:[0-9]*' "$work/serve.out" | head -1 | cut -d: -f2)")
+    sim_at 127.0.0.13:0 silent --silent status
+    ports+=("$(address_of silent | cut -d: -f2)")
+    list=$(IFS=,; echo "${ports[*]}")
+
+    # 14 hosts on 12 ports: 168 addresses, more than --max-hosts 100 allows.
+    run 20 2 discover --scan 127.0.0.2-127.0.0.15 --tcp-port "$list" --max-hosts 100
+    expect_err 'the scan names 168 addresses (14 hosts on 12 ports), more than 100'
+
+    run 60 0 discover --scan 127.0.0.2-15 --tcp-port "$list" --identify --timeout 300 \
+      --connect-timeout 300 -o "$work/inventory"
+    expect_err '^168 addresses looked at: 10 printers, 2 open but not printers'
+    [ "$(grep -c '^tcp://' "$work/inventory")" -eq 10 ] || fail "not 10 printer lines"
+    for i in $(seq 2 11); do
+      n=$(printf '%02d' "$i")
+      grep -q "^tcp://$(address_of "p$i")   SN$n   # identity=SN$n model=SIM-80 ready$" \
+        "$work/inventory" || fail "printer p$i not listed as itself"
+    done
+    grep -q "^# tcp://127.0.0.12:.*open, not a printer" "$work/inventory" || fail "server not listed"
+    grep -q "^# tcp://$(address_of silent) .*open, not a printer: .*no answer within 300 ms" \
+      "$work/inventory" || fail "silent printer not listed as open, not a printer"
+
+    # The inventory as it is, for fleet.
+    run 60 0 fleet --inventory "$work/inventory" --no-progress status
+    [ "$(grep -c '"status":"ok"' "$work/out")" -eq 10 ] || fail "fleet did not read all ten"
+
+    # JSON lines: one per open port.
+    run 60 0 discover --scan 127.0.0.2-15 --tcp-port "$list" --json --timeout 300
+    [ "$(grep -c . "$work/out")" -eq 12 ] || fail "not 12 JSON lines"
+    grep -q '"printer":false,"why":".*no answer within 300 ms' "$work/out" || fail "json silent"
+    ;;
+  discover-moved)
+    # A printer of the inventory found at another address by its identity; one gone; one
+    # new; one outside the scan left alone.
+    for i in 2 3 4; do
+      printf '{"Printer":{"Model":"SIM-80","SerialNumber":"SN%d"}}' "$i" >"$work/doc$i.json"
+      sim_at "127.0.0.$i:0" "p$i" --doc "$work/doc$i.json"
+    done
+    ports=$(for i in 2 3 4; do address_of "p$i" | cut -d: -f2; done | paste -sd,)
+    run 60 0 discover --scan 127.0.0.2-4 --tcp-port "$ports" --identify -o "$work/before"
+    # Printer SN3 moves to 127.0.0.6, SN4 is switched off, SN5 comes new on 127.0.0.5.
+    kill "${extra_pids[1]}" "${extra_pids[2]}"
+    wait "${extra_pids[1]}" "${extra_pids[2]}" 2>/dev/null
+    printf '{"Printer":{"Model":"SIM-80","SerialNumber":"SN5"}}' >"$work/doc5.json"
+    sim_at "127.0.0.6:$(address_of p3 | cut -d: -f2)" moved --doc "$work/doc3.json"
+    sim_at "127.0.0.5:$(address_of p4 | cut -d: -f2)" new --doc "$work/doc5.json"
+    echo "tcp://127.0.0.99:9100   far   # identity=SN9" >>"$work/before"
+    run 60 0 discover --scan 127.0.0.2-6 --tcp-port "$ports" --identify --against "$work/before" \
+      -o "$work/after"
+    [ "$(grep -c . "$work/out")" -eq 3 ] || fail "not three changes"
+    expect_out "^moved    tcp://$(address_of moved)  SN3  identity=SN3  (was at tcp://$(address_of p3))$"
+    expect_out "^new      tcp://$(address_of new)  identity=SN5$"
+    expect_out "^missing  tcp://$(address_of p4)  SN4  identity=SN4$"
+    grep -q far "$work/out" && fail "a printer outside the scan reported"
+    grep -q "^tcp://$(address_of moved)   SN3 " "$work/after" || fail "new inventory"
+    run 60 0 discover --scan 127.0.0.2-6 --tcp-port "$ports" --identify --against "$work/before" \
+      --json
+    expect_out '^{"change":"moved","uri":"tcp:\\/\\/127.0.0.6:[0-9]*","from":"tcp:\\/\\/127.0.0.3:[0-9]*","name":"SN3","identity":"SN3"}$'
+    ;;
   fleet-status)
     # One round over an inventory: each paper state, a printer silent to the status
     # request, and an address where nobody listens.
