@@ -40,6 +40,7 @@ Exit codes:
   5  the operation succeeded, but the printer may still be in its setting mode (a refused or
      unanswered mode-out; a warning on stderr says so): leave it with `palvex mode out`.
      A failure whose mode-out failed too keeps its own code, with the same warning
+  6, 7  status: paper near end, paper out
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM: the running printer call ends, then the
      printer leaves its setting mode (not after `mode in`: stderr says where the printer
      is); a second one ends at once (then `palvex mode out`))";

@@ -66,7 +66,8 @@ case "$case_name" in
   watch-changes)
     # near end for the first two status requests, then out for two, then ok.
     sim_at 127.0.0.1:0 changing --paper near-end --paper-change 2:out --paper-change 2:ok
-    "$palvex" --port "tcp://$(address_of changing)" watch --interval 0.1 >"$work/out" 2>"$work/err" &
+    "$palvex" --port "tcp://$(address_of changing)" watch --interval 0.1 \
+      >"$work/out" 2>"$work/err" &
     watch_pid=$!
     for _ in $(seq 1 250); do
       [ "$(grep -c . "$work/out")" -ge 3 ] && break
@@ -113,7 +114,8 @@ case "$case_name" in
       grep -q "^tcp://$(address_of "p$i")   SN$n   # identity=SN$n model=SIM-80 ready$" \
         "$work/inventory" || fail "printer p$i not listed as itself"
     done
-    grep -q "^# tcp://127.0.0.12:.*open, not a printer" "$work/inventory" || fail "server not listed"
+    grep -q "^# tcp://127.0.0.12:.*open, not a printer" "$work/inventory" ||
+      fail "server not listed"
     grep -q "^# tcp://$(address_of silent) .*open, not a printer: .*no answer within 300 ms" \
       "$work/inventory" || fail "silent printer not listed as open, not a printer"
 
@@ -145,14 +147,17 @@ case "$case_name" in
     run 60 0 discover --scan 127.0.0.2-6 --tcp-port "$ports" --identify --against "$work/before" \
       -o "$work/after"
     [ "$(grep -c . "$work/out")" -eq 3 ] || fail "not three changes"
-    expect_out "^moved    tcp://$(address_of moved)  SN3  identity=SN3  (was at tcp://$(address_of p3))$"
+    was="(was at tcp://$(address_of p3))"
+    expect_out "^moved    tcp://$(address_of moved)  SN3  identity=SN3  $was$"
     expect_out "^new      tcp://$(address_of new)  identity=SN5$"
     expect_out "^missing  tcp://$(address_of p4)  SN4  identity=SN4$"
     grep -q far "$work/out" && fail "a printer outside the scan reported"
     grep -q "^tcp://$(address_of moved)   SN3 " "$work/after" || fail "new inventory"
     run 60 0 discover --scan 127.0.0.2-6 --tcp-port "$ports" --identify --against "$work/before" \
       --json
-    expect_out '^{"change":"moved","uri":"tcp:\\/\\/127.0.0.6:[0-9]*","from":"tcp:\\/\\/127.0.0.3:[0-9]*","name":"SN3","identity":"SN3"}$'
+    uri='tcp:\\/\\/127.0.0'
+    expect_out "^{\"change\":\"moved\",\"uri\":\"$uri.6:[0-9]*\",\"from\":\"$uri.3:[0-9]*\","
+    expect_out '"name":"SN3","identity":"SN3"}$'
     ;;
   fleet-status)
     # One round over an inventory: each paper state, a printer silent to the status
