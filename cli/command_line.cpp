@@ -57,7 +57,7 @@ numbers and nothing is run. Example:
 Report (stdout or --report FILE): one JSON object a line per printer, in the order they
 finish: name, uri, status (ok, failed, not-run, interrupted), result (the library's
 result code), words, step and detail (on failure), leftInSettingMode (when the mode-out
-failed, whatever the status), ms, values (info, get).
+failed, whatever the status), ms, values (info, get, status).
 --retry REPORT runs again on every printer of REPORT whose status is not ok, and on
 those ok but left in the setting mode (the operation is repeated, then the mode left).
 
