@@ -3,15 +3,17 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <cstdint>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <utility>
 
+#include "cli/serve/accept_front.h"
 #include "cli/serve/access_policy.h"
 #include "cli/serve/api_routes.h"
+#include "cli/serve/connection_stream.h"
 #include "cli/serve/json_answers.h"
+#include "cli/serve/request_framing.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/web_assets.h"
 #include "tasks/json_text.h"
@@ -49,6 +51,43 @@ RequestFacts FactsOf(const httplib::Request& request) {
   return facts;
 }
 
+// The framing refusal of the connection layer, handed to the routing in a request header
+// that only the connection layer sets (a client's own is removed first).
+constexpr const char* kFramingRefusal = "X-Palvex-Framing-Refusal";
+
+// The request handling of the HTTP library over connections that AcceptFront accepts.
+class RequestHandling : public httplib::Server {
+ public:
+  // Answers requests on the connection until it ends, a limit is reached or the
+  // server stops.
+  void Serve(int socket, const ServeLimits& limits, uint64_t maxBody,
+             const std::atomic<bool>& stopping) {
+    ConnectionStream stream(socket, limits, stopping);
+    for (size_t left = limits.requestsPerConnection; left > 0; --left) {
+      if (!stream.WaitForRequest()) return;
+      stream.BeginHeaders();
+      RequestFraming framing;
+      bool closed = false;
+      const bool answered =
+          process_request(stream, left == 1, closed, [&](httplib::Request& request) {
+            framing = CheckFraming(request.method, request.headers, maxBody);
+            request.headers.erase(kFramingRefusal);
+            if (framing.Refused()) {
+              request.set_header(kFramingRefusal,
+                                 std::to_string(framing.status) + " " + framing.words);
+            }
+            stream.BeginBody(framing.Refused() ? 0 : maxBody);
+          });
+      // A body left unread, or one whose end only the chunk framing tells, would be
+      // taken for the next request.
+      if (!answered || closed || stream.Answered() || framing.Refused() || framing.chunked ||
+          stream.BodyTaken() < framing.length) {
+        return;
+      }
+    }
+  }
+};
+
 std::string CookieHeader(const std::string& name, const std::string& value) {
   return name + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
 }
@@ -64,17 +103,13 @@ struct WebServer::State {
   }
 
   ServeSettings settings;
-  httplib::Server server;
+  RequestHandling server;
+  AcceptFront front{settings.limits};
   SessionTable sessions;
   std::unique_ptr<AccessPolicy> policy;  // once bound: the Host check needs the port
   std::vector<std::unique_ptr<ServedPrinter>> printers;
   ApiContext api;
   int port = 0;
-  // Run and Stop may race: a stop asked for before serving began must still end it.
-  std::mutex runMutex;
-  bool stopRequested = false;
-  bool runStarted = false;
-  bool runEnded = false;
 };
 
 WebServer::WebServer(ServeSettings settings)
@@ -91,15 +126,21 @@ WebServer::WebServer(ServeSettings settings)
   }
 
   httplib::Server& server = state.server;
-  const size_t threads = state.settings.httpThreads;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_payload_max_length(state.settings.maxUpload);
   server.set_default_headers(SecurityHeaders());
-  // An idle kept-alive connection holds an HTTP thread and delays a stop by this long.
-  server.set_keep_alive_timeout(2);
 
   server.set_pre_routing_handler(
       [&state](const httplib::Request& request, httplib::Response& response) {
+        if (request.has_header(kFramingRefusal)) {
+          const std::string refusal = request.get_header_value(kFramingRefusal);
+          response.status = std::stoi(refusal);
+          response.set_content(ServerErrorBody(response.status == 413   ? "too-large"
+                                               : response.status == 415 ? "unsupported"
+                                                                        : "bad-request",
+                                               refusal.substr(refusal.find(' ') + 1)),
+                               "application/json");
+          return httplib::Server::HandlerResponse::Handled;
+        }
         const Verdict verdict = state.policy->Check(FactsOf(request));
         if (verdict.Allowed()) return httplib::Server::HandlerResponse::Unhandled;
         response.status = verdict.status;
@@ -169,11 +210,13 @@ bool WebServer::Bind(std::string* error) {
       *error = "listening on " + listen.UrlHost() + " (beyond this machine) needs an access token";
     return false;
   }
-  state.port = listen.port == 0
-                   ? state.server.bind_to_any_port(listen.BindHost())
-                   : (state.server.bind_to_port(listen.BindHost(), listen.port) ? listen.port : -1);
+  std::string reason;
+  state.port = state.front.Bind(listen.BindHost(), listen.port, &reason);
   if (state.port <= 0) {
-    if (error) *error = "cannot listen on " + listen.UrlHost() + ":" + std::to_string(listen.port);
+    if (error) {
+      *error = "cannot listen on " + listen.UrlHost() + ":" + std::to_string(listen.port) + " (" +
+               reason + ")";
+    }
     return false;
   }
   state.policy = std::make_unique<AccessPolicy>(listen, state.port, state.settings.accessToken,
@@ -189,38 +232,19 @@ std::string WebServer::Address() const {
 
 bool WebServer::Run() {
   State& state = *state_;
-  {
-    std::lock_guard<std::mutex> lock(state.runMutex);
-    if (state.stopRequested) return true;
-    state.runStarted = true;
-  }
-  const bool served = state.server.listen_after_bind();
-  std::lock_guard<std::mutex> lock(state.runMutex);
-  state.runEnded = true;
-  return served;
+  return state.front.Run([&state](int socket) {
+    state.server.Serve(socket, state.settings.limits, state.settings.maxUpload,
+                       state.front.Stopping());
+  });
 }
 
 void WebServer::Stop() {
   State& state = *state_;
-  bool serving = false;
-  {
-    std::lock_guard<std::mutex> lock(state.runMutex);
-    state.stopRequested = true;
-    serving = state.runStarted && !state.runEnded;
-  }
-  // Waiting operations are answered first, so that the HTTP threads waiting for them end.
+  // Waiting operations are answered first, so that the connections waiting for them end;
+  // every connection's wait for its client ends on the stop, the running operation's call
+  // is waited for.
   for (auto& printer : state.printers) printer->Stop();
-  if (!serving) return;
-  // The server ignores a stop until its accept loop runs; Run has begun, so that is soon.
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(state.runMutex);
-      if (state.runEnded) return;
-    }
-    if (state.server.is_running()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  state.server.stop();
+  state.front.Stop();
 }
 
 }  // namespace palvex::serve

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/serve/listen_address.h"
+#include "cli/serve/serve_limits.h"
 #include "cli/serve/served_printer.h"
 #include "cli/serve/sim_faults.h"
 
@@ -23,7 +24,7 @@ struct ServeSettings {
   bool modeSwitch = true;           ///< writes and block operations inside the setting mode
   std::vector<SimFault> simFaults;  ///< for the printers on "sim"
   size_t maxWaiting = 4;            ///< operations that may wait per printer
-  size_t httpThreads = 16;
+  ServeLimits limits;               ///< time limits and connection caps
   /// How each printer opens its session; empty: ServedPrinter::OpenSession.
   ServedPrinter::SessionFactory sessions;
 };
@@ -43,9 +44,10 @@ class WebServer {
   int Port() const;
   /// "http://HOST:PORT/".
   std::string Address() const;
-  /// Serves until Stop; false when serving failed.
+  /// Serves until Stop; false when serving failed. Returns once every connection has
+  /// ended: within a tenth of a second of Stop, or when the running operation's call ends.
   bool Run();
-  /// Ends Run; callable from any thread.
+  /// Ends Run; callable from any thread, before Run too.
   void Stop();
 
  private:
