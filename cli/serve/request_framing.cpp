@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <string>
+#include <utility>
+
 namespace palvex::serve {
 namespace {
 
@@ -23,8 +26,7 @@ bool ParseLength(const std::string& text, uint64_t* length) {
 
 }  // namespace
 
-RequestFraming CheckFraming(const std::string& method, const httplib::Headers& headers,
-                            uint64_t maxBody) {
+RequestFraming CheckFraming(const httplib::Headers& headers, uint64_t maxBody) {
   const size_t lengths = headers.count("Content-Length");
   const size_t codings = headers.count("Transfer-Encoding");
   if (lengths > 1) return Refusal(400, "the request has more than one Content-Length");
@@ -47,10 +49,6 @@ RequestFraming CheckFraming(const std::string& method, const httplib::Headers& h
   }
   if (framing.length > maxBody) {
     return Refusal(413, "the request body is larger than the upload limit");
-  }
-  const bool bodyMethod = method == "POST" || method == "PUT" || method == "PATCH";
-  if (bodyMethod && !lengths && !framing.chunked) {
-    return Refusal(411, "the request needs a Content-Length (0 without a body)");
   }
   return framing;
 }

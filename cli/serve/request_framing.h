@@ -21,12 +21,11 @@ struct RequestFraming {
   bool Refused() const { return status != 0; }
 };
 
-/// The framing of a request of `method` with `headers`; a body may hold up to `maxBody`
-/// bytes. Refusals: 400 (a malformed, repeated or contradictory length), 411 (a POST,
-/// PUT or PATCH without a length), 413 (a length beyond `maxBody`), 415 (a content
-/// coding other than identity), 501 (a transfer coding other than chunked).
-RequestFraming CheckFraming(const std::string& method, const httplib::Headers& headers,
-                            uint64_t maxBody);
+/// The framing of a request with `headers`; a body may hold up to `maxBody`
+/// bytes. Refusals: 400 (a malformed, repeated or contradictory length), 413 (a length
+/// beyond `maxBody`), 415 (a content coding other than identity), 501 (a transfer coding
+/// other than chunked). Without a length and not chunked, a request has no body.
+RequestFraming CheckFraming(const httplib::Headers& headers, uint64_t maxBody);
 
 }  // namespace palvex::serve
 

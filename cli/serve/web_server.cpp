@@ -70,11 +70,15 @@ class RequestHandling : public httplib::Server {
       bool closed = false;
       const bool answered =
           process_request(stream, left == 1, closed, [&](httplib::Request& request) {
-            framing = CheckFraming(request.method, request.headers, maxBody);
+            framing = CheckFraming(request.headers, maxBody);
             request.headers.erase(kFramingRefusal);
             if (framing.Refused()) {
               request.set_header(kFramingRefusal,
                                  std::to_string(framing.status) + " " + framing.words);
+            } else if (!framing.chunked && !request.has_header("Content-Length")) {
+              // Without either, a request has no body; the HTTP library would read one
+              // until the connection closes.
+              request.set_header("Content-Length", "0");
             }
             stream.BeginBody(framing.Refused() ? 0 : maxBody);
           });
@@ -87,6 +91,19 @@ class RequestHandling : public httplib::Server {
     }
   }
 };
+
+// Answers the framing refusal that the request carries, if any.
+bool AnswerFramingRefusal(const httplib::Request& request, httplib::Response& response) {
+  if (!request.has_header(kFramingRefusal)) return false;
+  const std::string refusal = request.get_header_value(kFramingRefusal);
+  response.status = std::stoi(refusal);
+  const char* kind = response.status == 413   ? "too-large"
+                     : response.status == 415 ? "unsupported"
+                                              : "bad-request";
+  response.set_content(ServerErrorBody(kind, refusal.substr(refusal.find(' ') + 1)),
+                       "application/json");
+  return true;
+}
 
 std::string CookieHeader(const std::string& name, const std::string& value) {
   return name + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
@@ -129,16 +146,15 @@ WebServer::WebServer(ServeSettings settings)
   server.set_payload_max_length(state.settings.maxUpload);
   server.set_default_headers(SecurityHeaders());
 
+  // A body that would be refused is not asked for.
+  server.set_expect_100_continue_handler(
+      [](const httplib::Request& request, httplib::Response& response) {
+        return AnswerFramingRefusal(request, response) ? response.status : 100;
+      });
+
   server.set_pre_routing_handler(
       [&state](const httplib::Request& request, httplib::Response& response) {
-        if (request.has_header(kFramingRefusal)) {
-          const std::string refusal = request.get_header_value(kFramingRefusal);
-          response.status = std::stoi(refusal);
-          response.set_content(ServerErrorBody(response.status == 413   ? "too-large"
-                                               : response.status == 415 ? "unsupported"
-                                                                        : "bad-request",
-                                               refusal.substr(refusal.find(' ') + 1)),
-                               "application/json");
+        if (AnswerFramingRefusal(request, response)) {
           return httplib::Server::HandlerResponse::Handled;
         }
         const Verdict verdict = state.policy->Check(FactsOf(request));

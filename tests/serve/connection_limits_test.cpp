@@ -131,10 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"Gzip", "Content-Encoding: gzip\r\nContent-Length: 1\r\n", "x", 415},
         FramingCase{"Deflate", "Content-Encoding: deflate\r\nContent-Length: 1\r\n", "x", 415},
         FramingCase{"Brotli", "Content-Encoding: br\r\nContent-Length: 1\r\n", "x", 415},
-        FramingCase{"NoLength", "", "x", 411},
         // Only the headers are sent: the refusal comes before any of the body.
         FramingCase{"LongerThanTheLimit", "Content-Length: 65\r\n", "", 413}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServeLimits, ARequestWithNeitherLengthNorChunksHasNoBody) {
+  LimitsRig rig(Loopback());
+  const RawAnswer answer =
+      Exchange(rig.Port(),
+               "POST /api/mode/in HTTP/1.1\r\n" + rig.PageHeaders() + "Connection: close\r\n\r\n");
+  EXPECT_EQ(200, answer.status) << answer.text;
+}
+
+TEST(ServeLimits, ABodyThatWouldBeRefusedIsNotAskedFor) {
+  ServeSettings settings = Loopback();
+  settings.maxUpload = 64;
+  LimitsRig rig(settings);
+  const RawAnswer answer =
+      Exchange(rig.Port(), "PUT /api/blocks/A/B HTTP/1.1\r\n" + rig.PageHeaders() +
+                               "Content-Length: 65\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_EQ(413, answer.status) << answer.text;
+}
 
 std::string Chunk(const std::string& bytes) {
   char size[16];
@@ -254,7 +271,7 @@ TEST(ServeLimits, StoppingWaitsNeitherForASlowUploadNorForAnIdleClient) {
   ASSERT_TRUE(upload.Send("PUT /api/blocks/A/B HTTP/1.1\r\n" + rig.PageHeaders() +
                           "Content-Length: 1000\r\n\r\n" + std::string(10, 'x')));
   std::this_thread::sleep_for(milliseconds(100));  // the upload's headers are taken
-  EXPECT_LT(rig.Stop(), kBound);
+  EXPECT_LT(rig.Stop().count(), kBound.count());
 }
 
 }  // namespace

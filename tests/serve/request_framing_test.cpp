@@ -7,18 +7,18 @@ namespace palvex::serve {
 namespace {
 
 TEST(RequestFraming, TakesOneLengthOrChunkedWithinTheLimit) {
-  const RequestFraming length = CheckFraming("PUT", {{"Content-Length", "64"}}, 64);
+  const RequestFraming length = CheckFraming({{"Content-Length", "64"}}, 64);
   EXPECT_FALSE(length.Refused()) << length.words;
   EXPECT_EQ(64u, length.length);
-  const RequestFraming chunked = CheckFraming("PUT", {{"Transfer-Encoding", "Chunked"}}, 64);
+  const RequestFraming chunked = CheckFraming({{"Transfer-Encoding", "Chunked"}}, 64);
   EXPECT_FALSE(chunked.Refused()) << chunked.words;
   EXPECT_TRUE(chunked.chunked);
-  EXPECT_FALSE(CheckFraming("GET", {}, 64).Refused());
-  EXPECT_FALSE(CheckFraming("PUT", {{"Content-Encoding", "identity"}, {"Content-Length", "0"}}, 64)
-                   .Refused());
-  EXPECT_EQ(413, CheckFraming("PUT", {{"Content-Length", "65"}}, 64).status);
-  EXPECT_EQ(400, CheckFraming("PUT", {{"Content-Length", "99999999999999999999"}}, 64).status);
-  EXPECT_EQ(400, CheckFraming("PUT", {{"Content-Length", ""}}, 64).status);
+  EXPECT_FALSE(CheckFraming({}, 64).Refused());
+  EXPECT_FALSE(
+      CheckFraming({{"Content-Encoding", "identity"}, {"Content-Length", "0"}}, 64).Refused());
+  EXPECT_EQ(413, CheckFraming({{"Content-Length", "65"}}, 64).status);
+  EXPECT_EQ(400, CheckFraming({{"Content-Length", "99999999999999999999"}}, 64).status);
+  EXPECT_EQ(400, CheckFraming({{"Content-Length", ""}}, 64).status);
 }
 
 }  // namespace
