@@ -184,7 +184,8 @@ void DeclareServe(CLI::App& serve, Options& options) {
                        kServeTokenVariable + ", else a new one is made and shown)");
   serve
       .add_option("--max-upload", serveOptions.maxUpload,
-                  "largest block upload (request body) in bytes")
+                  "largest block upload (request body) in bytes, chunked ones too; compressed "
+                  "bodies are refused")
       ->capture_default_str()
       ->check(CLI::Range(size_t{1}, size_t{64} << 20));
   serve.add_option("--sim-fault", serveOptions.simFaults,
