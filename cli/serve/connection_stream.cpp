@@ -37,15 +37,18 @@ ConnectionStream::ConnectionStream(int socket, const ServeLimits& limits,
 
 bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const {
   for (;;) {
-    if (stopping_) return false;
+    // Once the server stops, reads end at once; an answer (that of a call that was
+    // running) is still sent as far as the socket takes it without waiting.
+    const bool stopping = stopping_;
     const auto now = Clock::now();
-    if (now >= deadline) return false;
+    if ((stopping && !(events & POLLOUT)) || now >= deadline) return false;
     // Rounded up, so that a wait that ends empty has reached the deadline.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     pollfd entry{socket_, events, 0};
-    const int ready = poll(&entry, 1, static_cast<int>(std::min(left, kStopStep).count()));
+    const int ready =
+        poll(&entry, 1, stopping ? 0 : static_cast<int>(std::min(left, kStopStep).count()));
     if (ready > 0) return true;  // an error or hang-up shows in the read or send that follows
-    if (ready < 0 && errno != EINTR) return false;
+    if (stopping || (ready < 0 && errno != EINTR)) return false;
   }
 }
 

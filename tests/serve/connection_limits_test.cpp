@@ -7,7 +7,9 @@
 #include <httplib.h>
 #include <picojson.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -272,6 +274,34 @@ TEST(ServeLimits, StoppingWaitsNeitherForASlowUploadNorForAnIdleClient) {
                           "Content-Length: 1000\r\n\r\n" + std::string(10, 'x')));
   std::this_thread::sleep_for(milliseconds(100));  // the upload's headers are taken
   EXPECT_LT(rig.Stop().count(), kBound.count());
+}
+
+TEST(ServeLimits, StoppingLetsTheRunningCallEndAndItsAnswerReachTheClient) {
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first{true};
+  ServeSettings settings = Loopback();
+  // Opening the printer is the running call: it ends when the test says.
+  settings.sessions = [&](const tasks::SessionOptions& options, const std::vector<SimFault>& faults,
+                          tasks::Outcome* failure) {
+    if (first.exchange(false)) {
+      entered.set_value();
+      released.wait();
+    }
+    return VirtualSession(options, faults, failure);
+  };
+  LimitsRig rig(settings);
+  RawConnection connection(rig.Port());
+  ASSERT_TRUE(connection.Connected());
+  connection.Send("GET /api/device HTTP/1.1\r\n" + rig.PageHeaders() + "Connection: close\r\n\r\n");
+  entered.get_future().wait();
+  std::thread stopper([&rig] { rig.Stop(); });
+  std::this_thread::sleep_for(milliseconds(300));  // the stop has reached every connection
+  release.set_value();
+  const std::string answer = connection.ReadUntilClosed(kBound);
+  stopper.join();
+  EXPECT_NE(0, RawConnection::StatusOf(answer)) << "the running call's answer is sent";
 }
 
 }  // namespace
