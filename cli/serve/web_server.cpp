@@ -3,17 +3,14 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "cli/serve/accept_front.h"
 #include "cli/serve/access_policy.h"
 #include "cli/serve/api_routes.h"
-#include "cli/serve/connection_stream.h"
 #include "cli/serve/json_answers.h"
-#include "cli/serve/request_framing.h"
+#include "cli/serve/request_handling.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/web_assets.h"
 #include "tasks/json_text.h"
@@ -49,60 +46,6 @@ RequestFacts FactsOf(const httplib::Request& request) {
   facts.csrf = request.get_header_value("X-Palvex-Csrf");
   facts.queryToken = request.get_param_value("token");
   return facts;
-}
-
-// The framing refusal of the connection layer, handed to the routing in a request header
-// that only the connection layer sets (a client's own is removed first).
-constexpr const char* kFramingRefusal = "X-Palvex-Framing-Refusal";
-
-// The request handling of the HTTP library over connections that AcceptFront accepts.
-class RequestHandling : public httplib::Server {
- public:
-  // Answers requests on the connection until it ends, a limit is reached or the
-  // server stops.
-  void Serve(int socket, const ServeLimits& limits, uint64_t maxBody,
-             const std::atomic<bool>& stopping) {
-    ConnectionStream stream(socket, limits, stopping);
-    for (size_t left = limits.requestsPerConnection; left > 0; --left) {
-      if (!stream.WaitForRequest()) return;
-      stream.BeginHeaders();
-      RequestFraming framing;
-      bool closed = false;
-      const bool answered =
-          process_request(stream, left == 1, closed, [&](httplib::Request& request) {
-            framing = CheckFraming(request.headers, maxBody);
-            request.headers.erase(kFramingRefusal);
-            if (framing.Refused()) {
-              request.set_header(kFramingRefusal,
-                                 std::to_string(framing.status) + " " + framing.words);
-            } else if (!framing.chunked && !request.has_header("Content-Length")) {
-              // Without either, a request has no body; the HTTP library would read one
-              // until the connection closes.
-              request.set_header("Content-Length", "0");
-            }
-            stream.BeginBody(framing.Refused() ? 0 : maxBody);
-          });
-      // A body left unread, or one whose end only the chunk framing tells, would be
-      // taken for the next request.
-      if (!answered || closed || stream.Answered() || framing.Refused() || framing.chunked ||
-          stream.BodyTaken() < framing.length) {
-        return;
-      }
-    }
-  }
-};
-
-// Answers the framing refusal that the request carries, if any.
-bool AnswerFramingRefusal(const httplib::Request& request, httplib::Response& response) {
-  if (!request.has_header(kFramingRefusal)) return false;
-  const std::string refusal = request.get_header_value(kFramingRefusal);
-  response.status = std::stoi(refusal);
-  const char* kind = response.status == 413   ? "too-large"
-                     : response.status == 415 ? "unsupported"
-                                              : "bad-request";
-  response.set_content(ServerErrorBody(kind, refusal.substr(refusal.find(' ') + 1)),
-                       "application/json");
-  return true;
 }
 
 std::string CookieHeader(const std::string& name, const std::string& value) {
