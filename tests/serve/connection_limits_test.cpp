@@ -201,6 +201,24 @@ TEST(ServeLimits, HeadersSentAByteAtATimeAreCutOffAtTheHeaderDeadline) {
   EXPECT_EQ(408, RawConnection::StatusOf(answer)) << answer;
 }
 
+TEST(ServeLimits, ABodySentAByteAtATimeIsCutOffAtTheBodyDeadline) {
+  ServeSettings settings = Loopback();
+  settings.limits.bodyTime = milliseconds(300);
+  LimitsRig rig(settings);
+  RawConnection connection(rig.Port());
+  ASSERT_TRUE(connection.Connected());
+  connection.Send("PUT /api/blocks/A/B HTTP/1.1\r\n" + rig.PageHeaders() +
+                  "Content-Length: 1000\r\n\r\n");
+  const auto start = Clock::now();
+  std::string answer;
+  while (!connection.Closed() && Clock::now() - start < kBound) {
+    connection.Send("x");
+    answer += connection.ReadUntilClosed(milliseconds(50));
+  }
+  EXPECT_TRUE(connection.Closed());
+  EXPECT_EQ(408, RawConnection::StatusOf(answer)) << answer;
+}
+
 TEST(ServeLimits, AnIdleConnectionIsClosedAfterTheIdleTime) {
   ServeSettings settings = Loopback();
   settings.limits.idleTime = milliseconds(200);
