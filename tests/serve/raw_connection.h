@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -50,10 +51,12 @@ class RawConnection {
     std::string got;
     closed_ = false;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
+      // Looked at once at least, so that a wait of 0 tells whether the server closed.
+      const auto left = std::max(std::chrono::milliseconds(0),
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     end - std::chrono::steady_clock::now()));
       pollfd entry{socket_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0) return got;
+      if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) return got;
       char buffer[4096];
       const ssize_t n = recv(socket_, buffer, sizeof buffer, 0);
       if (n <= 0) {
