@@ -60,6 +60,7 @@ bool ConnectionStream::WaitForRequest() {
 
 void ConnectionStream::BeginHeaders() {
   inBody_ = false;
+  headerTaken_ = 0;
   deadline_ = Clock::now() + limits_.headerTime;
 }
 
@@ -104,6 +105,10 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
       return -1;
     }
     bodyTaken_ += take;
+  } else if ((headerTaken_ += take) > limits_.maxHeaderBytes) {
+    // The HTTP library bounds each header line, not how many there are.
+    Refuse(431, "Request Header Fields Too Large", "the request headers are too large");
+    return -1;
   }
   std::memcpy(ptr, buffer_ + begin_, take);
   begin_ += take;
@@ -126,7 +131,7 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
 // Sent only before the server has begun its own answer: a refusal comes while the request
 // is read, and the server answers after reading.
 void ConnectionStream::Refuse(int status, const char* reason, const std::string& words) {
-  const std::string body = ServerErrorBody(status == 413 ? "too-large" : "timeout", words);
+  const std::string body = ServerErrorBody(status == 408 ? "timeout" : "too-large", words);
   const std::string answer =
       "HTTP/1.1 " + std::to_string(status) + " " + reason +
       "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +

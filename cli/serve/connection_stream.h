@@ -61,6 +61,7 @@ class ConnectionStream : public httplib::Stream {
   const std::atomic<bool>& stopping_;
   Clock::time_point deadline_;
   bool inBody_ = false;
+  size_t headerTaken_ = 0;
   uint64_t maxBody_ = 0;
   uint64_t bodyTaken_ = 0;
   bool answered_ = false;

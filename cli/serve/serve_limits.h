@@ -17,6 +17,8 @@ struct ServeLimits {
   std::chrono::milliseconds idleTime{5000};
   /// An answer the client does not take: the longest a send may stall.
   std::chrono::milliseconds sendTime{10000};
+  /// A request's line and headers together, in bytes.
+  size_t maxHeaderBytes = 64 * 1024;
   /// Open connections in all; each has a thread of its own while it is open.
   size_t maxConnections = 512;
   /// Open connections from one client address.

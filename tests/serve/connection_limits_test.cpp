@@ -219,6 +219,24 @@ TEST(ServeLimits, ABodySentAByteAtATimeIsCutOffAtTheBodyDeadline) {
   EXPECT_EQ(408, RawConnection::StatusOf(answer)) << answer;
 }
 
+TEST(ServeLimits, HeadersPastTheirSizeLimitAreCutOff) {
+  LimitsRig rig(Loopback());
+  RawConnection connection(rig.Port());
+  ASSERT_TRUE(connection.Connected());
+  connection.Send("GET / HTTP/1.1\r\n");
+  // Every line well within the HTTP library's bound on one line.
+  const std::string lines = [] {
+    std::string text;
+    for (int i = 0; i < 1024; ++i) text += "X-Many: " + std::string(90, 'h') + "\r\n";
+    return text;
+  }();
+  for (int i = 0; i < 4 && connection.Send(lines); ++i) {
+  }
+  const std::string answer = connection.ReadUntilClosed(kBound);
+  EXPECT_EQ(431, RawConnection::StatusOf(answer)) << answer.substr(0, 200);
+  EXPECT_TRUE(connection.Closed());
+}
+
 TEST(ServeLimits, AnIdleConnectionIsClosedAfterTheIdleTime) {
   ServeSettings settings = Loopback();
   settings.limits.idleTime = milliseconds(200);
