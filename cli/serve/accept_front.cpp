@@ -22,11 +22,12 @@ constexpr int kStopStepMs = 100;
 // Closes after the answer has left: a close with unread bytes from the client (a refused
 // body) would reset the connection and could lose the answer on its way. What the client
 // still sends is read and dropped for a short while.
-void CloseAfterAnswer(int socket, const std::atomic<bool>& stopping) {
+void CloseAfterAnswer(int socket, const std::atomic<bool>& stopping,
+                      const std::atomic<bool>& evicted) {
   shutdown(socket, SHUT_WR);
   char sink[4096];
   size_t dropped = 0;
-  for (int step = 0; step < 5 && dropped < (1u << 18) && !stopping; ++step) {
+  for (int step = 0; step < 5 && dropped < (1u << 18) && !stopping && !evicted; ++step) {
     pollfd entry{socket, POLLIN, 0};
     if (poll(&entry, 1, kStopStepMs) <= 0) continue;
     const ssize_t got = recv(socket, sink, sizeof sink, MSG_DONTWAIT);
@@ -136,8 +137,8 @@ void AcceptFront::Admit(int socket, const ServeConnection& serve) {
   try {
     connection->thread =
         std::thread([this, running, socket, &serve, slot = std::move(slot)]() mutable {
-          serve(socket);
-          CloseAfterAnswer(socket, stopping_);
+          serve(socket, *slot);
+          CloseAfterAnswer(socket, stopping_, slot->Evicted());
           slot.reset();
           running->done = true;
         });

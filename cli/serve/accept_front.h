@@ -2,7 +2,7 @@
 // request handling: each connection admitted by the connection caps gets a thread of its
 // own for as long as it is open (the time limits of ConnectionStream bound that), so that
 // slow or idle clients never hold the threads others are answered on; one refused is told
-// 503 and closed at once. The HTTP library's own accept loop has neither caps nor the
+// 503 and closed at once, one whose place a newer one took is closed without an answer. The HTTP library's own accept loop has neither caps nor the
 // client's address before a thread is taken, so it is not used.
 #ifndef PALVEX_CLI_SERVE_ACCEPT_FRONT_H
 #define PALVEX_CLI_SERVE_ACCEPT_FRONT_H
@@ -21,8 +21,9 @@ namespace palvex::serve {
 
 class AcceptFront {
  public:
-  /// Serves one admitted connection on its own thread; the socket is closed after.
-  using ServeConnection = std::function<void(int socket)>;
+  /// Serves one admitted connection on its own thread, until `slot` is told to end at the
+  /// latest; the socket is closed after.
+  using ServeConnection = std::function<void(int socket, ConnectionGuard::Slot& slot)>;
 
   explicit AcceptFront(const ServeLimits& limits);
   /// Stops and waits for the connections' threads.

@@ -31,15 +31,15 @@ void AddressText(const sockaddr_storage& address, std::string* ip, int* port) {
   *ip = text;
 }
 
-ConnectionStream::ConnectionStream(int socket, const ServeLimits& limits,
-                                   const std::atomic<bool>& stopping)
-    : socket_(socket), limits_(limits), stopping_(stopping), deadline_(Clock::now()) {}
+ConnectionStream::ConnectionStream(int socket, ConnectionGuard::Slot& slot,
+                                   const ServeLimits& limits, const std::atomic<bool>& stopping)
+    : socket_(socket), slot_(slot), limits_(limits), stopping_(stopping), deadline_(Clock::now()) {}
 
 bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const {
   for (;;) {
     // Once the server stops, reads end at once; an answer (that of a call that was
     // running) is still sent as far as the socket takes it without waiting.
-    const bool stopping = stopping_;
+    const bool stopping = stopping_ || slot_.Evicted();
     const auto now = Clock::now();
     if ((stopping && !(events & POLLOUT)) || now >= deadline) return false;
     // Rounded up, so that a wait that ends empty has reached the deadline.
@@ -55,6 +55,7 @@ bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const {
 bool ConnectionStream::WaitForRequest() {
   if (answered_) return false;
   inBody_ = false;
+  slot_.SetWaiting(true);
   return begin_ < end_ || (WaitFor(POLLIN, Clock::now() + limits_.idleTime) && Fill());
 }
 
@@ -65,6 +66,7 @@ void ConnectionStream::BeginHeaders() {
 }
 
 void ConnectionStream::BeginBody(uint64_t maxBody) {
+  slot_.SetWaiting(false);
   inBody_ = true;
   maxBody_ = maxBody;
   bodyTaken_ = 0;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/serve/connection_guard.h"
 #include "cli/serve/serve_limits.h"
 
 struct sockaddr_storage;
@@ -26,8 +27,11 @@ void AddressText(const sockaddr_storage& address, std::string* ip, int* port);
 
 class ConnectionStream : public httplib::Stream {
  public:
-  /// Over the connected `socket` (not owned); `stopping` ends every wait when set.
-  ConnectionStream(int socket, const ServeLimits& limits, const std::atomic<bool>& stopping);
+  /// Over the connected `socket` (not owned); `stopping` ends every wait when set. The
+  /// connection is marked in `slot` as waiting for its client from each WaitForRequest to
+  /// the next BeginBody, and its waits end when the slot is told to end.
+  ConnectionStream(int socket, ConnectionGuard::Slot& slot, const ServeLimits& limits,
+                   const std::atomic<bool>& stopping);
 
   /// Waits up to the idle time for the next request's first byte; false on none, on the
   /// connection closed and once the connection was answered here.
@@ -57,6 +61,7 @@ class ConnectionStream : public httplib::Stream {
   void Refuse(int status, const char* reason, const std::string& words);
 
   const int socket_;
+  ConnectionGuard::Slot& slot_;
   const ServeLimits limits_;
   const std::atomic<bool>& stopping_;
   Clock::time_point deadline_;

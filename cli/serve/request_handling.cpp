@@ -15,9 +15,9 @@ constexpr const char* kFramingRefusal = "X-Palvex-Framing-Refusal";
 
 }  // namespace
 
-void RequestHandling::Serve(int socket, const ServeLimits& limits, uint64_t maxBody,
-                            const std::atomic<bool>& stopping) {
-  ConnectionStream stream(socket, limits, stopping);
+void RequestHandling::Serve(int socket, ConnectionGuard::Slot& slot, const ServeLimits& limits,
+                            uint64_t maxBody, const std::atomic<bool>& stopping) {
+  ConnectionStream stream(socket, slot, limits, stopping);
   for (size_t left = limits.requestsPerConnection; left > 0; --left) {
     if (!stream.WaitForRequest()) return;
     stream.BeginHeaders();

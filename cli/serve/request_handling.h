@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "cli/serve/connection_guard.h"
 #include "cli/serve/serve_limits.h"
 
 namespace palvex::serve {
@@ -16,9 +17,9 @@ namespace palvex::serve {
 class RequestHandling : public httplib::Server {
  public:
   /// Answers requests on the connected `socket` (not owned) until the client closes it, a
-  /// limit is reached, a request's framing is refused or `stopping` is set. A body may
-  /// hold up to `maxBody` bytes.
-  void Serve(int socket, const ServeLimits& limits, uint64_t maxBody,
+  /// limit is reached, a request's framing is refused, `slot` is told to end or
+  /// `stopping` is set. A body may hold up to `maxBody` bytes.
+  void Serve(int socket, ConnectionGuard::Slot& slot, const ServeLimits& limits, uint64_t maxBody,
              const std::atomic<bool>& stopping);
 };
 

@@ -191,8 +191,8 @@ std::string WebServer::Address() const {
 
 bool WebServer::Run() {
   State& state = *state_;
-  return state.front.Run([&state](int socket) {
-    state.server.Serve(socket, state.settings.limits, state.settings.maxUpload,
+  return state.front.Run([&state](int socket, ConnectionGuard::Slot& slot) {
+    state.server.Serve(socket, slot, state.settings.limits, state.settings.maxUpload,
                        state.front.Stopping());
   });
 }

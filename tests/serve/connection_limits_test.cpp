@@ -247,27 +247,40 @@ TEST(ServeLimits, AnIdleConnectionIsClosedAfterTheIdleTime) {
   EXPECT_TRUE(connection.Closed());
 }
 
-TEST(ServeLimits, ConnectionsFromOneAddressAreCapped) {
+TEST(ServeLimits, ANewcomerTakesTheOldestIdlePlaceOfItsAddressOrIsRefused) {
   ServeSettings settings = Loopback();
   settings.limits.maxPerAddress = 3;
   LimitsRig rig(settings);
-  std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(rig.Port()));
-  RawConnection refused(rig.Port());
-  ASSERT_TRUE(refused.Connected());
-  const std::string answer = refused.ReadUntilClosed(kBound);
-  EXPECT_EQ(503, RawConnection::StatusOf(answer)) << answer;
-  EXPECT_TRUE(refused.Closed());
-
-  // A connection that ends gives its place back.
-  held.pop_back();
   const std::string page = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.Port()) +
                            "\r\nConnection: close\r\n\r\n";
-  int status = 0;
-  for (const auto start = Clock::now(); status != 200 && Clock::now() - start < kBound;) {
-    status = Exchange(rig.Port(), page).status;
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(std::make_unique<RawConnection>(rig.Port()));
+  EXPECT_EQ(200, Exchange(rig.Port(), page).status) << "idle connections keep no one out";
+  idle[0]->ReadUntilClosed(kBound);
+  EXPECT_TRUE(idle[0]->Closed()) << "the oldest idle one made room";
+  idle[1]->ReadUntilClosed(milliseconds(0));
+  EXPECT_FALSE(idle[1]->Closed());
+
+  // Three uploads under way (their headers taken, as 100 Continue tells): none of them is
+  // dropped for a newcomer.
+  const std::string upload = "PUT /api/blocks/A/B HTTP/1.1\r\n" + rig.PageHeaders() +
+                             "Content-Length: 1000\r\nExpect: 100-continue\r\n\r\n";
+  idle.clear();
+  std::vector<std::unique_ptr<RawConnection>> uploads;
+  for (int i = 0; i < 3; ++i) {
+    uploads.push_back(std::make_unique<RawConnection>(rig.Port()));
+    ASSERT_TRUE(uploads.back()->Send(upload));
+    ASSERT_NE(std::string::npos, uploads.back()->ReadUntilClosed(kBound, "\r\n\r\n").find(" 100 "));
   }
-  EXPECT_EQ(200, status);
+  int status = 0;
+  for (const auto start = Clock::now(); status != 503 && Clock::now() - start < kBound;) {
+    status = Exchange(rig.Port(), page).status;  // until the idle ones have ended
+  }
+  EXPECT_EQ(503, status);
+  for (auto& connection : uploads) {
+    connection->ReadUntilClosed(milliseconds(0));
+    EXPECT_FALSE(connection->Closed());
+  }
 }
 
 TEST(ServeLimits, ThePageAndTheStatusAnswerWhile200SlowAndIdleClientsHoldConnections) {

@@ -45,8 +45,9 @@ class RawConnection {
     return true;
   }
 
-  /// What arrives until the server closes the connection or `within` passes.
-  std::string ReadUntilClosed(std::chrono::milliseconds within) {
+  /// What arrives until the server closes the connection or `within` passes, or once
+  /// `marker` (when not empty) has arrived.
+  std::string ReadUntilClosed(std::chrono::milliseconds within, const std::string& marker = "") {
     const auto end = std::chrono::steady_clock::now() + within;
     std::string got;
     closed_ = false;
@@ -64,6 +65,7 @@ class RawConnection {
         return got;
       }
       got.append(buffer, static_cast<size_t>(n));
+      if (!marker.empty() && got.find(marker) != std::string::npos) return got;
     }
   }
   /// Whether the last ReadUntilClosed saw the connection closed.
