@@ -2,8 +2,9 @@
 // request handling: each connection admitted by the connection caps gets a thread of its
 // own for as long as it is open (the time limits of ConnectionStream bound that), so that
 // slow or idle clients never hold the threads others are answered on; one refused is told
-// 503 and closed at once, one whose place a newer one took is closed without an answer. The HTTP library's own accept loop has neither caps nor the
-// client's address before a thread is taken, so it is not used.
+// 503 and closed at once, one whose place a newer one took is closed without an answer.
+// The HTTP library's own accept loop has neither caps nor the client's address before a
+// thread is taken, so it is not used.
 #ifndef PALVEX_CLI_SERVE_ACCEPT_FRONT_H
 #define PALVEX_CLI_SERVE_ACCEPT_FRONT_H
 

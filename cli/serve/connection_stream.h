@@ -2,9 +2,10 @@
 // lacks of itself: a deadline on the whole of a request's headers (not only on each read,
 // which a client sending a byte now and then never reaches), one on its body, one on a
 // kept-alive connection's idle wait and one on each stalled send. Every wait for the
-// client ends within a tenth of a second of the server stopping. A body past the upload limit (counted
-// as it arrives, with its chunk framing) or a request past its deadline is answered here
-// (413, 408) and the connection closed; what the server writes after that is dropped.
+// client ends within a tenth of a second of the server stopping. Headers past their size
+// limit, a body past the upload limit (counted as it arrives, with its chunk framing) or a
+// request past its deadline is answered here (431, 413, 408) and the connection closed;
+// what the server writes after that is dropped.
 #ifndef PALVEX_CLI_SERVE_CONNECTION_STREAM_H
 #define PALVEX_CLI_SERVE_CONNECTION_STREAM_H
 
