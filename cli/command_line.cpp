@@ -23,9 +23,13 @@ using FleetKind = fleet::Operation::Kind;
 
 constexpr const char* kFooter = R"(Ports (--port, before the subcommand):
   sim                        the built-in simulated printer (default)
-  tcp://HOST[:PORT]          a network printer (port 9100 by default)
+  tcp://HOST[:PORT][?connect=MS&retry=N]
+                             a network printer (port 9100 by default); retry=N (0 to 10):
+                             connect again after a refusal, a busy printer or a time-out,
+                             250 ms later, doubled up to 2 s (serve and fleet: 3 by default)
   serial:DEVICE[?baud=N&parity=none|even|odd&stop=1|2&flow=none|rtscts|xonxoff]
   file:PATH                  a printer device file such as /dev/usb/lp0
+  A serial line or device file is opened for one process alone: a second is told it is in use.
 
 Exit codes:
   0  success
@@ -37,7 +41,8 @@ Exit codes:
      unanswered mode-out; a warning on stderr says so): leave it with `palvex mode out`.
      A failure whose mode-out failed too keeps its own code, with the same warning
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM: the running printer call ends, then the
-     printer leaves its setting mode; a second one ends at once (then `palvex mode out`))";
+     printer leaves its setting mode (not after `mode in`: stderr says where the printer
+     is); a second one ends at once (then `palvex mode out`))";
 
 constexpr const char* kFleetFooter =
     R"(Inventory (--inventory FILE): one printer a line, its port address (as for --port) and,
@@ -52,7 +57,8 @@ Report (stdout or --report FILE): one JSON object a line per printer, in the ord
 finish: name, uri, status (ok, failed, not-run, interrupted), result (the library's
 result code), words, step and detail (on failure), leftInSettingMode (when the mode-out
 failed, whatever the status), ms, values (info, get).
---retry REPORT runs again on every printer of REPORT whose status is not ok.
+--retry REPORT runs again on every printer of REPORT whose status is not ok, and on
+those ok but left in the setting mode (the operation is repeated, then the mode left).
 
 Ctrl-C (or SIGTERM): the printers at work finish, the others are reported as not-run;
 a second Ctrl-C ends at once, the printers at work reported as interrupted.
@@ -63,7 +69,7 @@ is raised as far as the hard limit allows, and --jobs is lowered to what it allo
 Exit codes: 0 every printer succeeded; 1 at least one failed; 2 usage error or a bad
 inventory or report line; 4 a file could not be read or written; 5 none failed, but at
 least one may still be in its setting mode (its line has "leftInSettingMode"); 130
-interrupted, some printers not run.)";
+interrupted by Ctrl-C (SIGINT), 143 by SIGTERM, some printers not run.)";
 
 void DeclareTool(CLI::App& app, GlobalOptions& global) {
   app.set_version_flag("--version", VersionText());
@@ -177,17 +183,35 @@ void DeclareServe(CLI::App& serve, Options& options) {
                    "serve)");
   serve
       .add_option("--listen", serveOptions.listen,
-                  "HOST:PORT to listen on; beyond loopback every request needs the access token")
+                  "HOST:PORT to listen on; every API call needs the access token")
       ->capture_default_str();
-  serve.add_option("--token-file", serveOptions.tokenFile,
-                   std::string("file whose first line is the access token (else ") +
-                       kServeTokenVariable + ", else a new one is made and shown)");
+  CLI::Option* tokenFile = serve.add_option(
+      "--token-file", serveOptions.tokenFile,
+      std::string("file whose first line is the access token, readable by its owner only "
+                  "(else ") +
+          kServeTokenVariable + ", else a new one is made and shown)");
+  serve
+      .add_flag("--no-token", serveOptions.noToken,
+                "on loopback only: no access token, so every user of this machine can use the "
+                "page and its printers")
+      ->excludes(tokenFile);
+  serve.add_flag("--open", serveOptions.open,
+                 "open the page, with its access token, in the desktop's browser (xdg-open), "
+                 "through a file only you can read");
   serve
       .add_option("--max-upload", serveOptions.maxUpload,
                   "largest block upload (request body) in bytes, chunked ones too; compressed "
                   "bodies are refused")
       ->capture_default_str()
       ->check(CLI::Range(size_t{1}, size_t{64} << 20));
+  serve
+      .add_option("--idle-close", serveOptions.idleCloseS,
+                  "seconds a printer's connection stays open after an operation, so that other "
+                  "software (the shop's till) can print in between; 0: close at once. A "
+                  "network printer busy with another client is tried 3 more times unless its "
+                  "address gives retry=N")
+      ->capture_default_str()
+      ->check(CLI::Range(0u, 3600u));
   serve.add_option("--sim-fault", serveOptions.simFaults,
                    "make the simulated printer misbehave, to try the page out: silent:COMMAND or "
                    "refuse:COMMAND, COMMAND one of " +

@@ -83,7 +83,10 @@ struct ServeOptions {
   std::vector<std::string> ports;  ///< empty: the global --port
   std::string listen = "127.0.0.1:8080";
   std::string tokenFile;
+  bool noToken = false;  ///< loopback only: no access token, every local user gets in
+  bool open = false;     ///< open the page in the desktop's browser
   size_t maxUpload = 1u << 20;
+  unsigned idleCloseS = 5;             ///< a printer's connection kept after an operation
   std::vector<std::string> simFaults;  ///< silent:COMMAND, refuse:COMMAND
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ports/device_path.h"
+#include "ports/exclusive_line.h"
 #include "ports/os_status.h"
 #include "ports/stream_core.h"
 
@@ -59,7 +60,12 @@ std::unique_ptr<DeviceFilePort> DeviceFilePort::Open(const DeviceFileOptions& op
   }
   const int fd = open(options.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    failure = OpenError(errno, "cannot open " + options.path);
+    failure = OpenLineError(errno, options.path);
+    return nullptr;
+  }
+  if (auto inUse = HoldExclusively(fd, options.path, isatty(fd) == 1)) {
+    close(fd);
+    failure = *inUse;
     return nullptr;
   }
   auto core = std::make_unique<detail::StreamCore>(fd, detail::StreamCore::Kind::Device,

@@ -71,6 +71,12 @@ bool TcpOption(const std::string& name, const std::string& value, TcpOptions* o,
     o->connectTimeoutMs = *ms;
     return true;
   }
+  if (name == "retry") {
+    const auto retries = Number(value, 0, kMostConnectRetries);
+    if (!retries) return Refuse(name, value, error);
+    o->connectRetries = *retries;
+    return true;
+  }
   *error = "unknown option " + name + " for tcp";
   return false;
 }

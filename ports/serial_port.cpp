@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ports/device_path.h"
+#include "ports/exclusive_line.h"
 #include "ports/os_status.h"
 #include "ports/stream_core.h"
 
@@ -47,7 +48,15 @@ sp_flowcontrol FlowOf(FlowControl f) {
 std::unique_ptr<detail::StreamCore> OpenListed(sp_port* port, const SerialOptions& o,
                                                PortError* failure) {
   if (sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
-    *failure = OpenError(sp_last_error_code(), "cannot open " + o.device);
+    *failure = OpenLineError(sp_last_error_code(), o.device);
+    sp_free_port(port);
+    return nullptr;
+  }
+  int fd = -1;
+  sp_get_port_handle(port, &fd);
+  if (auto inUse = HoldExclusively(fd, o.device, true)) {
+    *failure = *inUse;
+    sp_close(port);
     sp_free_port(port);
     return nullptr;
   }
@@ -63,8 +72,6 @@ std::unique_ptr<detail::StreamCore> OpenListed(sp_port* port, const SerialOption
     return nullptr;
   }
   sp_flush(port, SP_BUF_INPUT);
-  int fd = -1;
-  sp_get_port_handle(port, &fd);
   return std::make_unique<detail::StreamCore>(fd, detail::StreamCore::Kind::Device, o.quietGapMs,
                                               [port] {
                                                 sp_close(port);
@@ -100,7 +107,13 @@ std::unique_ptr<detail::StreamCore> OpenTerminal(const SerialOptions& o, PortErr
   }
   const int fd = open(o.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    *failure = OpenError(errno, "cannot open " + o.device);
+    *failure = OpenLineError(errno, o.device);
+    return nullptr;
+  }
+  // Held before the settings change, so that a second program leaves the first one's alone.
+  if (auto inUse = HoldExclusively(fd, o.device, true)) {
+    close(fd);
+    *failure = *inUse;
     return nullptr;
   }
   termios t{};

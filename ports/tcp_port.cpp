@@ -8,12 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "ports/os_status.h"
 #include "ports/stream_core.h"
+#include "ports/tcp_connect.h"
 
 namespace palvex::ports {
 namespace {
@@ -68,7 +71,123 @@ void Tune(int fd, bool keepAlive) {
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepCount, sizeof kKeepCount);
 }
 
+// True when the peer closed (or reset) the fresh connection within `ms` without sending
+// a byte: a printer that serves one client at a time and already has one does this.
+bool ClosedAtOnce(int fd, uint32_t ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    const int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char byte = 0;
+    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK);
+    if (n > 0) return false;  // it talks: not a refusal
+    return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+}
+
+struct Attempt {
+  int fd = -1;
+  PortError failure;
+  bool retryable = false;  // another attempt may fare better
+};
+
+bool Transient(int err) {
+  return err == ECONNREFUSED || err == ETIMEDOUT || err == EHOSTUNREACH || err == ENETUNREACH ||
+         err == EHOSTDOWN || err == ECONNRESET;
+}
+
+// Words after the system's own that say what a failed connect means for a printer.
+std::string Meaning(int err, uint32_t timeoutMs) {
+  if (err == ECONNREFUSED) {
+    return ": the printer's host answers but its data port takes no connection: the printer "
+           "is busy with another client (such as the shop's till), or nothing listens on that "
+           "port";
+  }
+  if (err == ETIMEDOUT) {
+    return ": no answer within " + std::to_string(timeoutMs) +
+           " ms (the printer is switched off or out of reach)";
+  }
+  return "";
+}
+
+Attempt ConnectOnce(const TcpOptions& options, const std::string& where) {
+  Attempt attempt;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const int lookup =
+      getaddrinfo(options.host.c_str(), std::to_string(options.port).c_str(), &hints, &found);
+  if (lookup != 0) {
+    attempt.failure = lookup == EAI_SYSTEM
+                          ? OpenError(errno, "cannot look up " + options.host)
+                          : PlainError(PALVEX_PORT_UNAVAILABLE, "cannot look up " + options.host +
+                                                                    ": " + gai_strerror(lookup));
+    attempt.retryable = lookup == EAI_AGAIN;
+    return attempt;
+  }
+  int lastError = ECONNREFUSED;
+  for (const addrinfo* a = found; a != nullptr && attempt.fd < 0; a = a->ai_next) {
+    attempt.fd = ConnectOne(*a, options.connectTimeoutMs);
+    if (attempt.fd < 0) lastError = errno;
+  }
+  freeaddrinfo(found);
+  if (attempt.fd < 0) {
+    attempt.failure = OpenError(lastError, "cannot connect to " + where);
+    attempt.failure.message += Meaning(lastError, options.connectTimeoutMs);
+    attempt.retryable = Transient(lastError);
+    return attempt;
+  }
+  if (ClosedAtOnce(attempt.fd, std::min(detail::kSettleMs, options.connectTimeoutMs))) {
+    close(attempt.fd);
+    attempt.fd = -1;
+    attempt.failure =
+        PlainError(PALVEX_PORT_UNAVAILABLE, where +
+                                                " took the connection and closed it at once: the "
+                                                "printer is busy with another client (such as the "
+                                                "shop's till)");
+    attempt.retryable = true;
+  }
+  return attempt;
+}
+
 }  // namespace
+
+namespace detail {
+
+uint32_t RetryPauseMs(uint32_t retry) {
+  const uint32_t doublings = retry > 4 ? 3 : retry - 1;
+  return std::min<uint32_t>(250u << doublings, 2000u);
+}
+
+int ConnectWithRetries(const TcpOptions& options, PortError* failure,
+                       const std::function<void(uint32_t ms)>& pause) {
+  const std::string where = options.host + ":" + std::to_string(options.port);
+  uint32_t paused = 0;
+  for (uint32_t retry = 0;; ++retry) {
+    Attempt attempt = ConnectOnce(options, where);
+    if (attempt.fd >= 0) return attempt.fd;
+    if (!attempt.retryable || retry >= options.connectRetries) {
+      *failure = std::move(attempt.failure);
+      if (retry > 0) {
+        failure->message += " (" + std::to_string(retry + 1) + " attempts with " +
+                            std::to_string(paused) + " ms of pauses between them)";
+      }
+      return -1;
+    }
+    const uint32_t ms = RetryPauseMs(retry + 1);
+    pause(ms);
+    paused += ms;
+  }
+}
+
+}  // namespace detail
 
 std::unique_ptr<TcpPort> TcpPort::Connect(const TcpOptions& options, PortError* error) {
   PortError ignored;
@@ -79,31 +198,15 @@ std::unique_ptr<TcpPort> TcpPort::Connect(const TcpOptions& options, PortError* 
     failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT, "no host or port 0 in " + where);
     return nullptr;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int lookup =
-      getaddrinfo(options.host.c_str(), std::to_string(options.port).c_str(), &hints, &found);
-  if (lookup != 0) {
-    failure = lookup == EAI_SYSTEM
-                  ? OpenError(errno, "cannot look up " + options.host)
-                  : PlainError(PALVEX_PORT_UNAVAILABLE,
-                               "cannot look up " + options.host + ": " + gai_strerror(lookup));
+  if (options.connectRetries > kMostConnectRetries) {
+    failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT,
+                         "at most " + std::to_string(kMostConnectRetries) + " connect retries");
     return nullptr;
   }
-  int fd = -1;
-  int lastError = ECONNREFUSED;
-  for (const addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-    fd = ConnectOne(*a, options.connectTimeoutMs);
-    if (fd < 0) lastError = errno;
-  }
-  freeaddrinfo(found);
-  if (fd < 0) {
-    failure = OpenError(lastError, "cannot connect to " + where);
-    return nullptr;
-  }
+  const int fd = detail::ConnectWithRetries(options, &failure, [](uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  });
+  if (fd < 0) return nullptr;
   Tune(fd, options.keepAlive);
   auto core = std::make_unique<detail::StreamCore>(fd, detail::StreamCore::Kind::Socket,
                                                    options.quietGapMs);

@@ -2,7 +2,8 @@
 # Installs the Debian packages that palvex needs and that are missing.
 #   scripts/install-deps.sh            the build of the library and the palvex tool
 #   scripts/install-deps.sh tests      also GoogleTest, and Chromium with Selenium for the page
-#   scripts/install-deps.sh windows    also the MinGW cross compiler, GoogleTest's sources, Wine
+#   scripts/install-deps.sh windows    also the MinGW cross compilers (32- and 64-bit),
+#                                      GoogleTest's sources, Wine (32- and 64-bit)
 #   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
 #   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
 # (several of these words may be given). Recommended packages are left out: the builds and
@@ -17,7 +18,8 @@ for word in "$@"; do
     # netbase gives /etc/hosts, by which Selenium reaches its driver at localhost.
     tests) packages+=(libgtest-dev libgmock-dev chromium chromium-driver python3-selenium
                       netbase) ;;
-    windows) windows=yes; packages+=(g++-mingw-w64-i686 googletest wine wine32) ;;
+    windows) windows=yes; packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix googletest
+                                     wine wine32 wine64) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
     checks) packages+=(clang-format-14 doxygen) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;

@@ -24,8 +24,9 @@ struct BlockName {
 /// How a block is read.
 struct BlockRead {
   bool raw = false;  ///< the plain-byte answer form instead of hexadecimal text
-  /// The buffer offered first (its size also sets the wait); a larger block is read once
-  /// more into the size the engine reports.
+  /// The buffer offered first (its size also sets the wait: 10 s per MiB, at least 10 s); a
+  /// larger block is read once more into the size the engine reports, which a buffer of
+  /// 1 MiB learns for blocks of up to about 32 MiB (64 MiB in the plain form).
   uint32_t firstBuffer = 1u << 20;
 };
 

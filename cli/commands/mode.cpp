@@ -6,8 +6,12 @@
 namespace palvex::cli {
 
 void RunMode(const GlobalOptions& global, ModeSwitch to) {
-  auto session = OpenSession(global);
-  CheckOn(*session, tasks::SwitchMode(*session, to == ModeSwitch::In));
+  // The mode is switched also under --no-mode-switch: switching it is the command.
+  const bool in = to == ModeSwitch::In;
+  auto session = OpenSession(global, in ? ModeAtEnd::Entered : ModeAtEnd::Left);
+  const tasks::Outcome outcome = CheckOn(*session, tasks::SwitchMode(*session, in));
+  // A stop that came while the switch ran: said, with where the printer now is.
+  CheckModeLeftOn(*session, outcome);
 }
 
 }  // namespace palvex::cli

@@ -41,7 +41,6 @@ constexpr size_t kFewestDefaultJobs = 8;
 constexpr size_t kMostDefaultJobs = 256;
 // Descriptors besides one per printer at work: standard streams, report, files read.
 constexpr size_t kSpareFiles = 32;
-constexpr int kInterruptedExit = 130;  // as a shell reports a program ended by SIGINT
 constexpr auto kRefresh = std::chrono::milliseconds(100);
 
 // The operation that `kind` names, with what it takes from the options.
@@ -116,14 +115,25 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Throws when a printer was not run or stopped at work (130, as a shell reports SIGINT),
-// failed (1), or may still be in its setting mode (5).
-void CheckTally(const fleet::Tally& tally) {
+Failure ReportFailure(const std::string& path, const std::string& reason) {
+  const std::string where = path == "-" ? "to standard output" : path;
+  return Failure(ExitCode::File, "error: cannot write the report " + where + ": " + reason);
+}
+
+// The exit code of a run that `signal` stopped: 130 for SIGINT, 143 for SIGTERM, as a shell
+// reports a program those end.
+ExitCode StoppedExit(int signal) {
+  return signal == SIGTERM ? ExitCode::Terminated : ExitCode::Interrupted;
+}
+
+// Throws when a printer was not run or stopped at work (StoppedExit of `signal`, the first
+// stop signal; 130 without one), failed (1), or may still be in its setting mode (5).
+void CheckTally(const fleet::Tally& tally, int signal) {
   if (tally.notRun > 0 || tally.interrupted > 0) {
-    throw Failure(static_cast<ExitCode>(kInterruptedExit),
-                  "interrupted: " + std::to_string(tally.notRun) + " printers not run, " +
-                      std::to_string(tally.interrupted) +
-                      " stopped at work; --retry with the report runs them");
+    throw Failure(StoppedExit(signal), "interrupted: " + std::to_string(tally.notRun) +
+                                           " printers not run, " +
+                                           std::to_string(tally.interrupted) +
+                                           " stopped at work; --retry with the report runs them");
   }
   if (tally.failed > 0) {
     throw Failure(ExitCode::PrinterFailure, "error: " + std::to_string(tally.failed) + " of " +
@@ -140,8 +150,9 @@ void CheckTally(const fleet::Tally& tally) {
 void Run(const FleetOptions& options, const fleet::Operation& operation,
          std::vector<fleet::Printer> printers) {
   const size_t jobs = JobsToRun(options, printers.size());
-  const auto report = fleet::ReportOutput::Open(options.report);
-  if (!report) throw Failure(ExitCode::File, "error: cannot write the report " + options.report);
+  std::string reason;
+  const auto report = fleet::ReportOutput::Open(options.report, &reason);
+  if (!report) throw ReportFailure(options.report, reason);
   fleet::ProgressDisplay progress(!options.noProgress && isatty(STDERR_FILENO) != 0);
   fleet::RunSummary summary;
   EndSignals signals({SIGINT, SIGTERM});
@@ -165,16 +176,19 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
 
   run.Start();
   int ends = 0;
+  int signal = 0;  // the first stop signal
   while (!run.Finished()) {
     write(run.TakeResults(kRefresh));
-    const int came = signals.Take();
+    const int came = signals.Take(ends == 0 ? &signal : nullptr);
     if (came > 0 && ends == 0) {
       stopping = true;
       run.RequestStop();
       progress.Clear();
       std::fprintf(stderr,
-                   "stopping: the printers at work end their running call and leave their "
-                   "setting mode, no more start (Ctrl-C again ends at once)\n");
+                   "stopping: the printers at work end their running call%s, no more start (%s "
+                   "again ends at once)\n",
+                   operation.modeSwitch ? " and leave their setting mode" : "",
+                   signal == SIGTERM ? "SIGTERM" : "Ctrl-C");
     }
     ends += came;
     if (ends > 1) {
@@ -186,7 +200,7 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
                    "ended at once: printers at work were interrupted and may still be in their "
                    "setting mode\n  leave each with: palvex --port PORT mode out\n");
       std::fflush(stderr);
-      std::_Exit(kInterruptedExit);
+      std::_Exit(static_cast<int>(StoppedExit(signal)));
     }
     progress.Draw(run.Counts(), SecondsSince(start));
   }
@@ -194,10 +208,8 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
   write(run.NotStarted());
   progress.Clear();
   PrintSummary(summary, SecondsSince(start), run.Threads(), options.report);
-  if (report->Failed()) {
-    throw Failure(ExitCode::File, "error: cannot write the report " + options.report);
-  }
-  CheckTally(summary.Totals());
+  if (report->Failed()) throw ReportFailure(options.report, report->Reason());
+  CheckTally(summary.Totals(), signal);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "tasks/block_tasks.h"
+#include "tasks/connect_retries.h"
 #include "tasks/device_tasks.h"
 #include "tasks/json_text.h"
 
@@ -73,7 +74,7 @@ PrinterResult RunPrinterJob(const Operation& operation, const Printer& printer,
   PrinterResult out;
   out.printer = printer;
   tasks::SessionOptions options;
-  options.port = printer.uri;
+  options.port = tasks::WithConnectRetries(printer.uri, kFleetConnectRetries);
   options.modeSwitch = operation.modeSwitch;
   options.stop = stop;
   tasks::Outcome outcome;

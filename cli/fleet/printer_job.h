@@ -41,12 +41,17 @@ using SessionFactory =
     std::function<std::unique_ptr<tasks::Session>(const tasks::SessionOptions& options,
                                                   tasks::Outcome* failure)>;
 
+/// The connect retries of a network printer whose address gives none (`retry=N`): a
+/// printer busy with the shop's till for a moment is tried again (1.75 s of pauses).
+constexpr uint32_t kFleetConnectRetries = 3;
+
 /// Runs `operation` on `printer` and says how it went: Ok, or Failed with the result
 /// code, its words and the step that failed ("opening the port", "Load", "GetValue KEY",
 /// "SetValue KEY", "ModeIn", "SetDeviceInfo", ...). Info gives the device information as
 /// its values, Get an object of each key path and its value (a string, or the JSON found
 /// there). Set puts the changes into an emptied change document. The session comes from
-/// `sessions`, by default tasks::Session::Open on the printer's address. Once `*stop` is
+/// `sessions`, by default tasks::Session::Open on the printer's address, a network
+/// address with kFleetConnectRetries unless it gives its own. Once `*stop` is
 /// true (the run is stopping) the session starts no call but the mode-out, and a task it
 /// kept from its next call is Interrupted, with that call as the step. Throws nothing but
 /// std::bad_alloc.

@@ -8,6 +8,7 @@ namespace palvex::fleet {
 namespace {
 
 using tasks::JsonString;
+using tasks::ValidUtf8;
 
 // A member of the line: `"key":value`, after a comma unless it is the first.
 void Add(std::string& line, const char* key, const std::string& json) {
@@ -50,11 +51,12 @@ std::string ReportLine(const PrinterResult& result) {
   }
   Add(line, "ms", std::to_string(result.ms));
   if (!result.values.empty()) {
-    // Embedded as it is when it is JSON, else as a text, so that the line stays valid.
+    // Embedded as it is when it is JSON (with bytes that are not UTF-8 replaced), else as
+    // a text, so that the line stays valid.
     picojson::value values;
     const bool json = picojson::parse(values, result.values).empty() &&
                       result.values.find('\n') == std::string::npos;
-    Add(line, "values", json ? result.values : JsonString(result.values));
+    Add(line, "values", json ? ValidUtf8(result.values) : JsonString(result.values));
   }
   line += "}";
   return line;
@@ -89,7 +91,8 @@ std::vector<Printer> PrintersToRetry(const std::string& report,
       problems->push_back({number, "a report line has the texts \"uri\", \"name\" and \"status\""});
       continue;
     }
-    if (*status != OutcomeName(Outcome::Ok)) printers.push_back({*uri, *name, number});
+    const bool left = member.count("leftInSettingMode") != 0;
+    if (*status != OutcomeName(Outcome::Ok) || left) printers.push_back({*uri, *name, number});
   }
   CheckDistinct(printers, problems);
   return printers;

@@ -25,8 +25,11 @@ namespace palvex::fleet {
 /// The report line of one printer, without the line end.
 std::string ReportLine(const PrinterResult& result);
 
-/// The printers of a report whose status is not "ok", in the report's order, each with
-/// its report line number. Lines that are no report line are added to `*problems`.
+/// The printers of a report to run again, in the report's order, each with its report line
+/// number: those whose status is not "ok", and those "ok" with "leftInSettingMode" (the work
+/// was done, but the printer may still be in its setting mode; running it again repeats the
+/// work and ends by leaving the setting mode). Lines that are no report line are added to
+/// `*problems`.
 std::vector<Printer> PrintersToRetry(const std::string& report, std::vector<LineProblem>* problems);
 
 }  // namespace palvex::fleet

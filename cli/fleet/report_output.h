@@ -13,8 +13,8 @@ namespace palvex::fleet {
 class ReportOutput {
  public:
   /// Standard output for "-", else the file at `path` (replaced); null when it cannot be
-  /// opened for writing.
-  static std::unique_ptr<ReportOutput> Open(const std::string& path);
+  /// opened for writing, with the system's reason in `*reason`.
+  static std::unique_ptr<ReportOutput> Open(const std::string& path, std::string* reason);
   /// Closes a file of its own.
   ~ReportOutput();
   ReportOutput(const ReportOutput&) = delete;
@@ -25,6 +25,8 @@ class ReportOutput {
   void Flush();
   /// A write has failed since the output was opened.
   bool Failed() const;
+  /// The system's reason for the first failed write ("No space left on device").
+  std::string Reason() const;
   const std::string& Path() const { return path; }
 
  private:
@@ -32,6 +34,7 @@ class ReportOutput {
 
   std::string path;
   std::FILE* file;
+  int error = 0;  // errno of the first failed write or flush
 };
 
 }  // namespace palvex::fleet

@@ -61,14 +61,15 @@ std::string BearerOf(const std::string& authorization) {
 }  // namespace
 
 AccessPolicy::AccessPolicy(ListenAddress listen, int boundPort, std::string accessToken,
-                           const SessionTable& sessions)
+                           SessionTable& sessions)
     : listen_(std::move(listen)),
       boundPort_(boundPort),
       accessToken_(std::move(accessToken)),
       sessions_(sessions) {}
 
 bool AccessPolicy::TokenValid(const std::string& presented) const {
-  return !accessToken_.empty() && SameSecret(presented, accessToken_);
+  return !accessToken_.empty() && IsAccessTokenForm(presented) &&
+         SameSecret(presented, accessToken_);
 }
 
 bool AccessPolicy::HostAllowed(const std::string& hostHeader) const {
@@ -87,10 +88,6 @@ bool AccessPolicy::OriginAllowed(const std::string& origin, const std::string& h
 
 std::string AccessPolicy::SessionCookie() const {
   return "palvex_session_" + std::to_string(boundPort_);
-}
-
-std::string AccessPolicy::AccessCookie() const {
-  return "palvex_access_" + std::to_string(boundPort_);
 }
 
 std::string AccessPolicy::CookieValue(const std::string& cookies, const std::string& name) {
@@ -115,29 +112,30 @@ Verdict AccessPolicy::Check(const RequestFacts& request) const {
   if (!HostAllowed(request.host)) {
     return {403, "the Host header \"" + request.host + "\" is not this server's address"};
   }
-  if (NeedsToken()) {
-    const std::string bearer = BearerOf(request.authorization);
-    const std::string cookie = CookieValue(request.cookies, AccessCookie());
-    if (!TokenValid(bearer) && !TokenValid(cookie) && !TokenValid(request.queryToken)) {
-      return {401, "an access token is needed: open the address that palvex serve printed"};
-    }
+  const bool api = request.path.compare(0, 5, "/api/") == 0;
+  if (api && NeedsToken() && !TokenValid(BearerOf(request.authorization))) {
+    return {401,
+            "an access token is needed (Authorization: Bearer TOKEN): open the address that "
+            "palvex serve printed, with its #token="};
   }
+  const bool sessionStart = request.path == "/api/session" && request.method == "GET";
   const bool changes = request.method != "GET" && request.method != "HEAD";
-  if (changes) {
+  // A session is started only by the page itself: another site's page that asks for
+  // sessions gets none, so it cannot fill the table.
+  if (changes || sessionStart) {
     if (!request.fetchSite.empty() && request.fetchSite != "same-origin" &&
         request.fetchSite != "none") {
-      return {403,
-              "a request from another site (" + request.fetchSite + ") may not change anything"};
+      return {403, "a request from another site (" + request.fetchSite + ") may not " +
+                       (changes ? "change anything" : "start a session")};
     }
     if (!request.origin.empty() && !OriginAllowed(request.origin, request.host)) {
-      return {403, "a request from the origin \"" + request.origin + "\" may not change anything"};
+      return {403, "a request from the origin \"" + request.origin + "\" may not " +
+                       (changes ? "change anything" : "start a session")};
     }
   }
-  const bool api = request.path.compare(0, 5, "/api/") == 0;
-  const bool sessionStart = request.path == "/api/session" && request.method == "GET";
   if (api && !sessionStart) {
     const std::string id = CookieValue(request.cookies, SessionCookie());
-    if (!sessions_.Matches(id, request.csrf)) {
+    if (!sessions_.Use(id, request.csrf)) {
       return {403,
               "missing or wrong anti-forgery token (get one from GET /api/session and send it "
               "as X-Palvex-Csrf with the session cookie)"};

@@ -2,12 +2,15 @@
 //
 //  1. The Host header must name the address the server listens on (with its port), so
 //     that a foreign name rebound to this address (DNS rebinding) gets nothing.
-//  2. When the server listens beyond loopback, every request carries the access token:
-//     "Authorization: Bearer TOKEN", the access cookie, or "?token=TOKEN" in the address
-//     (the page's first load, which then sets the cookie).
-//  3. Requests that change something (any method but GET and HEAD) must not come from
-//     another site: an Origin header, when present, is this server's own origin, and
-//     Sec-Fetch-Site, when present, is same-origin or none.
+//  2. When the server has an access token (by default, on loopback too), every API call
+//     carries it as "Authorization: Bearer TOKEN". It is never a cookie, because browsers
+//     send a host's cookies to every port of it: another local service would receive it.
+//     The page's own files hold no data and are served without it; the page takes the
+//     token from its address ("#token=TOKEN", a part that browsers never send).
+//  3. Requests that change something (any method but GET and HEAD), and GET /api/session,
+//     must not come from another site: an Origin header, when present, is this server's
+//     own origin, and Sec-Fetch-Site, when present, is same-origin or none. Clients that
+//     are not browsers send neither and pass.
 //  4. Every API call but GET /api/session carries the session cookie and the session's
 //     anti-forgery token in the header X-Palvex-Csrf. A custom header cannot be sent by
 //     another site's page without a CORS preflight, which this server never grants, and
@@ -32,7 +35,6 @@ struct RequestFacts {
   std::string authorization;
   std::string cookies;  ///< the Cookie header
   std::string csrf;     ///< X-Palvex-Csrf
-  std::string queryToken;
 };
 
 /// What the policy decided: status 0 lets the request through, otherwise the HTTP status
@@ -46,22 +48,23 @@ struct Verdict {
 class AccessPolicy {
  public:
   /// `accessToken` empty: no token asked for (only allowed on loopback; the caller
-  /// ensures it). `boundPort` is the port actually bound.
+  /// ensures it). `boundPort` is the port actually bound. A request let through with a
+  /// session counts as its use (SessionTable::Use).
   AccessPolicy(ListenAddress listen, int boundPort, std::string accessToken,
-               const SessionTable& sessions);
+               SessionTable& sessions);
 
   Verdict Check(const RequestFacts& request) const;
 
   bool NeedsToken() const { return !accessToken_.empty(); }
+  /// True when `presented` has the form of an access token and is this server's.
   bool TokenValid(const std::string& presented) const;
   bool HostAllowed(const std::string& host) const;
   /// `origin` is this server's own origin for the request's (allowed) Host.
   bool OriginAllowed(const std::string& origin, const std::string& host) const;
 
-  /// Cookie names carry the port: cookies do not tell ports apart, two servers on one
-  /// machine must not overwrite each other's.
+  /// The cookie name carries the port: cookies do not tell ports apart, two servers on
+  /// one machine must not overwrite each other's.
   std::string SessionCookie() const;
-  std::string AccessCookie() const;
   /// The value of cookie `name` in a Cookie header; empty when absent.
   static std::string CookieValue(const std::string& cookies, const std::string& name);
 
@@ -69,7 +72,7 @@ class AccessPolicy {
   ListenAddress listen_;
   int boundPort_;
   std::string accessToken_;
-  const SessionTable& sessions_;
+  SessionTable& sessions_;
 };
 
 }  // namespace palvex::serve

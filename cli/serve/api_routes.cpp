@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <picojson.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -10,15 +11,18 @@
 #include "cli/serve/json_body.h"
 #include "tasks/changes.h"
 #include "tasks/device_tasks.h"
+#include "tasks/json_text.h"
 #include "tasks/setting_mode.h"
 
 namespace palvex::serve {
 namespace {
 
-constexpr const char* kJson = "application/json";
+constexpr const char* kJson = kJsonContentType;
 // On a block download: the failed mode-out after it, as LeftInSettingModeJson.
 constexpr const char* kLeftInSettingModeHeader = "X-Palvex-Left-In-Setting-Mode";
 constexpr size_t kMaxNameBytes = 255;
+// The longest wait that GET /api/operations/ID?wait=S may ask for.
+constexpr unsigned long kMaxWaitSeconds = 5;
 
 void Answer(httplib::Response& response, int status, const std::string& body) {
   response.status = status;
@@ -46,6 +50,12 @@ ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request,
   return context.printers[index].get();
 }
 
+size_t IndexOf(const ApiContext& context, const ServedPrinter& printer) {
+  size_t index = 0;
+  while (index < context.printers.size() && context.printers[index].get() != &printer) ++index;
+  return index;
+}
+
 // Block names from the path: one to 255 bytes, no zero byte (the printer ends names with
 // one).
 bool NamesOf(const httplib::Request& request, httplib::Response& response,
@@ -71,22 +81,73 @@ ServedPrinter::Job OutcomeOf(Task task) {
   };
 }
 
-// Queues the job on the printer and waits for its outcome; `success` answers a success.
-void RunOn(ServedPrinter& printer, const std::string& operation, ServedPrinter::Job job,
-           httplib::Response& response,
-           const std::function<void(const JobResult&, httplib::Response&)>& success) {
-  auto future = printer.Submit(operation, std::move(job));
-  if (!future) {
+using Success = std::function<void(const JobResult&, httplib::Response&)>;
+
+// The answer a printer call gives once its job has ended; `success` answers a success.
+HttpAnswer AnswerOf(const std::string& operation, const Success& success, const JobResult& result) {
+  httplib::Response response;
+  if (result.Succeeded()) {
+    success(result, response);
+  } else {
+    Answer(response, HttpStatusFor(result), OutcomeBody(operation, result));
+  }
+  HttpAnswer answer;
+  answer.status = response.status;
+  for (const auto& [name, value] : response.headers) {
+    if (name == "Content-Type") {
+      answer.contentType = value;
+    } else {
+      answer.headers.emplace_back(name, value);
+    }
+  }
+  answer.body = std::move(response.body);
+  return answer;
+}
+
+void Reply(const HttpAnswer& answer, httplib::Response& response) {
+  response.status = answer.status;
+  for (const auto& [name, value] : answer.headers) response.set_header(name, value);
+  response.set_content(answer.body, answer.contentType);
+}
+
+// An operation that has not ended yet: 202, and where to ask for its answer.
+void ReplyRunning(const std::string& id, const OperationTable::Look& look,
+                  httplib::Response& response) {
+  const std::string location = "/api/operations/" + id;
+  response.set_header("Location", location);
+  response.set_header("Retry-After", "1");
+  Answer(response, 202,
+         "{\"operation\":" + tasks::JsonString(look.operation) + ",\"id\":\"" + id +
+             "\",\"printer\":" + std::to_string(look.printer) + ",\"ended\":false,\"ms\":" +
+             std::to_string(look.ms) + ",\"location\":" + tasks::JsonString(location) + "}");
+}
+
+// Queues the job on the printer as an operation of the caller's session and waits a short
+// while for it: the answer when it ended in time, else 202 with the operation's address.
+void RunOn(ApiContext& context, ServedPrinter& printer, const httplib::Request& request,
+           const std::string& operation, ServedPrinter::Job job, httplib::Response& response,
+           Success success) {
+  const std::string owner = context.sessionOf ? context.sessionOf(request) : std::string();
+  OperationTable& operations = context.operations;
+  const std::string id =
+      operations.Start(owner, operation, IndexOf(context, printer),
+                       [operation, success = std::move(success)](const JobResult& r) {
+                         return AnswerOf(operation, success, r);
+                       });
+  const bool queued = printer.Submit(operation, std::move(job),
+                                     [&operations, id](JobResult r) { operations.End(id, r); });
+  if (!queued) {
+    operations.Forget(id);
     response.set_header("Retry-After", "5");
     Answer(response, 503,
            ServerErrorBody("busy", "too many operations wait for this printer; try again later"));
     return;
   }
-  const JobResult result = future->get();
-  if (result.Succeeded()) {
-    success(result, response);
+  const OperationTable::Look look = operations.Wait(id, owner, context.answerWithin);
+  if (look.answer) {
+    Reply(*look.answer, response);
   } else {
-    Answer(response, HttpStatusFor(result), OutcomeBody(operation, result));
+    ReplyRunning(id, look, response);
   }
 }
 
@@ -108,19 +169,20 @@ std::string DownloadName(const tasks::BlockName& names) {
 }
 
 void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
-  server.Get("/api/device", [&context](const httplib::Request& request,
-                                       httplib::Response& response) {
-    ServedPrinter* printer = PrinterOf(context, request, response);
-    if (!printer) return;
-    auto read = [](tasks::Session& session) {
-      JobResult result;
-      result.outcome = tasks::ReadDeviceInfo(session, &result.json);
-      return result;
-    };
-    RunOn(*printer, "Load", read, response, [](const JobResult& result, httplib::Response& r) {
-      JsonSuccess("Load", "\"device\":" + result.json, result, r);
-    });
-  });
+  server.Get("/api/device",
+             [&context](const httplib::Request& request, httplib::Response& response) {
+               ServedPrinter* printer = PrinterOf(context, request, response);
+               if (!printer) return;
+               auto read = [](tasks::Session& session) {
+                 JobResult result;
+                 result.outcome = tasks::ReadDeviceInfo(session, &result.json);
+                 return result;
+               };
+               RunOn(context, *printer, request, "Load", read, response,
+                     [](const JobResult& result, httplib::Response& r) {
+                       JsonSuccess("Load", "\"device\":" + result.json, result, r);
+                     });
+             });
 
   server.Post("/api/device", [&context](const httplib::Request& request,
                                         httplib::Response& response) {
@@ -147,7 +209,7 @@ void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
     }
     auto write = OutcomeOf(
         [changes](tasks::Session& session) { return tasks::WriteChanges(session, changes); });
-    RunOn(*printer, "SetDeviceInfo", write, response,
+    RunOn(context, *printer, request, "SetDeviceInfo", write, response,
           [count = changes.size()](const JobResult& result, httplib::Response& r) {
             JsonSuccess("SetDeviceInfo", "\"accepted\":true,\"changes\":" + std::to_string(count),
                         result, r);
@@ -165,7 +227,7 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
                  result.outcome = tasks::ListBlocks(session, &result.json);
                  return result;
                };
-               RunOn(*printer, "GetBlockDataInfo", list, response,
+               RunOn(context, *printer, request, "GetBlockDataInfo", list, response,
                      [](const JobResult& result, httplib::Response& r) {
                        JsonSuccess("GetBlockDataInfo", "\"blocks\":" + result.json, result, r);
                      });
@@ -181,8 +243,8 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
       result.outcome = tasks::ReadBlock(session, names, &result.bytes, how);
       return result;
     };
-    RunOn(*printer, "GetBlockData", read, response,
-          [&](const JobResult& result, httplib::Response& r) {
+    RunOn(context, *printer, request, "GetBlockData", read, response,
+          [names](const JobResult& result, httplib::Response& r) {
             r.status = 200;
             r.set_header("Content-Disposition",
                          "attachment; filename=\"" + DownloadName(names) + "\"");
@@ -207,7 +269,7 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
     auto store = OutcomeOf([names, bytes](tasks::Session& session) {
       return tasks::StoreBlock(session, names, *bytes);
     });
-    RunOn(*printer, "SetBlockData", store, response,
+    RunOn(context, *printer, request, "SetBlockData", store, response,
           [size = bytes->size()](const JobResult& result, httplib::Response& r) {
             JsonSuccess("SetBlockData", "\"size\":" + std::to_string(size), result, r);
           });
@@ -219,7 +281,7 @@ void AddBlockRoutes(httplib::Server& server, ApiContext& context) {
     if (!printer || !NamesOf(request, response, &names)) return;
     auto remove =
         OutcomeOf([names](tasks::Session& session) { return tasks::DeleteBlock(session, names); });
-    RunOn(*printer, "DeleteBlockData", remove, response,
+    RunOn(context, *printer, request, "DeleteBlockData", remove, response,
           [](const JobResult& result, httplib::Response& r) {
             JsonSuccess("DeleteBlockData", "", result, r);
           });
@@ -236,7 +298,7 @@ void AddModeAndStatusRoutes(httplib::Server& server, ApiContext& context) {
       if (!printer) return;
       auto mode =
           OutcomeOf([in](tasks::Session& session) { return tasks::SwitchMode(session, in); });
-      RunOn(*printer, operation, mode, response,
+      RunOn(context, *printer, request, operation, mode, response,
             [operation](const JobResult& result, httplib::Response& r) {
               JsonSuccess(operation, "", result, r);
             });
@@ -252,12 +314,41 @@ void AddModeAndStatusRoutes(httplib::Server& server, ApiContext& context) {
   });
 }
 
+void AddOperationRoutes(httplib::Server& server, ApiContext& context) {
+  server.Get(R"(/api/operations/([0-9a-f]{1,64}))", [&context](const httplib::Request& request,
+                                                               httplib::Response& response) {
+    std::chrono::milliseconds wait{0};
+    if (request.has_param("wait")) {
+      const std::string text = request.get_param_value("wait");
+      if (text.empty() || text.size() > 6 ||
+          text.find_first_not_of("0123456789") != std::string::npos) {
+        BadRequest(response, "wait is a whole number of seconds");
+        return;
+      }
+      wait = std::chrono::seconds(std::min(std::stoul(text), kMaxWaitSeconds));
+    }
+    const std::string id = request.matches[1];
+    const std::string owner = context.sessionOf ? context.sessionOf(request) : std::string();
+    const OperationTable::Look look = context.operations.Wait(id, owner, wait);
+    if (!look.found) {
+      Answer(response, 404,
+             ServerErrorBody("no-operation",
+                             "this session started no such operation, or it ended long ago"));
+    } else if (look.answer) {
+      Reply(*look.answer, response);
+    } else {
+      ReplyRunning(id, look, response);
+    }
+  });
+}
+
 }  // namespace
 
 void AddApiRoutes(httplib::Server& server, ApiContext& context) {
   AddDeviceRoutes(server, context);
   AddBlockRoutes(server, context);
   AddModeAndStatusRoutes(server, context);
+  AddOperationRoutes(server, context);
 }
 
 }  // namespace palvex::serve

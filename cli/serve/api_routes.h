@@ -1,22 +1,33 @@
-// The printer routes of the JSON API: device information, blocks, setting mode, status.
+// The printer routes of the JSON API: device information, blocks, setting mode, status,
+// and the operations that a printer call left running (GET /api/operations/ID).
 #ifndef PALVEX_CLI_SERVE_API_ROUTES_H
 #define PALVEX_CLI_SERVE_API_ROUTES_H
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "cli/serve/operation_table.h"
 #include "cli/serve/served_printer.h"
 #include "tasks/block_tasks.h"
 
 namespace httplib {
 class Server;
-}
+struct Request;
+}  // namespace httplib
 
 namespace palvex::serve {
 
 struct ApiContext {
   std::vector<std::unique_ptr<ServedPrinter>>& printers;
   tasks::BlockRead blockRead;  ///< how a block download is read
+  OperationTable& operations;
+  /// How long a printer call waits for its operation before answering 202.
+  std::chrono::milliseconds answerWithin{1000};
+  /// The session a request belongs to (its id): the owner of the operations it starts.
+  std::function<std::string(const httplib::Request&)> sessionOf;
 };
 
 /// Registers the routes; `context` must outlive the server.

@@ -6,6 +6,7 @@ namespace palvex::serve {
 namespace {
 
 using tasks::JsonString;
+using tasks::ValidUtf8;
 
 bool OpenFailed(const tasks::Outcome& outcome) {
   return outcome.at == tasks::FailedAt::Address || outcome.at == tasks::FailedAt::PortOpen ||
@@ -68,7 +69,7 @@ std::string OutcomeBody(const std::string& operation, const JobResult& result,
     body += ",\"leftInSettingMode\":" + LeftInSettingModeJson(outcome);
   }
   body += ",\"ms\":" + std::to_string(outcome.ms);
-  if (result.Succeeded() && !extra.empty()) body += "," + extra;
+  if (result.Succeeded() && !extra.empty()) body += "," + ValidUtf8(extra);
   return body + "}";
 }
 
@@ -77,10 +78,20 @@ std::string ServerErrorBody(const std::string& error, const std::string& words) 
          "}";
 }
 
+const char* ConnectionName(ServedPrinter::Connection connection) {
+  switch (connection) {
+    case ServedPrinter::Connection::Connecting: return "connecting";
+    case ServedPrinter::Connection::Open: return "open";
+    case ServedPrinter::Connection::Closed: break;
+  }
+  return "closed";
+}
+
 std::string StatusMember(size_t index, const ServedPrinter::Status& status) {
   std::string body = "{\"printer\":" + std::to_string(index) + ",\"uri\":" + JsonString(status.uri);
   body += ",\"running\":" + (status.running ? JsonString(*status.running) : std::string("null"));
   body += ",\"runningMs\":" + std::to_string(status.runningMs);
+  body += ",\"connection\":\"" + std::string(ConnectionName(status.connection)) + "\"";
   body += ",\"waiting\":[";
   for (size_t i = 0; i < status.waiting.size(); ++i) {
     body += (i ? "," : "") + JsonString(status.waiting[i]);

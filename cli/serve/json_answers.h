@@ -10,6 +10,10 @@
 
 namespace palvex::serve {
 
+/// The Content-Type of every JSON answer; the bodies here are valid UTF-8 whatever the
+/// printer sent (tasks::ValidUtf8).
+inline constexpr const char* kJsonContentType = "application/json; charset=utf-8";
+
 /// 200 for success; 400 for a caller's mistake (invalid argument, unsupported, buffer);
 /// 404 not found; 409 the printer refused; 504 no answer in time; 502 for a port that
 /// failed or an answer that was unusable; 503 for an operation that never ran.
@@ -17,7 +21,8 @@ int HttpStatusFor(const JobResult& result);
 
 /// {"operation", "result", "name", "words", "ms"} and, on failure, "step" (the library
 /// call, "open" when the port could not be opened) and "message" ("<doing> (<call>)"); on
-/// success `extra` members (a JSON object text without its braces, may be empty) follow.
+/// success `extra` members (a JSON object text without its braces, may be empty) follow,
+/// bytes of its strings that are not UTF-8 replaced.
 /// When the printer may still be in its setting mode, whatever the result,
 /// "leftInSettingMode" (LeftInSettingModeJson) comes before "ms".
 std::string OutcomeBody(const std::string& operation, const JobResult& result,
@@ -30,7 +35,10 @@ std::string LeftInSettingModeJson(const tasks::Outcome& outcome);
 /// "error"} with `error` a short kind ("forbidden", "busy", "bad-request", ...).
 std::string ServerErrorBody(const std::string& error, const std::string& words);
 
-/// One printer's status for GET /api/status.
+/// "closed", "connecting" or "open": how the worker stands with the printer's port.
+const char* ConnectionName(ServedPrinter::Connection connection);
+
+/// One printer's status for GET /api/status, with its "connection".
 std::string StatusMember(size_t index, const ServedPrinter::Status& status);
 
 }  // namespace palvex::serve

@@ -54,7 +54,7 @@ bool AnswerFramingRefusal(const httplib::Request& request, httplib::Response& re
                      : response.status == 415 ? "unsupported"
                                               : "bad-request";
   response.set_content(ServerErrorBody(kind, refusal.substr(refusal.find(' ') + 1)),
-                       "application/json");
+                       kJsonContentType);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sim/sim_printer.h"
+#include "tasks/connect_retries.h"
 
 namespace palvex::serve {
 namespace {
@@ -28,11 +29,13 @@ tasks::SessionOptions StoppedBy(tasks::SessionOptions options, const std::atomic
 }  // namespace
 
 ServedPrinter::ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults,
-                             size_t maxWaiting, SessionFactory sessions)
+                             size_t maxWaiting, SessionFactory sessions,
+                             std::chrono::milliseconds idleClose)
     : options_(StoppedBy(std::move(options), &stopCalls_)),
       faults_(std::move(faults)),
       sessions_(sessions ? std::move(sessions) : SessionFactory(&ServedPrinter::OpenSession)),
       maxWaiting_(maxWaiting),
+      idleClose_(idleClose),
       worker_([this] { Work(); }) {}
 
 ServedPrinter::~ServedPrinter() {
@@ -41,12 +44,21 @@ ServedPrinter::~ServedPrinter() {
 }
 
 std::optional<std::future<JobResult>> ServedPrinter::Submit(std::string operation, Job job) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (stopping_ || queue_.size() >= maxWaiting_) return std::nullopt;
-  queue_.push_back(Entry{std::move(operation), std::move(job), {}});
-  std::future<JobResult> future = queue_.back().promise.get_future();
-  wake_.notify_one();
+  auto promise = std::make_shared<std::promise<JobResult>>();
+  std::future<JobResult> future = promise->get_future();
+  if (!Submit(std::move(operation), std::move(job),
+              [promise](JobResult result) { promise->set_value(std::move(result)); })) {
+    return std::nullopt;
+  }
   return future;
+}
+
+bool ServedPrinter::Submit(std::string operation, Job job, Done done) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopping_ || queue_.size() >= maxWaiting_) return false;
+  queue_.push_back(Entry{std::move(operation), std::move(job), std::move(done)});
+  wake_.notify_one();
+  return true;
 }
 
 ServedPrinter::Status ServedPrinter::Snapshot() const {
@@ -57,6 +69,7 @@ ServedPrinter::Status ServedPrinter::Snapshot() const {
   if (running_) status.runningMs = MsSince(runningSince_);
   for (const Entry& entry : queue_) status.waiting.push_back(entry.operation);
   status.last = last_;
+  status.connection = connection_;
   return status;
 }
 
@@ -69,23 +82,50 @@ void ServedPrinter::Stop() {
     dropped.swap(queue_);
     wake_.notify_one();
   }
-  for (Entry& entry : dropped) entry.promise.set_value(NotRun());
+  for (Entry& entry : dropped) entry.done(NotRun());
 }
 
 std::unique_ptr<tasks::Session> ServedPrinter::OpenSession(const tasks::SessionOptions& options,
                                                            const std::vector<SimFault>& faults,
                                                            tasks::Outcome* failure) {
-  if (faults.empty()) return tasks::Session::Open(options, failure);
+  if (faults.empty()) {
+    tasks::SessionOptions withRetries = options;
+    withRetries.port = tasks::WithConnectRetries(options.port, kDefaultConnectRetries);
+    return tasks::Session::Open(withRetries, failure);
+  }
   auto printer = std::make_shared<palvex::sim::SimPrinter>();
   AddSimFaults(faults, printer.get());
   return tasks::Session::OnPort(printer.get(), printer, options, failure);
 }
 
+void ServedPrinter::SetConnection(Connection connection) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connection_ = connection;
+}
+
 tasks::Outcome ServedPrinter::EnsureSession() {
   if (session_) return {};
+  SetConnection(Connection::Connecting);
   tasks::Outcome failure;
   session_ = sessions_(options_, faults_, &failure);
+  SetConnection(session_ ? Connection::Open : Connection::Closed);
   return failure;
+}
+
+void ServedPrinter::CloseSession() {
+  SetConnection(Connection::Closed);
+  session_.reset();
+}
+
+bool ServedPrinter::WaitForJob(std::unique_lock<std::mutex>& lock) {
+  const auto ready = [this] { return stopping_ || !queue_.empty(); };
+  if (session_ && Closable() && !wake_.wait_for(lock, idleClose_, ready)) {
+    lock.unlock();
+    CloseSession();
+    lock.lock();
+  }
+  wake_.wait(lock, ready);
+  return !queue_.empty();  // stopping with nothing left: false
 }
 
 JobResult ServedPrinter::RunOnSession(Job& job) {
@@ -96,7 +136,7 @@ JobResult ServedPrinter::RunOnSession(Job& job) {
   // A printer on the network or a line that was switched off and on again is reached
   // again through a fresh port. The built-in simulated printer is never reopened, since
   // that would forget its changes and blocks.
-  if (options_.port != "sim" && tasks::PortMayBeGone(result.outcome.result)) session_.reset();
+  if (Closable() && tasks::PortMayBeGone(result.outcome.result)) CloseSession();
   return result;
 }
 
@@ -105,8 +145,7 @@ void ServedPrinter::Work() {
     Entry entry;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, nothing left
+      if (!WaitForJob(lock)) return;
       entry = std::move(queue_.front());
       queue_.pop_front();
       running_ = entry.operation;
@@ -123,15 +162,19 @@ void ServedPrinter::Work() {
                                               std::string("the server failed: ") + error.what());
     }
     result.outcome.ms = MsSince(start);
+    bool closeNow = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      closeNow = idleClose_.count() == 0 && Closable() && queue_.empty();
       running_.reset();
       // The status keeps no block bytes and no documents.
       Finished finished{entry.operation, {}};
       finished.result.outcome = result.outcome;
       last_ = std::move(finished);
     }
-    entry.promise.set_value(std::move(result));
+    // With no idle time the printer is let go before the answer: free once the client hears.
+    if (closeNow) CloseSession();
+    entry.done(std::move(result));
   }
 }
 

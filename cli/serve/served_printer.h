@@ -1,9 +1,11 @@
 // One printer that the web server serves: a worker thread that carries out the
 // operations asked for one at a time, in the order they came, off the HTTP threads. A
-// request waits for its operation's outcome; meanwhile Snapshot tells what runs, for how
-// long, and what waits. The printer's session is opened on the worker before the first
-// job, so that the server starts at once and a printer that cannot be reached shows as a
-// failed operation on the page.
+// job's result goes to a future or a callback; meanwhile Snapshot tells what runs, for how
+// long, and what waits. The printer's session is opened on the worker before a job when
+// it has none, so that the server starts at once and a printer that cannot be reached
+// shows as a failed operation on the page. A printer takes one client on its data port:
+// the worker closes the session once it has had no job for the idle time, so that the
+// shop's own software can print between the technician's actions.
 #ifndef PALVEX_CLI_SERVE_SERVED_PRINTER_H
 #define PALVEX_CLI_SERVE_SERVED_PRINTER_H
 
@@ -30,8 +32,15 @@ namespace palvex::serve {
 
 class ServedPrinter {
  public:
+  /// How long a printer's session stays open after its last job by default.
+  static constexpr std::chrono::milliseconds kDefaultIdleClose{5000};
+  /// The connect retries of a network printer whose address gives none (`retry=N`).
+  static constexpr uint32_t kDefaultConnectRetries = 3;
+
   /// A job runs on the worker with the printer's session.
   using Job = std::function<JobResult(tasks::Session&)>;
+  /// Takes a job's result: called once, on the worker when the job ends, or by Stop.
+  using Done = std::function<void(JobResult)>;
   /// Opens the printer's session from its options and its faults; null with `*failure`
   /// saying why. Called on the worker before the first job and after a port failure.
   /// Tests hand in one that runs the simulated printer and its engine on a virtual clock.
@@ -39,6 +48,13 @@ class ServedPrinter {
       std::function<std::unique_ptr<tasks::Session>(const tasks::SessionOptions& options,
                                                     const std::vector<SimFault>& faults,
                                                     tasks::Outcome* failure)>;
+
+  /// How the worker stands with the printer's port.
+  enum class Connection {
+    Closed,      ///< no session: the next job opens one
+    Connecting,  ///< opening the port (with its connect retries)
+    Open,        ///< a session is open (until the idle time passes with no job)
+  };
 
   struct Finished {
     std::string operation;
@@ -50,13 +66,17 @@ class ServedPrinter {
     uint64_t runningMs = 0;              ///< for how long it has run
     std::vector<std::string> waiting;    ///< queued behind it, first first
     std::optional<Finished> last;        ///< the last one that ended
+    Connection connection = Connection::Closed;
   };
 
   /// `options`: the port address and the mode switch; `faults` (for "sim" only) make the
   /// simulated printer misbehave. `maxWaiting`: jobs that may wait behind the running
-  /// one; more are refused. `sessions`: empty for OpenSession.
+  /// one; more are refused. `sessions`: empty for OpenSession. `idleClose`: how long the
+  /// session stays open with no job (0: closed after each job once none waits); the
+  /// built-in simulated printer ("sim") is kept, since a new one would forget its changes.
   ServedPrinter(tasks::SessionOptions options, std::vector<SimFault> faults, size_t maxWaiting,
-                SessionFactory sessions = {});
+                SessionFactory sessions = {},
+                std::chrono::milliseconds idleClose = kDefaultIdleClose);
   /// Stops (see Stop), waits for the running job to end, then closes the printer.
   ~ServedPrinter();
   ServedPrinter(const ServedPrinter&) = delete;
@@ -67,6 +87,9 @@ class ServedPrinter {
   /// outcome. A session that could not be opened is the job's outcome (the job does not
   /// run).
   std::optional<std::future<JobResult>> Submit(std::string operation, Job job);
+  /// As above, the result handed to `done` instead; false when the job was refused (then
+  /// `done` is never called).
+  bool Submit(std::string operation, Job job, Done done);
 
   Status Snapshot() const;
   const std::string& Uri() const { return options_.port; }
@@ -77,7 +100,8 @@ class ServedPrinter {
   void Stop();
 
   /// The session factory of a printer served for real: the port that `options.port`
-  /// names, or with `faults` a new built-in simulated printer that has them.
+  /// names (a network printer with kDefaultConnectRetries unless its address says), or
+  /// with `faults` a new built-in simulated printer that has them.
   static std::unique_ptr<tasks::Session> OpenSession(const tasks::SessionOptions& options,
                                                      const std::vector<SimFault>& faults,
                                                      tasks::Outcome* failure);
@@ -86,11 +110,19 @@ class ServedPrinter {
   struct Entry {
     std::string operation;
     Job job;
-    std::promise<JobResult> promise;
+    Done done;
   };
   void Work();
   JobResult RunOnSession(Job& job);
   tasks::Outcome EnsureSession();
+  /// Waits for a job or the stop; closes the session once the idle time has passed with
+  /// none. False when stopping with nothing left.
+  bool WaitForJob(std::unique_lock<std::mutex>& lock);
+  void CloseSession();
+  /// False for the built-in simulated printer, which is kept: a new one would forget its
+  /// changes and blocks.
+  bool Closable() const { return options_.port != "sim"; }
+  void SetConnection(Connection connection);
 
   std::atomic<bool> stopCalls_{false};  // the sessions' stop (SessionOptions::stop)
   const tasks::SessionOptions options_;
@@ -98,6 +130,7 @@ class ServedPrinter {
   const SessionFactory sessions_;
   std::unique_ptr<tasks::Session> session_;  // used by the worker only
   const size_t maxWaiting_;
+  const std::chrono::milliseconds idleClose_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Entry> queue_;
@@ -105,6 +138,7 @@ class ServedPrinter {
   std::optional<std::string> running_;
   std::chrono::steady_clock::time_point runningSince_;
   std::optional<Finished> last_;
+  Connection connection_ = Connection::Closed;
   std::thread worker_;  // last: starts once everything above exists
 };
 

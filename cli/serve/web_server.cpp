@@ -3,13 +3,19 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "cli/serve/accept_front.h"
 #include "cli/serve/access_policy.h"
 #include "cli/serve/api_routes.h"
 #include "cli/serve/json_answers.h"
+#include "cli/serve/operation_table.h"
+#include "cli/serve/random_token.h"
 #include "cli/serve/request_handling.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/web_assets.h"
@@ -44,29 +50,31 @@ RequestFacts FactsOf(const httplib::Request& request) {
   facts.authorization = request.get_header_value("Authorization");
   facts.cookies = request.get_header_value("Cookie");
   facts.csrf = request.get_header_value("X-Palvex-Csrf");
-  facts.queryToken = request.get_param_value("token");
   return facts;
 }
 
-std::string CookieHeader(const std::string& name, const std::string& value) {
-  return name + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
+// The session cookie; its value is always one the server made (RandomToken).
+std::string SessionCookieHeader(const std::string& name, const Session& session) {
+  return name + "=" + session.id + "; Path=/; HttpOnly; SameSite=Strict";
 }
 
 }  // namespace
 
 struct WebServer::State {
-  explicit State(ServeSettings given) : settings(std::move(given)), api{printers, {}} {
-    // A block read offers a buffer of the upload limit first (its wait too); a larger
-    // block is read once more into the size the engine reports.
-    api.blockRead.firstBuffer = static_cast<uint32_t>(
-        std::clamp<size_t>(settings.maxUpload, 1, std::numeric_limits<uint32_t>::max()));
-  }
+  // A block read offers the tasks' first buffer (a 10 s wait against a silent printer);
+  // a larger block is read once more into the size the engine reports.
+  explicit State(ServeSettings given)
+      : settings(std::move(given)),
+        operations(OperationLimits{}),
+        api{printers, {}, operations, settings.answerWithin, {}} {}
 
   ServeSettings settings;
   RequestHandling server;
   AcceptFront front{settings.limits};
   SessionTable sessions;
   std::unique_ptr<AccessPolicy> policy;  // once bound: the Host check needs the port
+  // Before the printers: their workers end operations until they are gone.
+  OperationTable operations;
   std::vector<std::unique_ptr<ServedPrinter>> printers;
   ApiContext api;
   int port = 0;
@@ -81,8 +89,9 @@ WebServer::WebServer(ServeSettings settings)
     tasks::SessionOptions options;
     options.port = uri;
     options.modeSwitch = state.settings.modeSwitch;
-    state.printers.push_back(std::make_unique<ServedPrinter>(
-        options, faults, state.settings.maxWaiting, state.settings.sessions));
+    state.printers.push_back(
+        std::make_unique<ServedPrinter>(options, faults, state.settings.maxWaiting,
+                                        state.settings.sessions, state.settings.idleClose));
   }
 
   httplib::Server& server = state.server;
@@ -106,7 +115,7 @@ WebServer::WebServer(ServeSettings settings)
         response.set_header("Connection", "close");
         response.set_content(ServerErrorBody(verdict.status == 401 ? "unauthorized" : "forbidden",
                                              verdict.reason),
-                             "application/json");
+                             kJsonContentType);
         return httplib::Server::HandlerResponse::Handled;
       });
 
@@ -117,19 +126,12 @@ WebServer::WebServer(ServeSettings settings)
                               : response.status == 404 ? "no such address"
                                                        : "the request failed";
     response.set_content(ServerErrorBody(response.status == 413 ? "too-large" : "http", words),
-                         "application/json");
+                         kJsonContentType);
   });
 
-  // The page: its first load with ?token= sets the access cookie and drops the token
-  // from the address bar.
-  server.Get(R"(/|/[a-z_]+\.(html|js|css))", [&state](const httplib::Request& request,
-                                                      httplib::Response& response) {
-    if (request.path == "/" && request.has_param("token") && state.policy->NeedsToken()) {
-      response.set_header("Set-Cookie", CookieHeader(state.policy->AccessCookie(),
-                                                     request.get_param_value("token")));
-      response.set_redirect("/", 303);
-      return;
-    }
+  // The page's files; the page takes the access token from its address by itself.
+  server.Get(R"(/|/[a-z_]+\.(html|js|css))", [](const httplib::Request& request,
+                                                httplib::Response& response) {
     const EmbeddedFile* file = FindWebAsset(request.path);
     if (!file) {
       response.status = 404;
@@ -143,8 +145,17 @@ WebServer::WebServer(ServeSettings settings)
     const std::string cookie = state.policy->SessionCookie();
     Session session{AccessPolicy::CookieValue(request.get_header_value("Cookie"), cookie), ""};
     if (!state.sessions.Find(session.id, &session.csrfToken)) {
-      session = state.sessions.Create();
-      response.set_header("Set-Cookie", CookieHeader(cookie, session.id));
+      const std::optional<Session> created = state.sessions.Create(request.remote_addr);
+      if (!created) {
+        response.status = 429;
+        response.set_header("Retry-After", "60");
+        response.set_content(ServerErrorBody("too-many-sessions",
+                                             "too many new sessions; try again in a minute"),
+                             kJsonContentType);
+        return;
+      }
+      session = *created;
+      response.set_header("Set-Cookie", SessionCookieHeader(cookie, session));
     }
     std::string body = "{\"csrfToken\":" + tasks::JsonString(session.csrfToken) +
                        ",\"maxUpload\":" + std::to_string(state.settings.maxUpload) +
@@ -153,9 +164,13 @@ WebServer::WebServer(ServeSettings settings)
       body += std::string(i ? "," : "") + "{\"printer\":" + std::to_string(i) +
               ",\"uri\":" + tasks::JsonString(state.printers[i]->Uri()) + "}";
     }
-    response.set_content(body + "]}", "application/json");
+    response.set_content(body + "]}", kJsonContentType);
   });
 
+  state.api.sessionOf = [&state](const httplib::Request& request) {
+    return AccessPolicy::CookieValue(request.get_header_value("Cookie"),
+                                     state.policy->SessionCookie());
+  };
   AddApiRoutes(server, state.api);
 }
 
@@ -167,6 +182,11 @@ bool WebServer::Bind(std::string* error) {
   if (!listen.IsLoopback() && state.settings.accessToken.empty()) {
     if (error)
       *error = "listening on " + listen.UrlHost() + " (beyond this machine) needs an access token";
+    return false;
+  }
+  const std::string& token = state.settings.accessToken;
+  if (!token.empty() && !AccessTokenProblem(token).empty()) {
+    if (error) *error = AccessTokenProblem(token);
     return false;
   }
   std::string reason;
@@ -199,9 +219,10 @@ bool WebServer::Run() {
 
 void WebServer::Stop() {
   State& state = *state_;
-  // Waiting operations are answered first, so that the connections waiting for them end;
-  // every connection's wait for its client ends on the stop, the running operation's call
-  // is waited for.
+  // Waiting operations are answered first and no call waits on one any longer, so that
+  // the connections waiting for them end; every connection's wait for its client ends on
+  // the stop, the running operation's call is waited for.
+  state.operations.Stop();
   for (auto& printer : state.printers) printer->Stop();
   state.front.Stop();
 }

@@ -3,6 +3,7 @@
 #ifndef PALVEX_CLI_SERVE_WEB_SERVER_H
 #define PALVEX_CLI_SERVE_WEB_SERVER_H
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -18,13 +19,19 @@ namespace palvex::serve {
 struct ServeSettings {
   ListenAddress listen{"127.0.0.1", 8080};
   std::vector<std::string> ports{"sim"};  ///< the printers offered, by port address
-  /// Asked for on every request; must be set when `listen` is not loopback.
+  /// Asked for on every API call; must be set when `listen` is not loopback, and fit
+  /// (AccessTokenProblem). Empty: no token asked for.
   std::string accessToken;
   size_t maxUpload = 1u << 20;      ///< largest request body (a block upload) in bytes
   bool modeSwitch = true;           ///< writes and block operations inside the setting mode
   std::vector<SimFault> simFaults;  ///< for the printers on "sim"
   size_t maxWaiting = 4;            ///< operations that may wait per printer
-  ServeLimits limits;               ///< time limits and connection caps
+  /// How long a printer's connection stays open after its last operation.
+  std::chrono::milliseconds idleClose = ServedPrinter::kDefaultIdleClose;
+  /// How long a printer call waits for its operation before it answers 202 with the
+  /// operation's address (GET /api/operations/ID).
+  std::chrono::milliseconds answerWithin{1000};
+  ServeLimits limits;  ///< time limits and connection caps
   /// How each printer opens its session; empty: ServedPrinter::OpenSession.
   ServedPrinter::SessionFactory sessions;
 };
@@ -38,7 +45,7 @@ class WebServer {
   WebServer& operator=(const WebServer&) = delete;
 
   /// Binds the listening socket; false with the reason in `error`. A listen address
-  /// beyond loopback without an access token is refused here.
+  /// beyond loopback without an access token, and an unfit token, are refused here.
   bool Bind(std::string* error);
   /// The port bound (after Bind).
   int Port() const;

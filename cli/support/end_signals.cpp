@@ -18,10 +18,12 @@ int EndSignals::Wait() {
   return signal;
 }
 
-int EndSignals::Take() {
+int EndSignals::Take(int* first) {
   int count = 0;
   const timespec now{0, 0};
-  while (sigtimedwait(&set, nullptr, &now) > 0) ++count;
+  for (int signal; (signal = sigtimedwait(&set, nullptr, &now)) > 0; ++count) {
+    if (count == 0 && first != nullptr) *first = signal;
+  }
   return count;
 }
 

@@ -19,8 +19,9 @@ class EndSignals {
 
   /// Waits for one of them and returns it.
   int Wait();
-  /// How many came since the last look, without waiting.
-  int Take();
+  /// How many came since the last look, without waiting; the first of them in `*first`
+  /// when any came and `first` is given.
+  int Take(int* first = nullptr);
 
  private:
   sigset_t set;

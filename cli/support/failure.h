@@ -16,8 +16,9 @@ enum class ExitCode : int {
   File = 4,            ///< a local file could not be read or written
   /// the operation succeeded, but the printer may still be in its setting mode
   LeftInSettingMode = 5,
-  Interrupted = 130,  ///< stopped by Ctrl-C (SIGINT) after leaving the setting mode
-  Terminated = 143,   ///< stopped by SIGTERM after leaving the setting mode
+  /// stopped by Ctrl-C (SIGINT), after leaving the setting mode where the command does so
+  Interrupted = 130,
+  Terminated = 143,  ///< stopped by SIGTERM, likewise
 };
 
 /// A failure that ends the command: the words to print on stderr and the exit code.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli/options.h"
+#include "cli/support/outcome_failure.h"
 #include "cli/support/stop_signals.h"
 #include "tasks/outcome.h"
 #include "tasks/session.h"
@@ -16,7 +17,8 @@ namespace palvex::cli {
 /// A command's session and the signals that stop it; a task takes it as its session.
 class PrinterSession {
  public:
-  explicit PrinterSession(const GlobalOptions& global);
+  /// `end`: where the command means to leave the setting mode, for the words of a stop.
+  PrinterSession(const GlobalOptions& global, ModeAtEnd end);
   /// Stops watching the signals before the session ends.
   ~PrinterSession();
   PrinterSession(const PrinterSession&) = delete;
@@ -26,15 +28,19 @@ class PrinterSession {
   tasks::Session& Session() const { return *session; }
   /// The first stop signal that came (SIGINT, SIGTERM), else 0.
   int StopSignal() const { return signals.Signal(); }
+  ModeAtEnd End() const { return end; }
 
  private:
+  ModeAtEnd end;
   StopSignals signals;  // first: blocked before the session starts any thread
   std::unique_ptr<tasks::Session> session;
 };
 
 /// Opens the session; throws the Failure of an address of no known form (usage), a port
-/// that does not open, or a trace file that cannot be written.
+/// that does not open, or a trace file that cannot be written. `end` as for PrinterSession;
+/// by default the mode is left, or untouched under --no-mode-switch.
 std::unique_ptr<PrinterSession> OpenSession(const GlobalOptions& global);
+std::unique_ptr<PrinterSession> OpenSession(const GlobalOptions& global, ModeAtEnd end);
 
 /// Throws the Failure of `outcome`, "... on <port>", unless it is success, and that of a
 /// trace that could not be written whole (exit code 4 after a success); returns `outcome`,

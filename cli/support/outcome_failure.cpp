@@ -31,9 +31,24 @@ Failure FailureOf(const tasks::Outcome& outcome, const std::string& port) {
   return Failure(code, message);
 }
 
-std::string ModeOutWarning(const tasks::Outcome& outcome, const std::string& port) {
+namespace {
+
+std::string LeaveFix(const std::string& port) {
   const std::string fix = port.empty() ? "palvex mode out" : "palvex --port " + port + " mode out";
-  return "warning: " + outcome.ModeOutLine() + "\n  leave it with: " + fix;
+  return "\n  leave it with: " + fix;
+}
+
+// The task's own call switched the mode and failed (refused, no answer): where the printer
+// is now is not known.
+bool SwitchFailed(const tasks::Outcome& outcome) {
+  return outcome.at == tasks::FailedAt::Library &&
+         (outcome.call == "ModeIn" || outcome.call == "ModeOut");
+}
+
+}  // namespace
+
+std::string ModeOutWarning(const tasks::Outcome& outcome, const std::string& port) {
+  return "warning: " + outcome.ModeOutLine() + LeaveFix(port);
 }
 
 void CheckModeLeft(const tasks::Outcome& outcome, const std::string& port) {
@@ -47,7 +62,7 @@ void Check(const tasks::Outcome& outcome, const std::string& port) {
 }
 
 Failure StoppedFailure(const tasks::Outcome& outcome, int signal, const std::string& port,
-                       bool modeSwitch) {
+                       ModeAtEnd end) {
   const bool term = signal == SIGTERM;
   std::string message = term ? "stopped by SIGTERM" : "stopped by Ctrl-C (SIGINT)";
   if (outcome.at == tasks::FailedAt::Interrupted) {
@@ -61,7 +76,13 @@ Failure StoppedFailure(const tasks::Outcome& outcome, int signal, const std::str
     if (outcome.Ok() || outcome.at == tasks::FailedAt::Interrupted) {
       message += "\n" + ModeOutWarning(outcome, port);
     }
-  } else if (modeSwitch) {
+  } else if (end == ModeAtEnd::Untouched) {
+    // nothing is known of the mode, nor was it switched
+  } else if (SwitchFailed(outcome)) {
+    message += "\n  the printer may be in its setting mode" + LeaveFix(port);
+  } else if (end == ModeAtEnd::Entered) {
+    if (outcome.Ok()) message += "\n  the printer is in its setting mode" + LeaveFix(port);
+  } else {
     message += "\n  the printer is out of its setting mode";
   }
   return Failure(term ? ExitCode::Terminated : ExitCode::Interrupted, message);

@@ -37,14 +37,23 @@ std::string ModeOutWarning(const tasks::Outcome& outcome, const std::string& por
 /// (a write it accepted, a block read whole) is not lost.
 void CheckModeLeft(const tasks::Outcome& outcome, const std::string& port = "");
 
+/// Where a command means to leave the printer's setting mode, for what a stop says of it.
+enum class ModeAtEnd {
+  Left,       ///< out of it: the command leaves the mode it entered, or is `mode out`
+  Entered,    ///< in it: the command is `mode in`
+  Untouched,  ///< the command does not switch the mode (--no-mode-switch)
+};
+
 /// The end of a task that a stop signal (SIGINT or SIGTERM) came during: exit 130 or 143,
 /// and what happened: the call the stop kept from starting, the task's own failure, or that
-/// it had completed; then the printer's setting mode (left, or ModeOutWarning), e.g.
+/// it had completed; then, only where it is known, the printer's setting mode, e.g.
 ///   stopped by Ctrl-C (SIGINT): SetDeviceInfo was not started (writing the changes ...)
 ///     the printer is out of its setting mode
-/// `modeSwitch` false: the session does not switch the mode, and nothing is said of it.
+/// A failed ModeOut (ModeOutWarning), a failed switch (ModeIn or ModeOut the task's failing
+/// call) and a completed `mode in` say that the printer is or may be in its setting mode,
+/// with the fix; with ModeAtEnd::Untouched nothing is said of the mode.
 Failure StoppedFailure(const tasks::Outcome& outcome, int signal, const std::string& port,
-                       bool modeSwitch = true);
+                       ModeAtEnd end = ModeAtEnd::Left);
 
 }  // namespace palvex::cli
 

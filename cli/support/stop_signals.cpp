@@ -46,10 +46,11 @@ StopSignals::~StopSignals() {
   watcher.join();
 }
 
-void StopSignals::Watch(tasks::Session* watched, const std::string& address) {
+void StopSignals::Watch(tasks::Session* watched, const std::string& address, bool leavesMode) {
   std::lock_guard<std::mutex> lock(mutex);
   session = watched;
   port = address;
+  leaves = leavesMode;
 }
 
 int StopSignals::Signal() const {
@@ -69,8 +70,8 @@ void StopSignals::Take() {
     first = signal;
     session->RequestStop();
     std::fprintf(stderr,
-                 "\nstopping: the running printer call ends first, then the printer leaves its "
-                 "setting mode (a second %s ends at once)\n",
+                 "\nstopping: the running printer call ends first%s (a second %s ends at once)\n",
+                 leaves ? ", then the printer leaves its setting mode" : "",
                  signal == SIGINT ? "Ctrl-C" : "SIGTERM");
     std::fflush(stderr);
   }

@@ -13,7 +13,8 @@ namespace palvex::cli {
 
 /// Blocks SIGINT and SIGTERM from construction on, before the session starts any thread
 /// (threads inherit the mask), and takes them on a thread of its own. While a session is
-/// watched, the first one asks it to stop (Session::RequestStop) and says so on stderr; a
+/// watched, the first one asks it to stop (Session::RequestStop) and says so on stderr (and
+/// that the printer then leaves its setting mode, where the command does so); a
 /// second one ends the tool at once (std::_Exit, 128 + the signal) with the words that the
 /// printer may still be in its setting mode and how to leave it. With no session watched
 /// the tool ends at once, the printer untouched. The signals stay blocked afterwards, so
@@ -27,7 +28,9 @@ class StopSignals {
   StopSignals& operator=(const StopSignals&) = delete;
 
   /// From now on a signal stops `session` (on `port`, named in the words); null: none.
-  void Watch(tasks::Session* session, const std::string& port);
+  /// `leaves`: the command ends by leaving the setting mode (not `mode in`, nor a command
+  /// under --no-mode-switch).
+  void Watch(tasks::Session* session, const std::string& port, bool leaves);
   /// The first signal that came while a session was watched (SIGINT, SIGTERM), else 0.
   int Signal() const;
 
@@ -37,6 +40,7 @@ class StopSignals {
   mutable std::mutex mutex;
   tasks::Session* session = nullptr;
   std::string port;
+  bool leaves = false;
   int first = 0;
   bool ending = false;
   std::thread watcher;  // last: starts once the members above exist

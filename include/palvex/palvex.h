@@ -28,9 +28,10 @@
  * @brief How the exports are called and exported.
  *
  * On 32-bit Windows every function is `__stdcall` (the callee removes its arguments) and
- * exported undecorated at a fixed ordinal, given with each function. Elsewhere the
- * platform's C convention applies. Every argument takes one 32-bit slot on 32-bit Windows;
- * of an argument declared `uint8_t` only the low byte counts.
+ * exported undecorated at a fixed ordinal, given with each function. 64-bit Windows has one
+ * calling convention: there the DLL exports the same names at the same ordinals. Elsewhere
+ * the platform's C convention applies. Every argument takes one 32-bit slot on 32-bit
+ * Windows; of an argument declared `uint8_t` only the low byte counts.
  * @{
  */
 
@@ -104,13 +105,14 @@ typedef struct IPalvex IPalvex;
  * (device information, the block list, a block read) has besides 4 ms for each answer
  * byte received so far (a floor of 250 bytes/s; a 9600-baud line carries about 960); the
  * few-byte answers of writes, stores, deletes and mode changes keep their plain wait, so a
- * printer that babbles fast without ending one is given up after that wait. A
- * printer that keeps an answer going more slowly than that (endless "more blocks follow"
- * blocks, a trickle of bytes) is given up with #PALVEX_ERROR_TIMEOUT: the answer did not
- * come in time, though what came was well formed. The byte bounds (32 MiB for device
- * information and the block list, 4 * bufferSize + 1 MiB for GetBlockData()) still end a
- * faster one with #PALVEX_ERROR_MALFORMED, so no answer lasts longer than its wait plus
- * 4 ms per byte of its bound, and a genuine one on the slowest line is read whole.
+ * printer that babbles fast without ending one is given up after that wait. A printer that
+ * keeps an answer going more slowly than that (endless "more blocks follow" blocks, a
+ * trickle of bytes, or pauses before each block longer than 4 ms per byte of it) is given
+ * up with #PALVEX_ERROR_TIMEOUT: the answer did not come in time, though what came was
+ * well formed. The byte bounds (32 MiB for device information and the block list,
+ * 4 * bufferSize + 1 MiB for GetBlockData(), a buffer under 16 MiB counted as 16 MiB)
+ * still end a faster one with #PALVEX_ERROR_MALFORMED, so no answer lasts longer than its
+ * wait plus 4 ms per byte of its bound, and a genuine one on the slowest line is read whole.
  *
  * A printer that sends an answer twice leaves the copy in front of the next answer. A
  * byte-for-byte copy of the last answer taken (its last block, if at most 64 KiB),
@@ -492,8 +494,10 @@ PALVEX_API int32_t PALVEX_CALL SetBlockData(IPalvex *engine, const char *name1,
  *          the request's 2-byte length field (about 64 KiB together).
  *  @retval PALVEX_ERROR_NO_ENGINE null handle, or the engine has no port.
  *  @return a port failure code or #PALVEX_ERROR_MALFORMED otherwise; the latter also for
- *          an answer of more than 4 * @p bufferSize + 1 MiB bytes (a printer that never
- *          stops). */
+ *          an answer of more than 4 * @p bufferSize + 1 MiB bytes, a @p bufferSize under
+ *          16 MiB counted as 16 MiB (a printer that never stops). So a small buffer, whose
+ *          wait is short, still learns the size of a block of up to about 32 MiB sent as
+ *          hexadecimal text (64 MiB as plain bytes). */
 PALVEX_API int32_t PALVEX_CALL GetBlockData(IPalvex *engine, const char *name1,
                                             uint32_t name1Length, const char *name2,
                                             uint32_t name2Length, uint8_t *buffer,

@@ -16,9 +16,14 @@ constexpr uint64_t kDocumentAnswerLimit = uint64_t{32} << 20;
 /// hexadecimal form sends as twice as many characters, plus a few framing bytes per
 /// block. Four times the buffer leaves room for the framing of blocks as small as a few
 /// bytes; the extra MiB lets a small buffer still learn the size of a larger block
-/// (-5001 with its length).
+/// (-5001 with its length). A buffer under kBlockSizeProbeBuffer counts as that size, so
+/// that a caller may start small (its wait is short against a silent printer) and still
+/// learn the size of a block of up to about 32 MiB (hexadecimal) or 64 MiB (plain bytes).
+constexpr uint32_t kBlockSizeProbeBuffer = 16u << 20;
+
 inline uint64_t BlockAnswerLimit(uint32_t bufferSize) {
-  return uint64_t{4} * bufferSize + (uint64_t{1} << 20);
+  const uint32_t counted = bufferSize < kBlockSizeProbeBuffer ? kBlockSizeProbeBuffer : bufferSize;
+  return uint64_t{4} * counted + (uint64_t{1} << 20);
 }
 
 #endif  // PALVEX_ENGINE_ANSWER_LIMITS_H

@@ -213,6 +213,9 @@ case "$case_name" in
     run 30 5 --port "$port" get Setting/Density
     [ "$(cat "$work/out")" = 5 ] || fail "value: $(cat "$work/out")"
     expect_err 'PALVEX_ERROR_MODE_REFUSED'
+    run 30 5 --port "$port" info --compact
+    expect_out '"Density":"5"'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
     printf 'receipt header\x00\xff' >"$work/small.bin"
     run 30 5 --port "$port" block put A B "$work/small.bin"
     run 30 5 --port "$port" block get A B -o "$work/back.bin"
@@ -245,6 +248,44 @@ case "$case_name" in
     grep -qi '1d 38 49' "$work/trace.txt" && fail "the write was sent after the stop"
     run 30 0 --port "$port" get Setting/Density
     [ "$(cat "$work/out")" = 2 ] || fail "value changed: $(cat "$work/out")"
+    # `mode in` stopped: it does not leave the mode it was asked to enter, and says where
+    # the printer is.
+    start_bg --port "$port" --trace "$work/trace-in.txt" mode in
+    sleep 0.5
+    kill -INT "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "mode in stopped: exited $code, expected 130"
+    expect_err '^stopping: the running printer call ends first (a second Ctrl-C ends at once)$'
+    expect_err '^  the printer is in its setting mode$'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
+    grep -q 'leaves its setting mode\|out of its setting mode' "$work/err" &&
+      fail "mode in stopped said the printer leaves its setting mode"
+    grep -q '10 14 06 01 01 01 03 14 01 06 02 08' "$work/trace-in.txt" &&
+      fail "mode in stopped sent a mode-out"
+    run 30 0 --port "$port" mode out
+    # SIGTERM during info: the read ends, the printer leaves its setting mode, exit 143.
+    start_bg --port "$port" --trace "$work/trace-info.txt" info
+    sleep 0.5
+    kill -TERM "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 143 ] || fail "SIGTERM during info: exited $code, expected 143"
+    expect_err '^stopping: the running printer call ends first, then the printer leaves its'
+    expect_err '^  the printer is out of its setting mode$'
+    grep -q '10 14 06 01 01 01 03 14 01 06 02 08' "$work/trace-info.txt" ||
+      fail "no mode-out in the trace of info"
+    # Ctrl-C while entering the setting mode for a block store: the block is not sent.
+    printf 'logo' >"$work/logo.bin"
+    start_bg --port "$port" --trace "$work/trace-put.txt" block put A B "$work/logo.bin"
+    sleep 0.5
+    kill -INT "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "Ctrl-C during block put: exited $code, expected 130"
+    expect_err '^stopped by Ctrl-C (SIGINT): SetBlockData was not started'
+    expect_err '^  the printer is out of its setting mode$'
+    grep -qi '1d 38 49' "$work/trace-put.txt" && fail "the block was sent after the stop"
     start_bg --port "$port" block delete A B
     sleep 0.5
     kill -TERM "$pid"
@@ -254,6 +295,38 @@ case "$case_name" in
     kill "$watchdog" 2>/dev/null
     [ "$code" -eq 143 ] || fail "a second SIGTERM: exited $code, expected 143"
     expect_err '^stopped at once: the printer may still be in its setting mode$'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
+    ;;
+  serve-stop-signals)
+    # palvex serve stopped while the page reads a slow printer: the first Ctrl-C lets the
+    # operation end; a second one ends at once, 130, and names the fix.
+    serve --delay 1500
+    "$palvex" --port "$port" serve --listen 127.0.0.1:0 --no-token >"$work/out" 2>"$work/err" &
+    pid=$!
+    (sleep 30; kill -KILL "$pid") >/dev/null 2>&1 &
+    watchdog=$!
+    for _ in $(seq 1 100); do grep -q 'open http' "$work/out" && break; sleep 0.05; done
+    page=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/out" | head -1)
+    [ -n "$page" ] || fail "palvex serve did not say where it listens"
+    csrf=$(curl -s -m 5 -c "$work/cookies" "$page/api/session" |
+      grep -o '"csrfToken":"[^"]*"' | cut -d'"' -f4)
+    [ -n "$csrf" ] || fail "no session from $page/api/session"
+    curl -s -m 20 -b "$work/cookies" -H "X-Palvex-Csrf: $csrf" "$page/api/device" \
+      >/dev/null 2>&1 &
+    curl_pid=$!
+    sleep 0.5
+    kill -INT "$pid"
+    for _ in $(seq 1 100); do grep -q 'stopping' "$work/err" && break; sleep 0.05; done
+    expect_err 'a second Ctrl-C ends at once'
+    kill -INT "$pid"
+    start=$(date +%s%N)
+    wait "$pid"; code=$?
+    elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    kill "$watchdog" "$curl_pid" 2>/dev/null
+    wait "$curl_pid" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "a second Ctrl-C: exited $code, expected 130"
+    [ "$elapsed_ms" -le 1000 ] || fail "a second Ctrl-C took $elapsed_ms ms to end serve"
+    expect_err '^palvex serve: ended at once: a printer at work may still be in its setting mode$'
     expect_err "^  leave it with: palvex --port $port mode out\$"
     ;;
   tcp-silent)
@@ -294,6 +367,26 @@ case "$case_name" in
     run 10 2 sim --listen 127.0.0.1
     run 10 2 sim --listen 127.0.0.1:0 --silent nothing
     ;;
+  tcp-not-utf8)
+    # A printer whose strings hold bytes that are not UTF-8: the JSON output is valid UTF-8
+    # with U+FFFD in their place; a value printed plain keeps its bytes.
+    printf '{"FormatName":"a\xff\xed\xa0\x80z","Rev":"\xe2\x82","Printer":"p"}' >"$work/doc.json"
+    mkdir -p "$work/blocks/N$(printf '\xc0\xaf')"
+    printf 'x' >"$work/blocks/N$(printf '\xc0\xaf')/B"
+    serve --doc "$work/doc.json" --blocks "$work/blocks"
+    r=$(printf '\xef\xbf\xbd')
+    for compact in "" --compact; do
+      run 20 0 --port "$port" info $compact
+      iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null 2>&1 || fail "info $compact: not UTF-8"
+      grep -qF "a$r$r$r${r}z\"" "$work/out" || fail "info $compact: bytes not replaced"
+      grep -qF "\"$r\"" "$work/out" || fail "info $compact: the cut-short value"
+    done
+    run 20 0 --port "$port" block list
+    iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null 2>&1 || fail "block list: not UTF-8"
+    grep -qF "\"N$r$r\"" "$work/out" || fail "block list: name not replaced"
+    run 20 0 --port "$port" get FormatName
+    [ "$(od -An -tx1 "$work/out" | tr -d ' \n')" = "61ffeda0807a0a" ] || fail "get: bytes changed"
+    ;;
   tcp-nobody)
     # A port that was just served and is closed again: nobody listens there.
     serve
@@ -304,6 +397,55 @@ case "$case_name" in
     expect_err '^error -'
     expect_err "opening port $port"
     expect_no_out
+    ;;
+  serve-token)
+    # The page's server: the access token by default on loopback too, shown in the address's
+    # fragment; --no-token on loopback only; a token file others may read, or a token of
+    # too little variety, refused.
+    "$palvex" serve --listen 127.0.0.1:0 >"$work/server.out" 2>"$work/server.err" &
+    server_pid=$!
+    for _ in $(seq 1 100); do
+      grep -q 'open http' "$work/server.out" && break
+      sleep 0.05
+    done
+    grep -q 'open http://127\.0\.0\.1:[0-9]*/#token=[0-9a-f]\{64\} in a browser' \
+      "$work/server.out" || fail "no address with its token"
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
+    run 10 2 serve --listen 0.0.0.0:0 --no-token
+    expect_err 'loopback only'
+    printf '0123456789abcdef\n' >"$work/token"
+    chmod 644 "$work/token"
+    run 10 4 serve --listen 127.0.0.1:0 --token-file "$work/token"
+    expect_err 'chmod 600'
+    run 10 2 serve --no-token --token-file "$work/token"
+    printf '\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n' >"$work/token"
+    chmod 600 "$work/token"
+    run 10 4 serve --listen 127.0.0.1:0 --token-file "$work/token"
+    expect_err '16 to 256 characters'
+    PALVEX_SERVE_TOKEN=aaaaaaaaaaaaaaaaaaaaaaaa run 10 2 serve --listen 127.0.0.1:0
+    expect_err 'too little variety'
+    PALVEX_SERVE_TOKEN=0123456789abcdef run 10 2 serve --no-token
+    ;;
+  serve-open)
+    # --open hands the browser a private file that forwards to the address with its token,
+    # and removes it when the server ends. The opener here only notes what it was given.
+    mkdir "$work/bin"
+    printf '#!/bin/sh\necho "$1" >"%s/url"\ncp "${1#file://}" "%s/opened"\n' "$work" "$work" \
+      >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    PATH="$work/bin:$PATH" "$palvex" serve --listen 127.0.0.1:0 --open \
+      >"$work/server.out" 2>"$work/server.err" &
+    server_pid=$!
+    for _ in $(seq 1 100); do
+      [ -s "$work/opened" ] && break
+      sleep 0.05
+    done
+    grep -q 'url=http://127\.0\.0\.1:[0-9]*/#token=[0-9a-f]\{64\}"' "$work/opened" ||
+      fail "the opened file does not forward to the page with its token"
+    file=$(sed 's|^file://||' "$work/url")
+    [ "$(stat -c %a "$file")" = 600 ] || fail "the opened file may be read by others"
+    kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
+    [ ! -e "$file" ] || fail "the opened file was left behind"
     ;;
   *)
     fail "no such case"

@@ -110,8 +110,14 @@ TEST(OutcomeFailure, AStoppedTaskSaysWhatHappenedAndWhereTheSettingModeIs) {
     int signal;
     int code;
     std::string message;
+    ModeAtEnd end = ModeAtEnd::Left;
   };
   const std::string out = "\n  the printer is out of its setting mode";
+  const std::string fix = "\n  leave it with: palvex --port tcp://192.0.2.10 mode out";
+  const Outcome modeOutFailed =
+      Outcome::OfCall(PALVEX_ERROR_TIMEOUT, "ModeOut", "leaving the setting mode");
+  const Outcome modeInFailed =
+      Outcome::OfCall(PALVEX_ERROR_TIMEOUT, "ModeIn", "entering the setting mode");
   const Row rows[] = {
       {"a call not started", skipped, SIGINT, 130,
        "stopped by Ctrl-C (SIGINT): SetDeviceInfo was not started (writing the changes to the "
@@ -134,16 +140,31 @@ TEST(OutcomeFailure, AStoppedTaskSaysWhatHappenedAndWhereTheSettingModeIs) {
        "  while writing (SetDeviceInfo) on tcp://192.0.2.10\n"
        "stopped by Ctrl-C (SIGINT)" +
            out},
+      // Where the printer is not known to be out of its setting mode, that is never said.
+      {"mode in completed", Outcome{}, SIGINT, 130,
+       "stopped by Ctrl-C (SIGINT) after the operation had completed\n"
+       "  the printer is in its setting mode" +
+           fix,
+       ModeAtEnd::Entered},
+      {"mode in failed", modeInFailed, SIGTERM, 143,
+       std::string(FailureOf(modeInFailed, "tcp://192.0.2.10").what()) +
+           "\nstopped by SIGTERM\n  the printer may be in its setting mode" + fix,
+       ModeAtEnd::Entered},
+      {"mode out failed", modeOutFailed, SIGINT, 130,
+       std::string(FailureOf(modeOutFailed, "tcp://192.0.2.10").what()) +
+           "\nstopped by Ctrl-C (SIGINT)\n  the printer may be in its setting mode" + fix},
+      {"entering the mode for a write failed", modeInFailed, SIGINT, 130,
+       std::string(FailureOf(modeInFailed, "tcp://192.0.2.10").what()) +
+           "\nstopped by Ctrl-C (SIGINT)\n  the printer may be in its setting mode" + fix},
+      {"without the mode switch", Outcome{}, SIGTERM, 143,
+       "stopped by SIGTERM after the operation had completed", ModeAtEnd::Untouched},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const Failure failure = StoppedFailure(row.outcome, row.signal, "tcp://192.0.2.10");
+    const Failure failure = StoppedFailure(row.outcome, row.signal, "tcp://192.0.2.10", row.end);
     EXPECT_EQ(row.code, static_cast<int>(failure.Code()));
     EXPECT_EQ(row.message, failure.what());
   }
-  EXPECT_EQ("stopped by SIGTERM after the operation had completed",
-            std::string(StoppedFailure(Outcome{}, SIGTERM, "sim", false).what()))
-      << "without the mode switch nothing is said of the setting mode";
 }
 
 TEST(OutcomeFailure, CheckThrowsOnlyAFailure) {

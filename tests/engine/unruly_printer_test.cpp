@@ -105,23 +105,47 @@ TEST(EndlessAnswerTest, LoadStopsAtItsLimit) {
   EXPECT_RESULT(PALVEX_SUCCESS, Load(&engine, 0));
 }
 
-// GetBlockData's limit follows the caller's buffer: four times its size and a MiB.
+// GetBlockData's limit follows the caller's buffer: four times its size and a MiB, a
+// buffer under 16 MiB counted as 16 MiB.
 TEST(EndlessAnswerTest, GetBlockDataStopsAtALimitFromTheBufferSize) {
-  for (const uint32_t bufferSize : {16u, 300000u}) {
-    SCOPED_TRACE(bufferSize);
+  struct Row {
+    uint32_t bufferSize;
+    uint64_t limit;
+  };
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  for (const Row row :
+       {Row{16, 65 * kMiB}, Row{300000, 65 * kMiB}, Row{20u << 20, 4 * 20 * kMiB + kMiB}}) {
+    SCOPED_TRACE(row.bufferSize);
     EngineRig rig(EngineRig::On::Relay);
     RelayPort& port = rig.relay;
     CPalvex& engine = rig.engine;
     EndlessAnswer endless(port, 52, {0x3F, 0x70, 0x41}, 60000);
-    std::vector<uint8_t> buffer(bufferSize, 0xEE);
+    std::vector<uint8_t> buffer(row.bufferSize, 0xEE);
     uint32_t length = 77;
     EXPECT_RESULT(PALVEX_ERROR_MALFORMED,
-                  GetBlockData(&engine, "A", 1, "B", 1, buffer.data(), bufferSize, &length, 0));
-    const uint64_t limit = uint64_t{4} * bufferSize + (uint64_t{1} << 20);
-    EXPECT_GT(endless.Taken(), limit);
-    EXPECT_LE(endless.Taken(), limit + 60004);
+                  GetBlockData(&engine, "A", 1, "B", 1, buffer.data(), row.bufferSize, &length, 0));
+    EXPECT_GT(endless.Taken(), row.limit);
+    EXPECT_LE(endless.Taken(), row.limit + 60004);
     EXPECT_EQ(77u, length);
-    EXPECT_EQ(std::vector<uint8_t>(bufferSize, 0), buffer);
+    EXPECT_EQ(std::vector<uint8_t>(row.bufferSize, 0), buffer);
+  }
+}
+
+// A buffer of 1 MiB (a 10 s wait) learns the size of a block of 10 MiB, sent as 20 MiB of
+// hexadecimal text: far more than four such buffers.
+TEST(EndlessAnswerTest, SmallBufferLearnsTheSizeOfALargeBlock) {
+  for (const uint8_t raw : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(raw));
+    EngineRig rig(EngineRig::On::Sim);
+    rig.printer.SetBlockSize(60000);
+    const std::vector<uint8_t> data(10u << 20, 0x5A);
+    rig.printer.SetBlock({'A'}, {'B'}, data);
+    std::vector<uint8_t> buffer(1u << 20);
+    uint32_t length = 0;
+    EXPECT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL,
+                  GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(),
+                               static_cast<uint32_t>(buffer.size()), &length, raw));
+    EXPECT_EQ(data.size(), length);
   }
 }
 

@@ -171,6 +171,30 @@ case "$case_name" in
     expect_count "$work/third.json" '' 6
     expect_count "$work/third.json" '"status":"interrupted"' 2
     expect_count "$work/third.json" '"status":"not-run"' 4
+
+    # SIGTERM: exit 143, as a shell reports a program it ends, once and twice.
+    start_fleet fleet --inventory "$work/inventory" --jobs 2 --report "$work/fourth.json" info
+    sleep 0.3
+    kill -TERM "$fleet_pid"
+    end_of_fleet 20
+    [ "$code" -eq 143 ] || fail "a run stopped by SIGTERM exited $code, expected 143"
+    expect_err 'SIGTERM again ends at once'
+    expect_err 'interrupted: [0-9]* printers not run'
+    start_fleet fleet --inventory "$work/inventory" --jobs 2 --report "$work/fifth.json" info
+    sleep 0.3
+    kill -TERM "$fleet_pid"
+    wait_for "$work/err" 'stopping' 5
+    kill -TERM "$fleet_pid"
+    end_of_fleet 3
+    [ "$code" -eq 143 ] || fail "a run ended at once by SIGTERM exited $code, expected 143"
+    expect_err 'ended at once: printers at work were interrupted'
+    # Without the mode switch no mode-out is promised.
+    start_fleet --no-mode-switch fleet --inventory "$work/inventory" --jobs 2 \
+      --report "$work/sixth.json" info
+    sleep 0.3
+    kill -INT "$fleet_pid"
+    end_of_fleet 20
+    expect_err '^stopping: the printers at work end their running call, no more start'
     ;;
   inventory)
     printf '# a comment\ntcp://127.0.0.1:9 fine\nhttp://printer\n\ntcp://127.0.0.1:9 again\ntcp://h:0\n' >"$work/bad"
@@ -202,8 +226,38 @@ case "$case_name" in
     run 20 0 fleet --inventory "$work/sims" get FormatName
     expect_count "$work/out" '"status":"ok","result":1,"words":"success","ms":[0-9]*,"values":{"FormatName":"QK-Form"}}' 2
     expect_err '^2 printers: 2 succeeded, 0 failed, 0 not run'
+    # A report that cannot be written: exit 4 with the system's reason, before any printer
+    # is asked when it does not open.
+    run 10 4 fleet --inventory "$work/sims" --report "$work/no/such/r.json" info
+    expect_err "^error: cannot write the report $work/no/such/r.json: No such file or directory\$"
+    grep -q 'printers:' "$work/err" && fail "printers were run without a report"
+    run 20 4 fleet --inventory "$work/sims" --report /dev/full info
+    expect_err '^error: cannot write the report /dev/full: No space left on device$'
+    timeout 20 "$palvex" fleet --inventory "$work/sims" info >/dev/full 2>"$work/err"
+    code=$?
+    [ "$code" -eq 4 ] || fail "a report to a full standard output: exit $code, expected 4"
+    expect_err '^error: cannot write the report to standard output: No space left on device$'
     run 20 1 fleet --inventory "$work/sims" get No/Such
     expect_count "$work/out" '"result":-9995,.*"step":"GetValue No\\/Such"' 2
+    ;;
+  left-in-setting-mode)
+    # One printer of three refuses every mode-out: its write is applied and its line says
+    # ok with leftInSettingMode, exit 5; --retry takes that printer, and only it.
+    serve 3 --faulty 1 --refuse mode-out
+    run 30 5 fleet --inventory "$work/inventory" --report "$work/set.json" set Setting/Density=4
+    expect_count "$work/set.json" '"status":"ok"' 3
+    expect_count "$work/set.json" \
+      '"name":"p1",.*"status":"ok".*"leftInSettingMode":{"result":-6001' 1
+    expect_err 'warning: 1 of 3 printers may still be in their setting mode'
+    run 20 0 --no-mode-switch --port "$(port_of 1)" get Setting/Density
+    [ "$(cat "$work/out")" = 4 ] || fail "the accepted write was not applied: $(cat "$work/out")"
+    run 30 5 fleet --inventory "$work/inventory" --report "$work/get.json" get Setting/Density
+    expect_count "$work/get.json" '"status":"ok","result":1,"words":"success",'\
+'"leftInSettingMode":{"result":-6001,.*"values":{"Setting\\/Density":"4"}' 1
+    expect_count "$work/get.json" '"leftInSettingMode"' 1
+    run 30 5 fleet --retry "$work/set.json" --report "$work/again.json" set Setting/Density=4
+    expect_count "$work/again.json" '' 1
+    expect_count "$work/again.json" '"name":"p1",.*"leftInSettingMode"' 1
     ;;
   progress)
     for i in $(seq 1 16); do echo "sim s$i"; done >"$work/sims"

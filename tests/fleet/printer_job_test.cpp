@@ -7,7 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "cli/fleet/report_line.h"
 #include "engine/palvex_engine.h"
 #include "sim/sim_printer.h"
 #include "support/virtual_clock.h"
@@ -90,6 +92,39 @@ TEST(PrinterJob, AFailedModeOutAfterAReadIsInTheResult) {
   EXPECT_EQ(fleet::Outcome::Ok, result.outcome) << result.step;
   EXPECT_EQ(PALVEX_ERROR_MODE_REFUSED, result.modeOut);
   EXPECT_NE(std::string::npos, result.values.find("Density")) << result.values;
+}
+
+// A printer whose strings hold bytes that are not UTF-8: the report line of `fleet info`
+// and of `fleet get` is valid UTF-8 JSON, with U+FFFD in their place.
+TEST(PrinterJob, TheReportLineIsValidUtf8WhateverThePrinterSends) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    Operation::Kind kind;
+    std::vector<std::string> keys;
+    std::string values;
+  } rows[] = {
+      {Operation::Kind::Info,
+       {},
+       "\"values\":{\"A\":{\"B\":\"x" + r + r + "\"},\"C\":\"" + r + "\",\"D\":\"1\"}}"},
+      {Operation::Kind::Get,
+       {"A/B", "A"},
+       "\"values\":{\"A\\/B\":\"x" + r + r + "\",\"A\":{\"B\":\"x" + r + r + "\"}}}"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.values);
+    const auto clock = MakeVirtualClock();
+    palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+    ASSERT_TRUE(printer.SetDeviceDocument(
+        "{\"A\":{\"B\":\"x\xC0\x80\"},\"C\":\"\xF0\x9F\x98\",\"D\":\"1\"}"));
+    Operation operation;
+    operation.kind = row.kind;
+    operation.keys = row.keys;
+    const PrinterResult result =
+        RunPrinterJob(operation, {"sim", "p0", 1}, SessionsOn(printer, clock));
+    ASSERT_EQ(fleet::Outcome::Ok, result.outcome) << result.step;
+    const std::string line = ReportLine(result);
+    EXPECT_NE(std::string::npos, line.find(row.values)) << line;
+  }
 }
 
 // The run stopping while a printer is at work: its running call ends, the next does not

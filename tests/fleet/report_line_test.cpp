@@ -68,21 +68,26 @@ TEST(ReportLineTest, ValuesThatAreNoJsonStayAText) {
 }
 
 TEST(ReportLineTest, RetryTakesEveryPrinterThatDidNotSucceed) {
+  PrinterResult left = Result("6", Outcome::Ok, 1, "success");
+  left.modeOut = PALVEX_ERROR_MODE_REFUSED;
   const std::string report = ReportLine(Result("1", Outcome::Ok, 1, "success")) + "\n" +
                              ReportLine(Result("2", Outcome::Failed, -64, "time-out")) + "\n\n" +
                              ReportLine(Result("3", Outcome::NotRun, 0, "not run")) + "\n" +
                              ReportLine(Result("4", Outcome::Interrupted, 0, "interrupted")) +
-                             "\r\n" + ReportLine(Result("5", Outcome::Ok, 1, "success"));
+                             "\r\n" + ReportLine(Result("5", Outcome::Ok, 1, "success")) + "\n" +
+                             ReportLine(left);
   std::vector<LineProblem> problems;
   const std::vector<Printer> retry = PrintersToRetry(report, &problems);
   EXPECT_TRUE(problems.empty());
-  ASSERT_EQ(3u, retry.size());
+  ASSERT_EQ(4u, retry.size());
   EXPECT_EQ("tcp://127.0.0.1:2", retry[0].uri);
   EXPECT_EQ("2", retry[0].name);
   EXPECT_EQ(2u, retry[0].line);
   EXPECT_EQ("3", retry[1].name);
   EXPECT_EQ(4u, retry[1].line);
   EXPECT_EQ("4", retry[2].name);
+  EXPECT_EQ("6", retry[3].name) << "a success that left the printer in its setting mode";
+  EXPECT_EQ(7u, retry[3].line);
 }
 
 TEST(ReportLineTest, RetryRefusesLinesOfOtherKinds) {

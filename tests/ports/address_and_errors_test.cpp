@@ -25,12 +25,15 @@ TEST(PortAddressTest, TcpHostsPortsAndOptions) {
   EXPECT_EQ(9100, plain->tcp.port);
   EXPECT_EQ(50u, plain->tcp.quietGapMs);
 
-  auto v6 = ParsePortAddress("tcp://[::1]:9101?connect=250&gap=20", &error);
+  EXPECT_EQ(0u, plain->tcp.connectRetries);
+
+  auto v6 = ParsePortAddress("tcp://[::1]:9101?connect=250&gap=20&retry=10", &error);
   ASSERT_TRUE(v6) << error;
   EXPECT_EQ("::1", v6->tcp.host);
   EXPECT_EQ(9101, v6->tcp.port);
   EXPECT_EQ(250u, v6->tcp.connectTimeoutMs);
   EXPECT_EQ(20u, v6->tcp.quietGapMs);
+  EXPECT_EQ(10u, v6->tcp.connectRetries);
 }
 
 TEST(PortAddressTest, SerialLineSettings) {
@@ -99,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAddress{"RepeatedOptionSameValue", "serial:/dev/x?baud=9600&baud=9600",
                                  "baud given twice"},
                       BadAddress{"GapZero", "tcp://h?gap=0", "bad value"},
+                      BadAddress{"RetryOverCap", "tcp://h?retry=11", "bad value"},
+                      BadAddress{"RetryNegative", "tcp://h?retry=-1", "bad value"},
+                      BadAddress{"RetryTwice", "tcp://h?retry=1&retry=2", "retry given twice"},
+                      BadAddress{"RetryOnSerial", "serial:/dev/x?retry=1", "unknown option"},
                       BadAddress{"OptionWithoutValue", "tcp://h?gap", "NAME=VALUE"},
                       BadAddress{"EmptyOption", "tcp://h?gap=5&", "NAME=VALUE"},
                       BadAddress{"SerialNoDevice", "serial:", "unknown port address"},

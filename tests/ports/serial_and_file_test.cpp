@@ -234,3 +234,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// Two opens of one line: the second is refused in words that name this process as the
+// holder; once the first is closed, the line opens again.
+struct ExclusiveCase {
+  std::string name;
+  std::string prefix;  // "serial:" on a pseudo-terminal, "file:" on a plain temporary file
+};
+
+class ExclusiveOpenTest : public ::testing::TestWithParam<ExclusiveCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().prefix == "serial:") {
+      ASSERT_FALSE(pty.slaveName.empty());
+      path = pty.slaveName;
+    } else {
+      ASSERT_NE(-1, mkstemp(file));
+      path = file;
+    }
+  }
+  void TearDown() override {
+    if (GetParam().prefix == "file:") unlink(file);
+  }
+
+  PtyPair pty;
+  char file[32] = "/tmp/palvex-line-XXXXXX";
+  std::string path;
+};
+
+TEST_P(ExclusiveOpenTest, SecondOpenIsToldTheLineIsInUseByWhom) {
+  const std::string uri = GetParam().prefix + path;
+  {
+    palvex::ports::PortPtr first = Open(uri);
+    ASSERT_TRUE(first);
+    std::string error;
+    int32_t result = PALVEX_SUCCESS;
+    palvex::ports::PortPtr second = palvex::ports::OpenPort(uri, &error, &result);
+    EXPECT_FALSE(second) << "two opens of " << uri << " would interleave their bytes";
+    EXPECT_RESULT(PALVEX_ERROR_PORT_UNAVAILABLE, result);
+    EXPECT_NE(std::string::npos, error.find(path + " is in use by another program")) << error;
+    EXPECT_NE(std::string::npos, error.find("process " + std::to_string(getpid()))) << error;
+  }
+  EXPECT_TRUE(Open(uri)) << "closing the port frees the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ExclusiveOpenTest,
+                         ::testing::Values(ExclusiveCase{"SerialPty", "serial:"},
+                                           ExclusiveCase{"PlainFile", "file:"}),
+                         [](const ::testing::TestParamInfo<ExclusiveCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

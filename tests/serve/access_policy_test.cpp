@@ -12,7 +12,8 @@ constexpr int kPort = 8080;
 
 struct PolicyRig {
   explicit PolicyRig(const std::string& host, std::string token = "")
-      : policy({host, kPort}, kPort, std::move(token), sessions), session(sessions.Create()) {}
+      : policy({host, kPort}, kPort, std::move(token), sessions),
+        session(*sessions.Create("127.0.0.1")) {}
 
   // A request as the page itself sends it: right Host, session cookie and token.
   RequestFacts FromPage(const std::string& method, const std::string& path) const {
@@ -127,46 +128,68 @@ TEST(AccessPolicy, ClientsWithoutOriginPassWithTheToken) {
   EXPECT_TRUE(rig.policy.Check(facts).Allowed());
 }
 
-TEST(AccessPolicy, AccessTokenOnEveryRequestWhenAsked) {
-  const std::string token(64, 'a');
+// The token is a bearer header only: a cookie would reach every port of the host, and
+// a query would be kept in the browser's history.
+TEST(AccessPolicy, TheAccessTokenGuardsEveryApiCallAsABearerHeader) {
+  const std::string token = "0123456789abcdefABCDEF";
   PolicyRig rig("127.0.0.1", token);
-  RequestFacts facts = rig.FromPage("GET", "/");
-  EXPECT_EQ(401, rig.policy.Check(facts).status);
-  facts.queryToken = token;
-  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
-  facts.queryToken = std::string(64, 'b');
-  EXPECT_EQ(401, rig.policy.Check(facts).status);
-  facts.queryToken.clear();
-  facts.authorization = "Bearer " + token;
-  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
-  facts.authorization = "Bearer " + token.substr(1);
-  EXPECT_EQ(401, rig.policy.Check(facts).status);
-  facts.authorization.clear();
-  facts.cookies += "; " + rig.policy.AccessCookie() + "=" + token;
-  EXPECT_TRUE(rig.policy.Check(rig.FromPage("GET", "/")).status == 401);
-  EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+  for (const char* path : {"/api/session", "/api/device"}) {
+    SCOPED_TRACE(path);
+    RequestFacts facts = rig.FromPage("GET", path);
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+    facts.authorization = "Bearer " + token;
+    EXPECT_TRUE(rig.policy.Check(facts).Allowed());
+    facts.authorization = "Bearer " + token.substr(1);
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+    facts.authorization = "Bearer " + token + "x";
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+    facts.authorization.clear();
+    facts.cookies += "; palvex_access_8080=" + token + "; token=" + token;
+    EXPECT_EQ(401, rig.policy.Check(facts).status);
+  }
+  // The page's files hold no data; the page takes the token from its own address.
+  for (const char* path : {"/", "/app.js"}) {
+    EXPECT_TRUE(rig.policy.Check(rig.FromPage("GET", path)).Allowed()) << path;
+  }
 }
+
+struct SessionStartCase {
+  const char* name;
+  const char* fetchSite;
+  const char* origin;
+  int status;
+};
+
+class SessionStart : public ::testing::TestWithParam<SessionStartCase> {};
+
+// Another site's page that asks for sessions gets none, so it cannot crowd out the page's.
+TEST_P(SessionStart, OnlyForThePageItselfOrClientsThatAreNotBrowsers) {
+  PolicyRig rig("127.0.0.1");
+  RequestFacts facts = rig.FromPage("GET", "/api/session");
+  facts.cookies.clear();
+  facts.csrf.clear();
+  facts.fetchSite = GetParam().fetchSite;
+  facts.origin = GetParam().origin;
+  EXPECT_EQ(GetParam().status, rig.policy.Check(facts).status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, SessionStart,
+    ::testing::Values(SessionStartCase{"NotABrowser", "", "", 0},
+                      SessionStartCase{"SameOrigin", "same-origin", "", 0},
+                      SessionStartCase{"TypedAddress", "none", "", 0},
+                      SessionStartCase{"OwnOrigin", "", "http://127.0.0.1:8080", 0},
+                      SessionStartCase{"CrossSite", "cross-site", "", 403},
+                      SessionStartCase{"OtherPortOfTheHost", "same-site", "", 403},
+                      SessionStartCase{"OtherOrigin", "", "http://127.0.0.1:9999", 403},
+                      SessionStartCase{"NullOrigin", "", "null", 403}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CookieValue, FindsTheNamedCookieOnly) {
   EXPECT_EQ("xyz", AccessPolicy::CookieValue("a=1; palvex_session_1=xyz; b=2", "palvex_session_1"));
   EXPECT_EQ("", AccessPolicy::CookieValue("xpalvex_session_1=bad", "palvex_session_1"));
   EXPECT_EQ("", AccessPolicy::CookieValue("palvex_session_10=bad", "palvex_session_1"));
   EXPECT_EQ("", AccessPolicy::CookieValue("", "palvex_session_1"));
-}
-
-TEST(SessionTable, HoldsABoundedNumberOfSessions) {
-  SessionTable sessions(2);
-  const Session first = sessions.Create();
-  const Session second = sessions.Create();
-  EXPECT_TRUE(sessions.Matches(first.id, first.csrfToken));
-  EXPECT_FALSE(sessions.Matches(first.id, second.csrfToken));
-  EXPECT_FALSE(sessions.Matches("", ""));
-  const Session third = sessions.Create();
-  EXPECT_FALSE(sessions.Matches(first.id, first.csrfToken)) << "the oldest session goes first";
-  EXPECT_TRUE(sessions.Matches(second.id, second.csrfToken));
-  EXPECT_TRUE(sessions.Matches(third.id, third.csrfToken));
-  EXPECT_NE(first.id, second.id);
-  EXPECT_EQ(64u, first.id.size());
 }
 
 }  // namespace

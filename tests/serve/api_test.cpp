@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/serve/web_server.h"
 #include "palvex/palvex.h"
@@ -31,7 +32,7 @@ double Number(const picojson::object& object, const std::string& key) {
 class ServerRig {
  public:
   explicit ServerRig(ServeSettings settings = Loopback())
-      : server(std::make_unique<WebServer>(settings)) {
+      : server(std::make_unique<WebServer>(settings)), token(settings.accessToken) {
     std::string error;
     bound = server->Bind(&error);
     EXPECT_TRUE(bound) << error;
@@ -46,16 +47,29 @@ class ServerRig {
     if (runner.joinable()) runner.join();
   }
 
+  // On loopback with an access token, as palvex serve runs by default.
   static ServeSettings Loopback() {
     ServeSettings settings;
     settings.listen = {"127.0.0.1", 0};
+    settings.accessToken = kToken;
     settings.sessions = VirtualSession;
     return settings;
   }
+  static ServeSettings NoToken() {
+    ServeSettings settings = Loopback();
+    settings.accessToken.clear();
+    return settings;
+  }
+  static constexpr const char* kToken = "0123456789abcdef0123";
 
-  // Starts a session as the page does; afterwards Page() carries its cookie and token.
+  httplib::Headers Bearer() const {
+    if (token.empty()) return {};
+    return {{"Authorization", "Bearer " + token}};
+  }
+
+  // Starts a session as the page does; afterwards Page() carries its cookie and tokens.
   void StartSession() {
-    auto answer = client->Get("/api/session");
+    auto answer = client->Get("/api/session", Bearer());
     ASSERT_TRUE(answer);
     ASSERT_EQ(200, answer->status);
     const std::string setCookie = answer->get_header_value("Set-Cookie");
@@ -63,7 +77,9 @@ class ServerRig {
     csrf = Json(answer->body)["csrfToken"].get<std::string>();
   }
   httplib::Headers Page() const {
-    return {{"Cookie", cookie}, {"X-Palvex-Csrf", csrf}, {"Origin", "http://" + host}};
+    httplib::Headers headers = Bearer();
+    headers.insert({{"Cookie", cookie}, {"X-Palvex-Csrf", csrf}, {"Origin", "http://" + host}});
+    return headers;
   }
 
   httplib::Client& Client() { return *client; }
@@ -81,7 +97,7 @@ class ServerRig {
   bool bound = false;
   std::thread runner;
   std::unique_ptr<httplib::Client> client;
-  std::string host, cookie, csrf;
+  std::string token, host, cookie, csrf;
 };
 
 std::string DensityOf(const std::string& body) {
@@ -237,6 +253,40 @@ TEST(HttpApi, StoreListReadAndDeleteABlock) {
   EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Number(Json(again->body), "result"));
 }
 
+// A printer whose strings hold bytes that are not UTF-8, in its device document and in the
+// names of its blocks: the answers are valid UTF-8 JSON with U+FFFD in their place, and say
+// so in their Content-Type; the block's bytes come back as they are.
+TEST(HttpApi, AnswersAreValidUtf8WhateverThePrinterSends) {
+  ServeSettings settings = ServerRig::Loopback();
+  settings.sessions = [](const tasks::SessionOptions& options, const std::vector<SimFault>& faults,
+                         tasks::Outcome* failure) {
+    return VirtualSessionWith("{\"Name\":\"a\xFF\xED\xA0\x80z\",\"Rev\":\"\xE2\x82\"}", options,
+                              faults, failure);
+  };
+  ServerRig rig(settings);
+  rig.StartSession();
+  const std::string r = "\xEF\xBF\xBD";
+  auto device = rig.Client().Get("/api/device", rig.Page());
+  ASSERT_TRUE(device);
+  ASSERT_EQ(200, device->status) << device->body;
+  EXPECT_EQ("application/json; charset=utf-8", device->get_header_value("Content-Type"));
+  EXPECT_NE(std::string::npos,
+            device->body.find("{\"Name\":\"a" + r + r + r + r + "z\",\"Rev\":\"" + r + "\"}"))
+      << device->body;
+
+  auto put =
+      rig.Client().Put("/api/blocks/%C0%AF/B", rig.Page(), "\xC0\xAF", "application/octet-stream");
+  ASSERT_TRUE(put);
+  ASSERT_EQ(200, put->status) << put->body;
+  auto list = rig.Client().Get("/api/blocks", rig.Page());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(200, list->status) << list->body;
+  EXPECT_NE(std::string::npos, list->body.find("\"Name1\":\"" + r + r + "\"")) << list->body;
+  auto get = rig.Client().Get("/api/blocks/%C0%AF/B", rig.Page());
+  ASSERT_TRUE(get);
+  EXPECT_EQ("\xC0\xAF", get->body);
+}
+
 TEST(HttpApi, UploadsAreBoundedBySize) {
   ServeSettings settings = ServerRig::Loopback();
   settings.maxUpload = 64;
@@ -266,8 +316,9 @@ TEST(HttpApi, BadBlockNamesAndPrintersAreRefused) {
   EXPECT_TRUE(rig.LastOperation().is<picojson::null>());
 }
 
+// Without an access token, as --no-token runs: the session's guards alone.
 TEST(HttpApi, ForeignRequestsDoNotReachThePrinter) {
-  ServerRig rig;
+  ServerRig rig(ServerRig::NoToken());
   rig.StartSession();
   httplib::Headers crossOrigin = rig.Page();
   crossOrigin.erase("Origin");
@@ -294,26 +345,68 @@ TEST(HttpApi, ForeignRequestsDoNotReachThePrinter) {
   EXPECT_EQ(200, own->status) << own->body;
 }
 
-TEST(HttpApi, AnAccessTokenGuardsEveryRequestWhenSet) {
-  const std::string token = "0123456789abcdef0123456789abcdef";
-  ServeSettings settings = ServerRig::Loopback();
-  settings.accessToken = token;
-  ServerRig rig(settings);
-  auto page = rig.Client().Get("/");
-  ASSERT_TRUE(page);
-  EXPECT_EQ(401, page->status);
-  auto first = rig.Client().Get("/?token=" + token);
-  ASSERT_TRUE(first);
-  EXPECT_EQ(303, first->status);
-  const std::string cookie = first->get_header_value("Set-Cookie");
-  EXPECT_NE(std::string::npos, cookie.find("HttpOnly"));
-  EXPECT_NE(std::string::npos, cookie.find("SameSite=Strict"));
-  auto withCookie = rig.Client().Get("/", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
-  ASSERT_TRUE(withCookie);
-  EXPECT_EQ(200, withCookie->status);
-  auto bearer = rig.Client().Get("/api/session", {{"Authorization", "Bearer " + token}});
-  ASSERT_TRUE(bearer);
-  EXPECT_EQ(200, bearer->status);
+TEST(HttpApi, TheAccessTokenGuardsEveryApiCallAndIsNeverACookie) {
+  ServerRig rig;
+  const httplib::Headers bearer = rig.Bearer();
+  for (const char* path : {"/", "/?token=0123456789abcdef0123", "/app.js"}) {
+    auto file = rig.Client().Get(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(200, file->status) << path;
+    EXPECT_FALSE(file->has_header("Set-Cookie")) << path;
+  }
+  auto without = rig.Client().Get("/api/session");
+  ASSERT_TRUE(without);
+  EXPECT_EQ(401, without->status);
+  EXPECT_EQ("unauthorized", Json(without->body)["error"].get<std::string>());
+  auto session = rig.Client().Get("/api/session", bearer);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(200, session->status);
+  const std::string cookie = session->get_header_value("Set-Cookie");
+  EXPECT_EQ(0u, cookie.find("palvex_session_")) << cookie;
+  EXPECT_EQ(std::string::npos, cookie.find(ServerRig::kToken)) << cookie;
+
+  rig.StartSession();
+  httplib::Headers noBearer = rig.Page();
+  noBearer.erase("Authorization");
+  auto device = rig.Client().Get("/api/device", noBearer);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(401, device->status);
+  noBearer.emplace("Cookie", std::string("palvex_access_") + "=" + ServerRig::kToken);
+  device = rig.Client().Get("/api/device", noBearer);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(401, device->status);
+  EXPECT_TRUE(rig.LastOperation().is<picojson::null>());
+  device = rig.Client().Get("/api/device", rig.Page());
+  ASSERT_TRUE(device);
+  EXPECT_EQ(200, device->status) << device->body;
+}
+
+// 70 session requests from another site's page, then 70 from a client that is not a
+// browser: the first get none, the second are limited, and the page's session stays.
+TEST(HttpApi, ASessionFloodLeavesThePagesSession) {
+  ServerRig rig(ServerRig::NoToken());
+  rig.StartSession();
+  for (int i = 0; i < 70; ++i) {
+    auto answer = rig.Client().Get("/api/session", {{"Sec-Fetch-Site", "cross-site"}});
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(403, answer->status) << i;
+  }
+  int limited = 0;
+  for (int i = 0; i < 70; ++i) {
+    auto answer = rig.Client().Get("/api/session");
+    ASSERT_TRUE(answer);
+    if (answer->status == 429) {
+      ++limited;
+      EXPECT_EQ("too-many-sessions", Json(answer->body)["error"].get<std::string>());
+      EXPECT_EQ("60", answer->get_header_value("Retry-After"));
+    } else {
+      EXPECT_EQ(200, answer->status);
+    }
+  }
+  EXPECT_GT(limited, 0) << "new sessions from one address are limited";
+  auto status = rig.Client().Get("/api/status", rig.Page());
+  ASSERT_TRUE(status);
+  EXPECT_EQ(200, status->status) << status->body;
 }
 
 TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {
@@ -323,6 +416,17 @@ TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {
   std::string error;
   EXPECT_FALSE(server.Bind(&error));
   EXPECT_NE(std::string::npos, error.find("access token"));
+}
+
+TEST(HttpApi, AnUnfitAccessTokenIsRefused) {
+  for (const char* token : {"aaaaaaaaaaaaaaaaaaaaaaaa", "x;Max-Age=0;Path=/abcdefgh"}) {
+    ServeSettings settings = ServerRig::Loopback();
+    settings.accessToken = token;
+    WebServer server(settings);
+    std::string error;
+    EXPECT_FALSE(server.Bind(&error)) << token;
+    EXPECT_NE(std::string::npos, error.find("access token")) << error;
+  }
 }
 
 TEST(HttpApi, ThePageIsServedFromTheProgramWithItsSecurityHeaders) {

@@ -6,7 +6,8 @@ Printer 0 is a simulated printer served over loopback TCP (palvex sim --listen),
 what the page writes can be read back from the printer itself once the page's server has
 let go of it; printer 1 is the built-in simulated printer, silent at every block delete.
 The page loads, a value is edited and written, a block is uploaded, downloaded and
-deleted, the silent printer's delete times out (10 s) while the page keeps answering,
+deleted, the silent printer's delete times out (10 s) while the page keeps answering and
+shows the delete's operation as still running,
 and a page of another origin fails to drive the printer. DIR receives page.png, a
 screenshot of the loaded page. Every wait is bounded; the processes started are ended.
 Exit 77: Chromium, its driver or Selenium is missing (scripts/install-deps.sh installs them).
@@ -84,14 +85,16 @@ class Processes:
 class ApiClient:
     """The API as a script uses it, to check what the page did on the printers."""
 
-    def __init__(self, base):
+    def __init__(self, base, token):
         self.base = base
-        answer = urllib.request.urlopen(base + "api/session", timeout=10)
+        self.bearer = {"Authorization": f"Bearer {token}"}
+        request = urllib.request.Request(base + "api/session", headers=self.bearer)
+        answer = urllib.request.urlopen(request, timeout=10)
         self.cookie = answer.headers["Set-Cookie"].split(";")[0]
         self.csrf = json.loads(answer.read())["csrfToken"]
 
     def call(self, method, path, headers=None, data=None):
-        all_headers = {"Cookie": self.cookie, "X-Palvex-Csrf": self.csrf}
+        all_headers = {"Cookie": self.cookie, "X-Palvex-Csrf": self.csrf, **self.bearer}
         all_headers.update(headers or {})
         request = urllib.request.Request(self.base + path, data=data, headers=all_headers, method=method)
         try:
@@ -167,6 +170,19 @@ def ask_delete(browser, name):
     block_row(browser, name).find_element(By.CSS_SELECTOR, ".confirm-delete").click()
 
 
+def check_session_renewal(browser):
+    """A page whose session the server no longer takes starts a new one by itself, once."""
+    browser.execute_script("page.csrf = '0'.repeat(64)")
+    loads = len([e for e in browser.find_elements(By.CSS_SELECTOR, "#log li.ok")
+                 if e.text.startswith("Load device information")])
+    browser.find_element(By.ID, "reload").click()
+    wait(browser, "the reload after a new session", lambda b: len(
+        [e for e in b.find_elements(By.CSS_SELECTOR, "#log li.ok")
+         if e.text.startswith("Load device information")]) > loads)
+    notes = browser.find_elements(By.CSS_SELECTOR, "#log li.note")
+    assert notes and "started a new one" in notes[0].text, [n.text for n in notes]
+
+
 def check_edit_and_write(browser, api):
     field = wait(browser, "the device information", density_input)
     assert field.get_attribute("value") == "2", field.get_attribute("value")
@@ -232,13 +248,19 @@ def check_silent_printer(browser, work):
     # cannot fail it: the edit registered while the delete was still running.
     assert log_entry(browser, "Delete block Quiet/One", "result -64") is None, \
         "the edit registered only after the printer's wait"
+    # The delete outlasts its call's short wait: the page asks for its operation and says
+    # that it still runs.
+    wait(browser, "the delete shown as still running",
+         lambda b: log_entry(b, "Delete block Quiet/One", "still running"), limit_s=8)
     wait(browser, "the elapsed time to grow", lambda b: float(re.search(
         r"for (\d+\.\d) s", b.find_element(By.ID, "status").text).group(1)) > float(status.group(1)), limit_s=8)
     entry = wait(browser, "the silent printer's time-out",
                  lambda b: log_entry(b, "Delete block Quiet/One", "result -64"), limit_s=30)
     assert re.search(r"result -64, \w+", entry.text) and "DeleteBlockData" in entry.text, entry.text
     assert time.monotonic() - started >= 9, "the delete should take the printer's 10 s time-out"
-    wait(browser, "the idle status", lambda b: b.find_element(By.ID, "status").text == "printer idle", limit_s=10)
+    # The built-in printer keeps its session: the page says it is connected.
+    wait(browser, "the idle status",
+         lambda b: b.find_element(By.ID, "status").text == "printer idle, connected", limit_s=10)
 
 
 ATTACK_PAGE = """<!doctype html><html><body><form id="f" method="POST" action="{target}api/mode/in"></form>
@@ -309,25 +331,35 @@ def main():
         _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0"], r"listening on (\S+)")
         server, address = processes.start(
             [args.palvex, "serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
-             "--sim-fault", "silent:block-delete"], r"open (http://\S+/) in a browser")
-        api = ApiClient(address)
+             "--sim-fault", "silent:block-delete"], r"open (http://\S+/#token=\S+) in a browser")
+        # On loopback too the address carries the access token, in its fragment.
+        base, token = address.split("#token=")
+        try:
+            urllib.request.urlopen(base + "api/session", timeout=10)
+            raise AssertionError("a session without the access token")
+        except urllib.error.HTTPError as error:
+            assert error.code == 401, error.code
+        api = ApiClient(base, token)
         phase("printer and server started")
         browser, downloads = make_browser(work)
         phase("browser started")
         browser.get(address)
         wait(browser, "the device information", density_input)
+        assert "token" not in browser.current_url, browser.current_url
         wait(browser, "the block list", lambda b: log_entry(b, "Read block list", "result 1"))
         os.makedirs(args.out, exist_ok=True)
         browser.save_screenshot(os.path.join(args.out, "page.png"))
         phase("page loaded, screenshot kept")
 
+        check_session_renewal(browser)
+        phase("a refused session renewed by the page")
         check_edit_and_write(browser, api)
         phase("value edited, written and read back")
         check_blocks(browser, api, work, downloads)
         phase("block uploaded, downloaded and deleted")
         check_silent_printer(browser, work)
         phase("silent printer's time-out shown, page answering meanwhile")
-        check_cross_origin(browser, api, address)
+        check_cross_origin(browser, api, base)
         phase("foreign page refused")
 
         # The printer itself, once the page's server has let go of it.

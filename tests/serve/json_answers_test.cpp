@@ -6,6 +6,7 @@
 #include <picojson.h>
 
 #include <string>
+#include <utility>
 
 namespace palvex::serve {
 namespace {
@@ -102,6 +103,23 @@ TEST(JsonAnswers, AJobThatNeverRanHasNoResult) {
   EXPECT_EQ(0u, body.count("name"));
   EXPECT_EQ(0u, body.count("size"));
   EXPECT_EQ(503, HttpStatusFor(result));
+}
+
+TEST(JsonAnswers, APrintersStatusSaysHowItsPortStands) {
+  const std::pair<ServedPrinter::Connection, const char*> rows[] = {
+      {ServedPrinter::Connection::Closed, "closed"},
+      {ServedPrinter::Connection::Connecting, "connecting"},
+      {ServedPrinter::Connection::Open, "open"},
+  };
+  for (const auto& [connection, name] : rows) {
+    ServedPrinter::Status status;
+    status.uri = "tcp://printer";
+    status.connection = connection;
+    picojson::value value;
+    const std::string text = StatusMember(0, status);
+    ASSERT_TRUE(picojson::parse(value, text).empty()) << text;
+    EXPECT_EQ(name, Text(value.get<picojson::object>(), "connection")) << text;
+  }
 }
 
 }  // namespace

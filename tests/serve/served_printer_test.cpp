@@ -141,7 +141,7 @@ TEST(ServedPrinter, StopLetsTheRunningJobStartNoFurtherCall) {
 }
 
 TEST(ServedPrinter, APortThatCannotOpenIsTheJobsOutcome) {
-  ServedPrinter printer(On("tcp://127.0.0.1:1?connect=500"), {}, 1);
+  ServedPrinter printer(On("tcp://127.0.0.1:1?connect=500&retry=0"), {}, 1);
   bool ran = false;
   auto future = printer.Submit("Load", [&ran](tasks::Session&) {
     ran = true;
@@ -171,7 +171,8 @@ TEST(ServedPrinter, APortFailureOpensANewPortForTheNextJob) {
   std::string error;
   auto network = palvex::sim::SimServer::Start({"127.0.0.1", 0, 1}, {}, &error);
   ASSERT_TRUE(network) << error;
-  ServedPrinter printer(On("tcp://127.0.0.1:" + std::to_string(network->Ports()[0])), {}, 1);
+  ServedPrinter printer(On("tcp://127.0.0.1:" + std::to_string(network->Ports()[0])), {}, 1, {},
+                        std::chrono::hours(1));
   auto load = [&printer] { return printer.Submit("Load", ReadDevice)->get(); };
   ASSERT_TRUE(load().Succeeded());
   EXPECT_TRUE(load().Succeeded());
@@ -186,7 +187,8 @@ TEST(ServedPrinter, APortFailureOpensANewPortForTheNextJob) {
 }
 
 TEST(ServedPrinter, TheBuiltInPrinterIsNeverReopened) {
-  ServedPrinter printer(On("sim"), {}, 1, VirtualSession);
+  // Not even when the connection of every other printer is closed after each job.
+  ServedPrinter printer(On("sim"), {}, 1, VirtualSession, std::chrono::milliseconds(0));
   auto write = [](tasks::Session& session) {
     JobResult result;
     result.outcome = tasks::WriteChanges(session, {{"Setting/Density", "7"}});
@@ -198,6 +200,76 @@ TEST(ServedPrinter, TheBuiltInPrinterIsNeverReopened) {
   ASSERT_TRUE(read.Succeeded());
   EXPECT_NE(std::string::npos, read.json.find("\"Density\":\"7\""))
       << "a new simulated printer forgets changes";
+}
+
+// Sessions on a virtual printer that count their opens and say when each one is closed;
+// an open may be held at a gate, to show the connecting state.
+struct CountedSessions {
+  struct Printer {
+    std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
+    palvex::sim::SimPrinter sim{[c = clock.get()] { return c->NowMs(); }};
+    std::promise<void>* closed = nullptr;
+    ~Printer() { closed->set_value(); }
+  };
+
+  std::atomic<int> opened{0};
+  std::promise<void> closed[4];
+  std::promise<void> release;
+  std::shared_future<void> gate;
+  std::promise<void> atGate;
+
+  ServedPrinter::SessionFactory Factory() {
+    return [this](const tasks::SessionOptions& options, const std::vector<SimFault>&,
+                  tasks::Outcome* failure) {
+      if (gate.valid()) {
+        atGate.set_value();
+        gate.wait();
+      }
+      auto printer = std::make_shared<Printer>();
+      printer->closed = &closed[opened++];
+      IPort* port = &printer->sim;
+      return tasks::Session::OnPort(port, printer, options, failure,
+                                    [clock = printer->clock](IPort* p) -> IPalvex* {
+                                      return new CPalvex(p, clock);
+                                    });
+    };
+  }
+  // Whether session `n` is closed, waiting for it up to `wait`.
+  bool Closed(int n, std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
+    return closed[n].get_future().wait_for(wait) == std::future_status::ready;
+  }
+};
+
+// The shop's own software gets the printer's data port between the technician's actions.
+TEST(ServedPrinterIdle, ZeroIdleTimeClosesTheConnectionAfterEachJob) {
+  CountedSessions sessions;
+  ServedPrinter printer(On("tcp://printer"), {}, 2, sessions.Factory(),
+                        std::chrono::milliseconds(0));
+  EXPECT_EQ(ServedPrinter::Connection::Closed, printer.Snapshot().connection);
+  ASSERT_TRUE(printer.Submit("Load", ReadDevice)->get().Succeeded());
+  ASSERT_TRUE(sessions.Closed(0)) << "the connection is closed before the answer";
+  EXPECT_EQ(ServedPrinter::Connection::Closed, printer.Snapshot().connection);
+  ASSERT_TRUE(printer.Submit("Load", ReadDevice)->get().Succeeded());
+  EXPECT_EQ(2, sessions.opened.load()) << "the next job connects again";
+  EXPECT_TRUE(sessions.Closed(1));
+}
+
+TEST(ServedPrinterIdle, WithinTheIdleTimeJobsShareOneConnection) {
+  CountedSessions sessions;
+  sessions.gate = sessions.release.get_future().share();
+  {
+    ServedPrinter printer(On("tcp://printer"), {}, 2, sessions.Factory(), std::chrono::hours(1));
+    auto first = printer.Submit("Load", ReadDevice);
+    // The worker opens the session at the gate: the page shows it connecting.
+    sessions.atGate.get_future().wait();
+    EXPECT_EQ(ServedPrinter::Connection::Connecting, printer.Snapshot().connection);
+    sessions.release.set_value();
+    ASSERT_TRUE(first->get().Succeeded());
+    ASSERT_TRUE(printer.Submit("Load", ReadDevice)->get().Succeeded());
+    EXPECT_EQ(1, sessions.opened.load());
+    EXPECT_EQ(ServedPrinter::Connection::Open, printer.Snapshot().connection);
+  }
+  EXPECT_TRUE(sessions.Closed(0, std::chrono::seconds(10))) << "the end of the server closes it";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #define PALVEX_TESTS_SERVE_VIRTUAL_SESSIONS_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cli/serve/sim_faults.h"
@@ -16,20 +17,29 @@
 
 namespace palvex::serve {
 
-// A ServedPrinter::SessionFactory.
-inline std::unique_ptr<tasks::Session> VirtualSession(const tasks::SessionOptions& options,
-                                                      const std::vector<SimFault>& faults,
-                                                      tasks::Outcome* failure) {
+// A session on a printer whose device document is `document` (the default when empty).
+inline std::unique_ptr<tasks::Session> VirtualSessionWith(const std::string& document,
+                                                          const tasks::SessionOptions& options,
+                                                          const std::vector<SimFault>& faults,
+                                                          tasks::Outcome* failure) {
   struct Printer {
     std::shared_ptr<VirtualClock> clock = MakeVirtualClock();
     palvex::sim::SimPrinter sim{[c = clock.get()] { return c->NowMs(); }};
   };
   auto printer = std::make_shared<Printer>();
+  if (!document.empty()) printer->sim.SetDeviceDocument(document);
   AddSimFaults(faults, &printer->sim);
   return tasks::Session::OnPort(&printer->sim, printer, options, failure,
                                 [clock = printer->clock](IPort* port) -> IPalvex* {
                                   return new CPalvex(port, clock);
                                 });
+}
+
+// A ServedPrinter::SessionFactory.
+inline std::unique_ptr<tasks::Session> VirtualSession(const tasks::SessionOptions& options,
+                                                      const std::vector<SimFault>& faults,
+                                                      tasks::Outcome* failure) {
+  return VirtualSessionWith("", options, faults, failure);
 }
 
 }  // namespace palvex::serve

@@ -61,6 +61,31 @@ TEST(BlockTasks, ABlockReadWholeIsHandedOverWhenLeavingTheSettingModeFails) {
   }
 }
 
+// The line closes once the whole block has arrived, before the mode-out goes out: the
+// block is handed over, the failed mode-out beside it.
+TEST(BlockTasks, ABlockReadWholeIsHandedOverWhenTheLineClosesBeforeTheModeOut) {
+  const Bytes data = Pattern(300);
+  size_t writes = 0;  // the task's writes on a sound line; the mode-out's is the last
+  {
+    TaskRig rig;
+    rig.printer.SetBlock(Text("A"), Text("B"), data);
+    Bytes read;
+    ASSERT_TRUE(palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read).Ok());
+    writes = rig.printer.PortCallsOf(palvex::sim::PortCall::Write).size();
+    ASSERT_EQ(1u, rig.CommandsOf(CommandKind::ModeOut));
+  }
+  TaskRig rig;
+  rig.printer.SetBlock(Text("A"), Text("B"), data);
+  rig.printer.AddPortStatus(
+      {palvex::sim::PortCall::Write, static_cast<uint32_t>(writes), PALVEX_PORT_DISCONNECTED, 0});
+  Bytes read;
+  const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read);
+  EXPECT_TRUE(outcome.Ok()) << outcome.Line();
+  EXPECT_TRUE(outcome.LeftInSettingMode());
+  EXPECT_EQ(0u, rig.CommandsOf(CommandKind::ModeOut)) << "the mode-out reached the printer";
+  EXPECT_EQ(data, read);
+}
+
 TEST(BlockTasks, ABlockLargerThanTheFirstBufferIsReadOnceMore) {
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw ? "raw" : "hex");
@@ -72,6 +97,33 @@ TEST(BlockTasks, ABlockLargerThanTheFirstBufferIsReadOnceMore) {
     how.raw = raw;
     how.firstBuffer = 100;
     const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read, how);
+    ASSERT_TRUE(outcome.Ok()) << outcome.Line();
+    EXPECT_EQ(data, read);
+    EXPECT_EQ(2u, rig.CommandsOf(CommandKind::BlockGet));
+  }
+}
+
+// The default first buffer is small: a printer silent on the read is given up after its
+// 10 s, and still a block far larger than four such buffers is read whole, once more.
+TEST(BlockTasks, TheDefaultFirstReadIsShortYetLearnsTheSizeOfALargeBlock) {
+  {
+    TaskRig rig;
+    rig.printer.SetBlock(Text("A"), Text("B"), Pattern(300));
+    rig.printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), Fault::Silent());
+    Bytes read;
+    const uint32_t startMs = rig.clock->NowMs();
+    const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read);
+    EXPECT_EQ(PALVEX_ERROR_TIMEOUT, outcome.result) << outcome.Line();
+    // The read's 10 s, the setting mode in and out and the request's send around it.
+    EXPECT_LT(rig.clock->NowMs() - startMs, 15000u);
+  }
+  {
+    TaskRig rig;
+    rig.printer.SetBlockSize(60000);
+    const Bytes data = Pattern(6u << 20);
+    rig.printer.SetBlock(Text("A"), Text("B"), data);
+    Bytes read;
+    const Outcome outcome = palvex::tasks::ReadBlock(*rig.session, {"A", "B"}, &read);
     ASSERT_TRUE(outcome.Ok()) << outcome.Line();
     EXPECT_EQ(data, read);
     EXPECT_EQ(2u, rig.CommandsOf(CommandKind::BlockGet));

@@ -99,6 +99,24 @@ TEST_F(DeviceTasksTest, GetValuesGivesStringsAsTheyAreAndOtherValuesAsJson) {
   EXPECT_EQ(R"({"Model":"X-100"})", values[2].Json());
 }
 
+// A printer whose strings hold bytes that are not UTF-8: the JSON texts replace them, a
+// string value read for plain output keeps them.
+TEST_F(DeviceTasksTest, JsonFromAPrinterIsValidUtf8AndPlainValuesKeepTheirBytes) {
+  ASSERT_TRUE(rig.printer.SetDeviceDocument(
+      "{\"Name\":\"a\xC0\x80\",\"P\":{\"M\":\"\xED\xA0\x80\"},\"Rev\":\"1\"}"));
+  const std::string r = "\xEF\xBF\xBD";
+  std::string json;
+  ASSERT_TRUE(palvex::tasks::ReadDeviceInfo(Session(), &json).Ok());
+  EXPECT_EQ("{\"Name\":\"a" + r + r + "\",\"P\":{\"M\":\"" + r + r + r + "\"},\"Rev\":\"1\"}",
+            json);
+  std::vector<Value> values;
+  ASSERT_TRUE(palvex::tasks::GetValues(Session(), {"Name", "P"}, &values).Ok());
+  ASSERT_EQ(2u, values.size());
+  EXPECT_EQ("a\xC0\x80", values[0].text);
+  EXPECT_EQ("\"a" + r + r + "\"", values[0].Json());
+  EXPECT_EQ("{\"M\":\"" + r + r + r + "\"}", values[1].Json());
+}
+
 TEST_F(DeviceTasksTest, AMissingKeyFailsWithItsNameAndGivesNoValues) {
   std::vector<Value> values{Value{"kept", true, "kept"}};
   const Outcome outcome =

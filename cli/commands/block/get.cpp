@@ -5,22 +5,16 @@
 #include "tasks/block_tasks.h"
 
 namespace palvex::cli {
-namespace {
 
-// The first buffer offered, which also sets the wait (10 s per MiB: 160 s for a printer
-// silent on the read) and the answer's byte bound (4 buffers and 1 MiB), so it cannot be
-// made small: a smaller one could not learn the size of a larger block. A larger block is
-// read once more into the size the printer reports.
-constexpr uint32_t kFirstBuffer = 16u << 20;
-
-}  // namespace
-
+// The first read offers the tasks' default buffer of 1 MiB, whose wait is 10 s against a
+// silent printer; a larger block is read once more into the size the printer reports.
 void RunBlockGet(const GlobalOptions& global, const BlockGetOptions& options) {
   CheckWritable(options.output);  // before the printer is asked
   auto session = OpenSession(global);
+  tasks::BlockRead how;
+  how.raw = options.raw;
   tasks::Bytes bytes;
-  const auto done = CheckOn(*session, tasks::ReadBlock(*session, options.name, &bytes,
-                                                       {options.raw, kFirstBuffer}));
+  const auto done = CheckOn(*session, tasks::ReadBlock(*session, options.name, &bytes, how));
   WriteFileBytes(options.output, bytes);
   CheckModeLeftOn(*session, done);
 }

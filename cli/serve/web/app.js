@@ -3,6 +3,8 @@
 
 const page = {
   csrf: '',
+  token: '',            // the access token, from the address's #token=
+  renewal: null,        // the session renewal under way, if any
   maxUpload: 0,
   printer: 0,
   device: null,         // the device information as last read
@@ -25,19 +27,84 @@ function element(tag, attributes, ...children) {
 
 // ---- talking to the server ----------------------------------------------------------
 
-async function api(method, path, body, contentType) {
+// The access token comes in the address's fragment, which the browser never sends to a
+// server; it is kept for this tab (a reload still works) and dropped from the address bar.
+// It travels as a header only: a cookie would reach every other port of this host too.
+function takeToken() {
+  const match = /^#token=([A-Za-z0-9._~-]+)$/.exec(window.location.hash);
+  if (match) {
+    sessionStorage.setItem('palvex-token', match[1]);
+    history.replaceState(null, '', window.location.pathname + window.location.search);
+  }
+  page.token = sessionStorage.getItem('palvex-token') || '';
+}
+
+function authHeaders() {
   const headers = { 'X-Palvex-Csrf': page.csrf };
-  if (contentType) headers['Content-Type'] = contentType;
+  if (page.token) headers.Authorization = `Bearer ${page.token}`;
+  return headers;
+}
+
+async function startSession() {
+  const response = await fetch('/api/session', { headers: authHeaders(), cache: 'no-store' });
+  if (response.status === 401) {
+    throw new Error('the access token is missing: open the address that palvex serve printed, ' +
+                    'with its #token=');
+  }
+  const session = await response.json();
+  if (!response.ok) throw new Error(session.words || `HTTP ${response.status}`);
+  page.csrf = session.csrfToken;
+  return session;
+}
+
+// A 403 may mean that the server no longer holds this page's session (it restarted, or
+// the session was idle too long): the page starts a fresh one, once, and says so.
+async function renewSession() {
+  if (!page.renewal) {
+    page.renewal = startSession().then(() => {
+      $('log').prepend(element('li', { class: 'note', text: 'The server refused this page\'s ' +
+                                       'session; the page started a new one and tried again.' }));
+      return true;
+    }, () => false).finally(() => { page.renewal = null; });
+  }
+  return page.renewal;
+}
+
+async function request(path, options) {
+  const send = () => fetch(path, { ...options, headers: { ...authHeaders(), ...options.headers },
+                                   credentials: 'same-origin', cache: 'no-store' });
+  const response = await send();
+  return response.status === 403 && await renewSession() ? send() : response;
+}
+
+async function api(method, path, body, contentType) {
+  const headers = contentType ? { 'Content-Type': contentType } : {};
   const separator = path.includes('?') ? '&' : '?';
-  const response = await fetch(`${path}${separator}printer=${page.printer}`,
-                               { method, headers, body, credentials: 'same-origin', cache: 'no-store' });
-  return response;
+  return request(`${path}${separator}printer=${page.printer}`, { method, headers, body });
 }
 
 async function answerOf(response) {
   const type = response.headers.get('Content-Type') || '';
   if (type.startsWith('application/json')) return response.json();
   return { result: null, words: `HTTP ${response.status}` };
+}
+
+// A call whose printer has not finished answers 202 with the operation's address: asked
+// again there (each ask waits up to a few seconds on the server) until the answer comes.
+async function settled(response, entry, label, started) {
+  let asked = started;
+  while (response.status === 202) {
+    const running = await response.json();
+    const seconds = ((performance.now() - started) / 1000).toFixed(0);
+    entry.textContent = `${label}: still running (${seconds} s)…`;
+    // An answer that came back at once (the server lets only so many wait) is asked for
+    // again a second later, not at once.
+    const pause = 1000 - (performance.now() - asked);
+    if (pause > 0) await new Promise((resolve) => setTimeout(resolve, pause));
+    asked = performance.now();
+    response = await api('GET', `${running.location || response.headers.get('Location')}?wait=5`);
+  }
+  return response;
 }
 
 // Runs one printer operation: logs it while it runs and its outcome when it ends.
@@ -48,7 +115,8 @@ async function operation(label, method, path, body, contentType) {
   pollSoon();
   const started = performance.now();
   try {
-    const response = await api(method, path, body, contentType);
+    const first = await api(method, path, body, contentType);
+    const response = await settled(first, entry, label, started);
     const binary = response.ok && (response.headers.get('Content-Type') || '').startsWith('application/octet-stream');
     const answer = binary ? { result: 1, words: 'success', bytes: await response.arrayBuffer() } : await answerOf(response);
     if (binary && response.headers.get('X-Palvex-Left-In-Setting-Mode')) {
@@ -91,19 +159,24 @@ function pollSoon() {
   if (pollTimer === null) pollTimer = setTimeout(poll, 0);
 }
 
+// The server connects to a printer for an action and lets go after a short idle time,
+// so that the shop's own software can print in between.
+const connectionWords = { closed: 'not connected', connecting: 'connecting…', open: 'connected' };
+
 async function poll() {
   pollTimer = null;
   try {
-    const response = await fetch('/api/status', { headers: { 'X-Palvex-Csrf': page.csrf }, cache: 'no-store' });
+    const response = await request('/api/status', {});
     const answer = await response.json();
     const status = answer.printers && answer.printers[page.printer];
     const box = $('status');
+    const connection = status ? `, ${connectionWords[status.connection] || status.connection}` : '';
     if (status && status.running) {
       const waiting = status.waiting.length ? `; waiting: ${status.waiting.join(', ')}` : '';
-      box.textContent = `printer busy: ${status.running} for ${(status.runningMs / 1000).toFixed(1)} s${waiting}`;
+      box.textContent = `printer busy: ${status.running} for ${(status.runningMs / 1000).toFixed(1)} s${connection}${waiting}`;
       box.className = 'status busy';
     } else {
-      box.textContent = status ? 'printer idle' : 'no status';
+      box.textContent = status ? `printer idle${connection}` : 'no status';
       box.className = 'status idle';
     }
   } catch (error) {
@@ -278,9 +351,8 @@ async function uploadBlock(event) {
 // ---- start ------------------------------------------------------------------------------
 
 async function start() {
-  const response = await fetch('/api/session', { cache: 'no-store' });
-  const session = await response.json();
-  page.csrf = session.csrfToken;
+  takeToken();
+  const session = await startSession();
   page.maxUpload = session.maxUpload;
   $('upload-limit').textContent = `at most ${session.maxUpload} bytes`;
   for (const printer of session.printers) {

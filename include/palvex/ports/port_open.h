@@ -47,7 +47,10 @@
  * - Every stream address (tcp, serial, file): `gap=MS` (1 to 60000, default 50), the quiet
  *   time after which bytes that form no known answer count as complete.
  * - tcp: `connect=MS` (1 to 600000, default 3000), the connect time-out:
- *   `tcp://printer:9100?connect=500`.
+ *   `tcp://printer:9100?connect=500`; `retry=N` (0 to 10, default 0), further attempts
+ *   after a connect that was refused, closed at once by a busy printer, timed out or found
+ *   the host unreachable, 250 ms apart, the pause doubled each time up to 2 s:
+ *   `tcp://printer?retry=3` tries for up to 1.75 s of pauses besides the attempts.
  * - serial: `baud=N` (50 to 4000000, default 9600), `data=5..8` (default 8),
  *   `parity=none|even|odd` (default none), `stop=1|2` (default 1) and
  *   `flow=none|rtscts|xonxoff` (default none): `serial:/dev/ttyUSB0?baud=115200&flow=rtscts`.

@@ -57,7 +57,11 @@
  * - #PALVEX_PORT_UNAVAILABLE (-60): connection refused (ECONNREFUSED), host or network
  *   unreachable or down (EHOSTUNREACH, ENETUNREACH, EHOSTDOWN, ENETDOWN, EADDRNOTAVAIL),
  *   host name not found, no such device or file (ENOENT, ENODEV, ENXIO, ENOTDIR),
- *   permission denied (EACCES, EPERM), device in use (EBUSY), read-only (EROFS).
+ *   permission denied (EACCES, EPERM), device in use (EBUSY), read-only (EROFS); a
+ *   serial line or device file that another port holds (each opens its line for itself
+ *   alone: a lock that every palvex process takes, and TIOCEXCL on a terminal), with
+ *   words that name the holding process where the system tells it; a network printer
+ *   busy with another client (TcpPort).
  * - #PALVEX_PORT_TIMEOUT (-64): the connect time-out ran out (ETIMEDOUT).
  * - #PALVEX_PORT_INVALID_ARGUMENT (-5000): a bad address or option (EINVAL), a file that
  *   is not a serial line, a speed the line cannot be set to.
