@@ -20,7 +20,7 @@
 #include "palvex/palvex.h"
 
 /**
- * @defgroup palvex_printer Printer tasks
+ * @defgroup palvex_printer_tasks Printer tasks
  * @brief One opened printer and the tasks done on it, for language bindings.
  *
  * **Results.** Every function but palvex_printer_close(), palvex_printer_stop() and

@@ -102,15 +102,22 @@ def candidates() -> List[Tuple[str, str]]:
     """The places searched for the library, in order, each with how it was chosen.
 
     1. the file that ``PALVEX_LIBRARY`` names (and nothing else when it is set);
-    2. the library folders of the prefix this package was installed into (``cmake
+    2. where ``cmake --install`` put the library, when it installed this package;
+    3. the library folders of the prefix this package was installed into (``cmake
        --install`` and ``pip install --prefix`` put the library there);
-    3. the system's loader (``LD_LIBRARY_PATH``, the ``ldconfig`` cache).
+    4. the system's loader (``LD_LIBRARY_PATH``, the ``ldconfig`` cache).
     """
     named = os.environ.get(LIBRARY_VARIABLE)
     if named:
         return [(named, LIBRARY_VARIABLE)]
     found: List[Tuple[str, str]] = []
     package = Path(__file__).resolve().parent
+    try:
+        from ._installed import LIBRARY_DIR  # type: ignore[import]
+    except ImportError:
+        pass
+    else:
+        found.append((str((package / LIBRARY_DIR).resolve() / LIBRARY_NAME), "cmake --install"))
     # <prefix>/lib/pythonX.Y/{site,dist}-packages/palvex, or <prefix>/lib/python3/dist-packages
     if len(package.parents) > 3:
         prefix = package.parents[3]
