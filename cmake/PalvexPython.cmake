@@ -9,7 +9,12 @@ set(palvex_python_dir_default "")
 if(PALVEX_INSTALL_PYTHON_EXECUTABLE)
   execute_process(
     COMMAND ${PALVEX_INSTALL_PYTHON_EXECUTABLE} -c
-            "import os, sysconfig; p = os.path.relpath(sysconfig.get_paths(scheme='posix_prefix', vars={'base': '/P', 'platbase': '/P'})['purelib'], '/P'); print(p.replace('site-packages', 'dist-packages') if 'deb_system' in sysconfig.get_scheme_names() else p)"
+            "import os, sysconfig
+# A prefix's folder for packages, as Debian's python3 searches it (dist-packages).
+paths = sysconfig.get_paths(scheme='posix_prefix', vars={'base': '/P', 'platbase': '/P'})
+folder = os.path.relpath(paths['purelib'], '/P')
+debian = 'deb_system' in sysconfig.get_scheme_names()
+print(folder.replace('site-packages', 'dist-packages') if debian else folder)"
     OUTPUT_VARIABLE palvex_python_dir_default OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE palvex_python_found)
   execute_process(COMMAND ${PALVEX_INSTALL_PYTHON_EXECUTABLE} -m pip --version
