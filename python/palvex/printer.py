@@ -13,8 +13,6 @@ from .errors import AT_NAMES, SUCCESS, SettingModeWarning, error_class
 
 _NO_MODE_SWITCH = 1
 
-Value = Union[str, int, float, bool, None, List[Any], Dict[str, Any]]
-
 
 def _text(field: bytes) -> str:
     return field.decode("utf-8", "replace")
