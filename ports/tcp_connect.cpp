@@ -85,6 +85,8 @@ std::unique_ptr<TcpPort> TcpPort::Connect(const TcpOptions& options, PortError* 
                          "at most " + std::to_string(kMostConnectRetries) + " connect retries");
     return nullptr;
   }
+  // Held until the stream core holds the socket itself.
+  const std::shared_ptr<void> sockets = detail::HoldSockets();
   const intptr_t socket = detail::ConnectWithRetries(options, &failure, [](uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   });

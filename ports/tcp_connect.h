@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "palvex/ports/tcp_port.h"
@@ -40,6 +41,10 @@ bool ClosedAtOnce(intptr_t socket, uint32_t ms);
 /// mean lost) when `keepAlive`.
 void TuneSocket(intptr_t socket, bool keepAlive);
 void CloseSocket(intptr_t socket);
+/// Keeps the system's sockets usable while held (Winsock between its start-up and its
+/// clean-up, which closes every socket of the process when the last user ends); null where
+/// nothing needs holding.
+std::shared_ptr<void> HoldSockets();
 
 /// Words after the system's own for a refused connect and for one that timed out.
 std::string RefusedMeaning();

@@ -128,4 +128,6 @@ void TuneSocket(intptr_t socket, bool keepAlive) {
 
 void CloseSocket(intptr_t socket) { close(static_cast<int>(socket)); }
 
+std::shared_ptr<void> HoldSockets() { return nullptr; }
+
 }  // namespace palvex::ports::detail

@@ -25,8 +25,9 @@ std::unique_ptr<DeviceFilePort> DeviceFilePort::Open(const DeviceFileOptions& op
   const DWORD attributes = GetFileAttributesA(options.path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT,
-                         options.path + " is a directory, not a device file (a printer device "
-                                        "such as \\\\?\\usb#vid_..., a named pipe or a file)");
+                         options.path +
+                             " is a directory, not a device file (a printer device "
+                             "such as \\\\?\\usb#vid_..., a named pipe or a file)");
     return nullptr;
   }
   const intptr_t handle = detail::OpenExclusively(options.path, options.path, false, &failure);

@@ -41,7 +41,7 @@ std::string DevicePath(const std::string& device) {
 void SetFrame(const SerialOptions& o, DCB* dcb) {
   dcb->BaudRate = o.baud;
   dcb->ByteSize = o.dataBits;
-  dcb->Parity = o.parity == Parity::Even ? EVENPARITY
+  dcb->Parity = o.parity == Parity::Even  ? EVENPARITY
                 : o.parity == Parity::Odd ? ODDPARITY
                                           : NOPARITY;
   dcb->fParity = o.parity != Parity::None;

@@ -143,4 +143,6 @@ void TuneSocket(intptr_t socket, bool keepAlive) {
 
 void CloseSocket(intptr_t socket) { closesocket(static_cast<SOCKET>(socket)); }
 
+std::shared_ptr<void> HoldSockets() { return std::make_shared<WinsockSession>(); }
+
 }  // namespace palvex::ports::detail
