@@ -21,6 +21,14 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installers
 trap 'wineserver -w 2>/dev/null || true' EXIT
 
+# The ports' cases under Wine talk to a simulated printer that the Linux tool serves: the
+# native build's, built here when it is missing.
+linux_tool="$PWD/build/cli/palvex"
+if [ ! -x "$linux_tool" ]; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target palvex_cli -j"$jobs"
+fi
+
 # Builds and tests one architecture: its preset and build folder (the preset's), and the
 # command that makes its prefix. Its times go to stdout.
 run_architecture() {  # name preset build boot-command...
@@ -29,7 +37,7 @@ run_architecture() {  # name preset build boot-command...
   export WINEPREFIX="$PWD/$build/wineprefix"
   start=$(date +%s)
   # Called in a condition, where errexit does not hold: each step returns on failure.
-  cmake --preset "$preset" >/dev/null || return
+  cmake --preset "$preset" -DPALVEX_LINUX_TOOL="$linux_tool" >/dev/null || return
   cmake --build --preset "$preset" -j"$jobs" || return
   built=$(date +%s)
 
