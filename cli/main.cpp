@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return static_cast<int>(ExitCode::Ok);
   } catch (const palvex::cli::Failure& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", failure.what());
+    if (*failure.what() != '\0') std::fprintf(stderr, "%s\n", failure.what());
     return static_cast<int>(failure.Code());
   } catch (const std::exception& error) {
     std::fflush(stdout);

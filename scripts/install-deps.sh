@@ -12,7 +12,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ binutils pkg-config
-          picojson-dev libcli11-dev libserialport-dev libcpp-httplib-dev)
+          picojson-dev libcli11-dev libserialport-dev libcpp-httplib-dev nettle-dev)
 windows=no
 for word in "$@"; do
   case "$word" in
