@@ -121,8 +121,9 @@ TEST(Apply, AFailedWriteSaysWhichKeysWereAppliedAndLeavesTheSettingMode) {
     TaskRig rig;
     rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoWrite),
                          silent ? Fault::Silent() : Fault::Refuse());
-    const ApplyReport report = palvex::tasks::Apply(
-        *rig.session, Wanting({{"Setting/Buzzer", "On"}, {"Setting/Density", "2"}}));
+    const ApplyReport report =
+        palvex::tasks::Apply(*rig.session,
+                             Wanting({{"Setting/Buzzer", "On"}, {"Setting/Density", "2"}}));
     EXPECT_FALSE(report.outcome.Ok());
     EXPECT_EQ("SetDeviceInfo", report.outcome.call);
     EXPECT_RESULT(silent ? PALVEX_ERROR_TIMEOUT : PALVEX_ERROR_WRITE_REFUSED,

@@ -9,8 +9,8 @@
 namespace {
 
 using palvex::tasks::Diff;
-using palvex::tasks::DifferencesJson;
 using palvex::tasks::DifferenceKind;
+using palvex::tasks::DifferencesJson;
 using palvex::tasks::KeyMatches;
 using palvex::tasks::Leaves;
 using palvex::tasks::LeavesOf;
