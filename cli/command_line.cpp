@@ -34,7 +34,7 @@ constexpr const char* kFooter = R"(Ports (--port, before the subcommand):
 Exit codes:
   0  success
   1  the printer or the library reported a failure ("error <code>: <words>" on stderr)
-  2  usage error
+  2  usage error, or settings refused before anything was written (apply, restore)
   3  the port could not be opened
   4  a local file could not be read or written
   5  the operation succeeded, but the printer may still be in its setting mode (a refused or
