@@ -267,7 +267,7 @@ constexpr const char* kDiffFooter =
     R"(A and B: each a saved file (the output of info, a backup, a profile) or a port
 address (sim, tcp://..., serial:..., file:...; a file named like one: ./NAME).
 Output: one line per key path that differs, `changed KEY: A -> B`, `added KEY: B` (only in
-B), `removed KEY: A` (only in A); values as JSON.
+B), `removed KEY: A` (only in A); values as JSON. Two backups: also their blocks, by SHA-256.
 Exit codes: 0 the same, 1 they differ, 2 failed (the reason on stderr), 130/143 stopped.)";
 
 constexpr const char* kGuardsFooter =

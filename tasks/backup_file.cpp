@@ -108,6 +108,12 @@ std::string BackupJson(const Backup& backup) {
   return ValidUtf8(picojson::value(std::move(root)).serialize(true));
 }
 
+bool IsBackup(const std::string& text) {
+  picojson::value value;
+  return picojson::parse(value, text).empty() && value.is<Object>() &&
+         value.get<Object>().count("palvexBackup") == 1;
+}
+
 std::optional<Backup> ParseBackup(const std::string& text, std::string* error) {
   picojson::value value;
   if (!picojson::parse(value, text).empty() || !value.is<Object>()) {
@@ -144,6 +150,14 @@ std::optional<Backup> ParseBackup(const std::string& text, std::string* error) {
   if (list != root.end()) backup.blockList = list->second.serialize();
   if (!ParseBlocks(root, &backup, error)) return std::nullopt;
   return backup;
+}
+
+Leaves BlockDigests(const Backup& backup) {
+  Leaves digests;
+  for (const SavedBlock& block : backup.blocks) {
+    digests[block.name.Text()] = JsonString(Sha256Hex(block.bytes));
+  }
+  return digests;
 }
 
 std::optional<std::vector<BlockName>> BlockNamesOf(const std::string& listJson) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tasks/block_tasks.h"
+#include "tasks/settings_diff.h"
 
 namespace palvex::tasks {
 
@@ -36,9 +37,15 @@ struct Backup {
 /// The backup as pretty JSON text (two-space indent, ending with a new line).
 std::string BackupJson(const Backup& backup);
 
+/// True when `text` is a JSON object with a "palvexBackup" member: a backup, sound or not.
+bool IsBackup(const std::string& text);
+
 /// A backup file's text; nothing, with the reason in `*error`, when it is no backup of a
 /// known format or a block's bytes do not match its size or SHA-256 digest.
 std::optional<Backup> ParseBackup(const std::string& text, std::string* error);
+
+/// Each block's "NAME1/NAME2" to its SHA-256 digest as a JSON string, for Diff.
+Leaves BlockDigests(const Backup& backup);
 
 /// The blocks that a list of the form {"Blocks":[{"Name1":..,"Name2":..,"Size":N},...]}
 /// names; nothing when the list has another form.

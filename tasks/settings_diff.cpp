@@ -130,7 +130,9 @@ std::string DifferenceLine(const Difference& difference) {
   return line + difference.a + " -> " + difference.b;
 }
 
-std::string DifferencesJson(const std::vector<Difference>& differences) {
+namespace {
+
+picojson::value DifferenceList(const std::vector<Difference>& differences) {
   picojson::array list;
   for (const Difference& difference : differences) {
     picojson::object entry;
@@ -141,9 +143,17 @@ std::string DifferencesJson(const std::vector<Difference>& differences) {
     if (!difference.b.empty() && picojson::parse(value, difference.b).empty()) entry["b"] = value;
     list.emplace_back(std::move(entry));
   }
+  return picojson::value(std::move(list));
+}
+
+}  // namespace
+
+std::string DifferencesJson(const std::vector<Difference>& differences,
+                            const std::vector<Difference>* blocks) {
   picojson::object root;
-  root["same"] = picojson::value(differences.empty());
-  root["differences"] = picojson::value(std::move(list));
+  root["same"] = picojson::value(differences.empty() && (!blocks || blocks->empty()));
+  root["differences"] = DifferenceList(differences);
+  if (blocks) root["blocks"] = DifferenceList(*blocks);
   return ValidUtf8(picojson::value(std::move(root)).serialize());
 }
 

@@ -53,8 +53,10 @@ std::string DifferenceLine(const Difference& difference);
 
 /// The differences as one JSON object: {"same":BOOL,"differences":[{"key":..,"change":
 /// "added"|"removed"|"changed","a":VALUE,"b":VALUE}]} ("a" absent when added, "b" when
-/// removed).
-std::string DifferencesJson(const std::vector<Difference>& differences);
+/// removed); with `blocks` (two backups' BlockDigests compared) also "blocks":[...] of the
+/// same form, each key a block's "NAME1/NAME2" and each value its SHA-256 digest.
+std::string DifferencesJson(const std::vector<Difference>& differences,
+                            const std::vector<Difference>* blocks = nullptr);
 
 }  // namespace palvex::tasks
 

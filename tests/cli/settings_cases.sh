@@ -123,6 +123,12 @@ case "$case_name" in
     grep -q '"sha256": "[0-9a-f]\{64\}"' "$work/backup.json" || fail "no SHA-256 in the backup"
     run 30 1 diff "$work/backup.json" "$new" --ignore-protected
     expect_out '^changed Setting/Density: "2" -> "4"$'
+    # Two backups: their blocks compared by digest too.
+    run 30 0 --port "$new" backup -o "$work/before.json"
+    run 30 1 diff "$work/backup.json" "$work/before.json" --ignore-protected
+    expect_out '^changed block Logo/Footer: "[0-9a-f]\{64\}" -> "[0-9a-f]\{64\}"$'
+    expect_out '^added block Old/Block: "[0-9a-f]\{64\}"$'
+    grep -q 'Logo/Header' "$work/out" && fail "an identical block differs"
     run 60 0 --port "$new" --trace "$work/t1" restore --prune "$work/backup.json"
     expect_out '^unchanged block Logo/Header$'
     expect_out '^stored block Logo/Footer$'
@@ -130,6 +136,8 @@ case "$case_name" in
     [ "$(stores "$work/t1")" -eq 1 ] || fail "stores: $(stores "$work/t1"), expected 1"
     run 30 0 diff "$work/backup.json" "$new" --ignore-protected
     [ ! -s "$work/out" ] || fail "differences after the restore"
+    run 30 0 --port "$new" backup -o "$work/after.json"
+    run 30 0 diff "$work/backup.json" "$work/after.json" --ignore-protected
     run 30 1 diff "$work/backup.json" "$new"
     expect_out '^changed Printer/SerialNumber: "SIM00000001" -> "SIM00000002"$'
     expect_out '^changed Interface/IPAddress: "192.168.192.168" -> "10.1.2.3"$'

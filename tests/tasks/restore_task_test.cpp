@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tasks/backup_task.h"
+#include "tasks/digest.h"
 #include "tasks/task_rig.h"
 
 namespace {
@@ -50,6 +51,11 @@ TEST(TakeBackup, HoldsTheSettingsIdentityAndEveryBlockAndReadsBackWhole) {
   EXPECT_EQ("sim", backup.port);
   ASSERT_EQ(2u, backup.blocks.size());
   EXPECT_EQ(Text("one byte off"), backup.blocks[1].bytes);
+  const auto digests = palvex::tasks::BlockDigests(backup);
+  EXPECT_EQ(2u, digests.size());
+  EXPECT_EQ("\"" + palvex::tasks::Sha256Hex(Text("same bytes")) + "\"", digests.at("A/1"));
+  EXPECT_TRUE(palvex::tasks::IsBackup(palvex::tasks::BackupJson(backup)));
+  EXPECT_FALSE(palvex::tasks::IsBackup(backup.settings));
   std::string error;
   const auto back = palvex::tasks::ParseBackup(palvex::tasks::BackupJson(backup), &error);
   ASSERT_TRUE(back.has_value()) << error;

@@ -77,6 +77,10 @@ TEST(Diff, NamesEachKeyAddedRemovedOrChangedInKeyOrder) {
             DifferencesJson(differences));
   EXPECT_TRUE(Diff(a, a).empty());
   EXPECT_EQ(R"({"differences":[],"same":true})", DifferencesJson({}));
+  const auto blocks = Diff(Of(R"({"L/1":"d1"})"), Of(R"({"L/1":"d2"})"));
+  EXPECT_EQ(R"({"blocks":[{"a":"d1","b":"d2","change":"changed","key":"L\/1"}],)"
+            R"("differences":[],"same":false})",
+            DifferencesJson({}, &blocks));
 }
 
 TEST(Diff, LeavesOutTheKeysAPatternMatches) {
