@@ -2,6 +2,7 @@
 
 #include <picojson.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "tasks/json_text.h"
@@ -18,7 +19,10 @@ Object ApplyObject(const ApplyReport& report, const Outcome& outcome,
   Object root;
   root["port"] = Text(context.port);
   root["check"] = picojson::value(context.check);
-  root["changed"] = picojson::value(report.changed);
+  const bool wouldChange = std::any_of(report.keys.begin(), report.keys.end(), [](const auto& k) {
+    return k.state == KeyState::WouldChange;
+  });
+  root["changed"] = picojson::value(context.check ? wouldChange : report.changed);
   root["ok"] = picojson::value(outcome.Ok());
   root["identity"] = Text(report.identity);
   picojson::array keys;
@@ -80,7 +84,14 @@ std::string ApplyReportJson(const ApplyReport& report, const ReportContext& cont
 
 std::string RestoreReportJson(const RestoreReport& report, const ReportContext& context) {
   Object root = ApplyObject(report.settings, report.outcome, context);
-  root["changed"] = picojson::value(report.changed);
+  const bool blocksWould = std::any_of(report.blocks.begin(), report.blocks.end(), [](auto& b) {
+    return b.state == BlockState::WouldStore || b.state == BlockState::WouldDelete;
+  });
+  if (!context.check) {
+    root["changed"] = picojson::value(report.changed);
+  } else if (blocksWould) {
+    root["changed"] = picojson::value(true);
+  }
   picojson::array blocks;
   for (const BlockOutcome& block : report.blocks) {
     Object entry;

@@ -32,11 +32,14 @@ std::string KeysSummary(const ApplyReport& report);
 /// {"port":..,"check":BOOL,"changed":BOOL,"ok":BOOL,"identity":..,"keys":[{"key":..,
 /// "outcome":"unchanged"|"changed"|"failed"|"would-change"|"protected","before":..,
 /// "after":..}],"leftInSettingMode":BOOL,"error":".." (on failure)}; "before" absent for
-/// a key the printer did not have.
+/// a key the printer did not have. "changed": a key written and read back changed; in a
+/// dry run (`context.check`), a key that would change, as configuration engines report a
+/// check.
 std::string ApplyReportJson(const ApplyReport& report, const ReportContext& context);
 
 /// The apply object of the settings with "blocks":[{"name1":..,"name2":..,"outcome":..}]
-/// and "blocksNote" (when the blocks were left alone); "changed" and "ok" for the whole.
+/// and "blocksNote" (when the blocks were left alone); "changed" and "ok" for the whole
+/// (in a dry run "changed" also when a block would be stored or deleted).
 std::string RestoreReportJson(const RestoreReport& report, const ReportContext& context);
 
 }  // namespace palvex::tasks

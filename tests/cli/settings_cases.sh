@@ -49,6 +49,8 @@ case "$case_name" in
     run 20 0 --port "$printer" apply --check --diff "$work/profile.json"
     expect_out '^would-change Setting/Density: "2" -> "5"$'
     expect_out '^check: 2 would-change; nothing written$'
+    run 20 0 --port "$printer" apply --check --json "$work/profile.json"
+    expect_out '"changed":true,"check":true'
     run 20 0 --port "$printer" --trace "$work/t1" apply --json "$work/profile.json"
     expect_out '"changed":true'
     expect_out '{"after":"5","before":"2","key":"Setting\\/Density","outcome":"changed"}'
@@ -58,6 +60,8 @@ case "$case_name" in
     expect_out '"changed":false'
     expect_out '"outcome":"unchanged"'
     [ "$(writes "$work/t2")" -eq 0 ] || fail "the second run wrote"
+    run 20 0 --port "$printer" apply --check --json "$work/profile.json"
+    expect_out '"changed":false,"check":true'
     run 20 0 --port "$printer" get Setting/Density Setting/Buzzer
     [ "$(cat "$work/out")" = $'5\nOn' ] || fail "values after apply: $(cat "$work/out")"
     ;;

@@ -66,6 +66,9 @@ TEST(Apply, ACheckWritesNothingAndSaysWhatWouldChange) {
   EXPECT_EQ("Setting/Buzzer=would-change Setting/Density=unchanged ", States(report));
   EXPECT_FALSE(report.changed);
   EXPECT_EQ(0u, rig.CommandsOf(CommandKind::DeviceInfoWrite));
+  // As configuration engines report a check: "changed" says a real run would change.
+  const std::string json = palvex::tasks::ApplyReportJson(report, {"sim", true, ""});
+  EXPECT_EQ(0u, json.find(R"({"changed":true,"check":true,)")) << json;
 }
 
 TEST(Apply, ProtectedKeysAreLeftAloneUnlessTheyAreLifted) {
