@@ -85,6 +85,15 @@ case "$case_name" in
     run 20 0 --port "$printer" apply --include-protected "$work/address.json"
     expect_out '^changed Interface/IPAddress$'
     expect_err 'warning: protected keys changed: Interface/IPAddress; a printer given a new'
+    # Patterns of the command line or a file replace the defaults.
+    printf '{"Interface/IPAddress":"10.8.8.8","Setting/Buzzer":"On"}' >"$work/two.json"
+    run 20 0 --port "$printer" apply --check --protect 'Setting/*' "$work/two.json"
+    expect_out '^would-change Interface/IPAddress$'
+    expect_out '^protected Setting/Buzzer'
+    printf '# ours\nSetting/Buzz?r\n' >"$work/protected.txt"
+    run 20 0 --port "$printer" apply --check --protect-file "$work/protected.txt" "$work/two.json"
+    expect_out '^protected Setting/Buzzer'
+    run 20 4 --port "$printer" apply --protect-file "$work/missing.txt" "$work/two.json"
     ;;
   settings-write-refused)
     # A write the printer refuses: the keys not applied are named, on stderr and in JSON.
