@@ -34,7 +34,10 @@ Outcome RestoreBlock(Session& session, const SavedBlock& saved, const Names& lis
   if (Holds(listed, saved.name)) {
     Bytes current;
     const Outcome read = ReadBlock(session, saved.name, &current);
-    if (!read.Ok()) return read;
+    if (!read.Ok()) {
+      *state = BlockState::Failed;
+      return read;
+    }
     if (Sha256Hex(current) == Sha256Hex(saved.bytes)) {
       *state = BlockState::Unchanged;
       return read;
@@ -53,10 +56,11 @@ Outcome RestoreBlock(Session& session, const SavedBlock& saved, const Names& lis
 Outcome VerifyBlocks(Session& session, RestoreReport* report) {
   Outcome failure;
   const auto listed = Listed(session, report, &failure);
-  if (!listed)
-    return failure.Ok() ? Outcome::Failed(PALVEX_ERROR_MALFORMED, FailedAt::Library,
-                                          "GetBlockDataInfo", "verifying the blocks")
-                        : failure;
+  if (!listed && !failure.Ok()) return failure;
+  if (!listed) {
+    return Outcome::Failed(PALVEX_ERROR_MALFORMED, FailedAt::Library, "GetBlockDataInfo",
+                           "verifying the blocks", report->blocksNote);
+  }
   std::string wrong;
   for (BlockOutcome& block : report->blocks) {
     const bool there = Holds(*listed, block.name);

@@ -25,7 +25,7 @@ enum class BlockState {
   Deleted,      ///< deleted (prune), and no longer listed
   WouldStore,   ///< a dry run: it would be stored
   WouldDelete,  ///< a dry run: it would be deleted
-  Failed,       ///< the store or delete failed, or the list read back says otherwise
+  Failed,       ///< its read, store or delete failed, or the list read back says otherwise
   NotRun,       ///< not tried: an earlier step failed
 };
 
