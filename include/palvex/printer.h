@@ -78,7 +78,13 @@ enum PalvexPrinterFailedAt {
   /** A library call failed: the printer, the port, a time-out, or the call's arguments. */
   PALVEX_PRINTER_AT_LIBRARY = 4,
   /** palvex_printer_stop() kept the call named in PalvexPrinterError::call from starting. */
-  PALVEX_PRINTER_AT_STOPPED = 5
+  PALVEX_PRINTER_AT_STOPPED = 5,
+  /** The printer's identity is not the one expected: a swapped unit, or an address that
+   *  moved; nothing was changed. */
+  PALVEX_PRINTER_AT_IDENTITY = 6,
+  /** The wanted settings were refused before anything was written (a value that is not a
+   *  string, a key path through a value that is not an object, a protected key). */
+  PALVEX_PRINTER_AT_REFUSED = 7
 };
 
 /** Flags of palvex_printer_open(). */

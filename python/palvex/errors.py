@@ -33,7 +33,16 @@ NO_ENGINE = -9998
 UNSUPPORTED = -9999
 
 # Where a failure lies (PalvexPrinterFailedAt of palvex/printer.h).
-AT_NAMES = {0: "none", 1: "address", 2: "port-open", 3: "local-file", 4: "library", 5: "stopped"}
+AT_NAMES = {
+    0: "none",
+    1: "address",
+    2: "port-open",
+    3: "local-file",
+    4: "library",
+    5: "stopped",
+    6: "identity",
+    7: "refused",
+}
 
 
 class PalvexError(Exception):
@@ -48,7 +57,7 @@ class PalvexError(Exception):
         target: what the call was about (a key path, a block ``"NAME1/NAME2"``), or "".
         detail: more words where there are any (why a port did not open), or "".
         at: where the failure lies: ``"address"``, ``"port-open"``, ``"local-file"``,
-            ``"library"`` or ``"stopped"``.
+            ``"library"``, ``"stopped"``, ``"identity"`` or ``"refused"``.
         mode_out: the result code of the closing mode-out when it failed too (the printer
             may still be in its setting mode), else 1.
         mode_out_name: that code's name, or "".

@@ -30,6 +30,8 @@ int32_t AtOf(tasks::FailedAt at) {
     case tasks::FailedAt::LocalFile: return PALVEX_PRINTER_AT_LOCAL_FILE;
     case tasks::FailedAt::Library: return PALVEX_PRINTER_AT_LIBRARY;
     case tasks::FailedAt::Interrupted: return PALVEX_PRINTER_AT_STOPPED;
+    case tasks::FailedAt::Identity: return PALVEX_PRINTER_AT_IDENTITY;
+    case tasks::FailedAt::Refused: return PALVEX_PRINTER_AT_REFUSED;
   }
   return PALVEX_PRINTER_AT_LIBRARY;
 }
