@@ -40,7 +40,7 @@ Exit codes:
   5  the operation succeeded, but the printer may still be in its setting mode (a refused or
      unanswered mode-out; a warning on stderr says so): leave it with `palvex mode out`.
      A failure whose mode-out failed too keeps its own code, with the same warning
-  6  apply, restore, backup: the printer's identity is not the one expected; not touched
+  8  apply, restore, backup: the printer's identity is not the one expected; not touched
   diff has its own: 0 the same, 1 they differ, 2 failed
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM: the running printer call ends, then the
      printer leaves its setting mode (not after `mode in`: stderr says where the printer
@@ -276,11 +276,11 @@ on the network) are left alone; a pattern (a shell glob, * also matching "/") co
 path and what lies under it. --include-protected changes them too: a printer given a new
 network address is then reached at that address.
 Identity: with --expect-identity VALUE, a printer whose --identity-key value differs is not
-touched (exit 6, "identity mismatch").
+touched (exit 8, "identity mismatch").
 --json: one JSON object with "changed", "ok", per-key "outcome" (unchanged, changed,
 failed, would-change, protected), "error" on failure (see docs/settings.md).
 Exit codes as for palvex (see palvex --help); also 2 for settings refused before anything
-was written, 6 for an identity mismatch.)";
+was written, 8 for an identity mismatch.)";
 
 void DeclareGuards(CLI::App& command, SettingsGuards& guards) {
   command.add_option("--protect", guards.protect,

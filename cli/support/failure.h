@@ -19,7 +19,7 @@ enum class ExitCode : int {
   /// the operation succeeded, but the printer may still be in its setting mode
   LeftInSettingMode = 5,
   /// the printer's identity is not the one expected: it was not changed
-  IdentityMismatch = 6,
+  IdentityMismatch = 8,
   /// stopped by Ctrl-C (SIGINT), after leaving the setting mode where the command does so
   Interrupted = 130,
   Terminated = 143,  ///< stopped by SIGTERM, likewise

@@ -109,14 +109,14 @@ case "$case_name" in
   settings-identity)
     start printer
     printf '{"Setting/Buzzer":"On"}' >"$work/profile.json"
-    run 20 6 --port "$printer" --trace "$work/t1" apply --json --expect-identity SIM00000009 \
+    run 20 8 --port "$printer" --trace "$work/t1" apply --json --expect-identity SIM00000009 \
       "$work/profile.json"
     expect_err 'identity mismatch: Printer/SerialNumber is "SIM00000001", expected "SIM00000009"'
     expect_out '"error":"error: identity mismatch'
     [ "$(writes "$work/t1")" -eq 0 ] || fail "a mismatched printer was written"
     run 20 0 --port "$printer" apply --expect-identity SIM00000001 "$work/profile.json"
     expect_out '^changed Setting/Buzzer$'
-    run 20 6 --port "$printer" backup --expect-identity SIM00000009 -o "$work/b.json"
+    run 20 8 --port "$printer" backup --expect-identity SIM00000009 -o "$work/b.json"
     [ ! -e "$work/b.json" ] || fail "a mismatched printer was backed up"
     ;;
   settings-restore)
