@@ -34,13 +34,15 @@ constexpr const char* kFooter = R"(Ports (--port, before the subcommand):
 Exit codes:
   0  success
   1  the printer or the library reported a failure ("error <code>: <words>" on stderr)
-  2  usage error
+  2  usage error, or settings refused before anything was written (apply, restore)
   3  the port could not be opened
   4  a local file could not be read or written
   5  the operation succeeded, but the printer may still be in its setting mode (a refused or
      unanswered mode-out; a warning on stderr says so): leave it with `palvex mode out`.
      A failure whose mode-out failed too keeps its own code, with the same warning
   6, 7  status: paper near end, paper out
+  8  apply, restore, backup: the printer's identity is not the one expected; not touched
+  diff has its own: 0 the same, 1 they differ, 2 failed
   130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM: the running printer call ends, then the
      printer leaves its setting mode (not after `mode in`: stderr says where the printer
      is); a second one ends at once (then `palvex mode out`))";
@@ -210,7 +212,8 @@ void DeclareServe(CLI::App& serve, Options& options) {
                  "through a file only you can read");
   serve
       .add_option("--max-upload", serveOptions.maxUpload,
-                  "largest block upload (request body) in bytes")
+                  "largest block upload (request body) in bytes, chunked ones too; compressed "
+                  "bodies are refused")
       ->capture_default_str()
       ->check(CLI::Range(size_t{1}, size_t{64} << 20));
   serve
@@ -356,6 +359,91 @@ void DeclareFleetStatus(CLI::App& status, Options& options) {
       ->check(CLI::Range(1u, 60000u));
 }
 
+// Settings as data: backup, diff, apply, restore.
+
+constexpr const char* kDiffFooter =
+    R"(A and B: each a saved file (the output of info, a backup, a profile) or a port
+address (sim, tcp://..., serial:..., file:...; a file named like one: ./NAME).
+Output: one line per key path that differs, `changed KEY: A -> B`, `added KEY: B` (only in
+B), `removed KEY: A` (only in A); values as JSON. Two backups: also their blocks, by SHA-256.
+Exit codes: 0 the same, 1 they differ, 2 failed (the reason on stderr), 130/143 stopped.)";
+
+constexpr const char* kGuardsFooter =
+    R"(Protected keys (by default Printer/* and Interface/*: the unit's identity and its place
+on the network) are left alone; a pattern (a shell glob, * also matching "/") covers a key
+path and what lies under it. --include-protected changes them too: a printer given a new
+network address is then reached at that address.
+Identity: with --expect-identity VALUE, a printer whose --identity-key value differs is not
+touched (exit 8, "identity mismatch").
+--json: one JSON object with "changed", "ok", per-key "outcome" (unchanged, changed,
+failed, would-change, protected), "error" on failure (see docs/settings.md).
+Exit codes as for palvex (see palvex --help); also 2 for settings refused before anything
+was written, 8 for an identity mismatch.)";
+
+void DeclareGuards(CLI::App& command, SettingsGuards& guards) {
+  command.add_option("--protect", guards.protect,
+                     "a protected key pattern (may be given several times; replaces the "
+                     "defaults Printer/* and Interface/*)");
+  command.add_option("--protect-file", guards.protectFile,
+                     "file of protected key patterns, one a line (# comments)");
+  command.add_flag("--include-protected", guards.includeProtected, "change protected keys too");
+  command.add_option("--identity-key", guards.identityKey, "key path of the printer's identity")
+      ->capture_default_str();
+  command.add_option("--expect-identity", guards.expectIdentity,
+                     "touch the printer only when its identity is this");
+  command.footer(kGuardsFooter);
+}
+
+void DeclareBackup(CLI::App& backup, Options& options) {
+  BackupOptions& backupOptions = options.backup;
+  backup.add_option("-o,--output", backupOptions.output,
+                    "file for the backup (default: standard output)");
+  backup
+      .add_option("--identity-key", backupOptions.identityKey, "key path of the printer's identity")
+      ->capture_default_str();
+  backup.add_option("--expect-identity", backupOptions.expectIdentity,
+                    "back up only when the printer's identity is this");
+}
+
+void DeclareDiff(CLI::App& diff, Options& options) {
+  DiffOptions& diffOptions = options.diff;
+  diff.add_option("A", diffOptions.a, "a saved file or a port address")->required();
+  diff.add_option("B", diffOptions.b, "a saved file or a port address")->required();
+  diff.add_flag("--json", diffOptions.json, "one JSON object: {\"same\":..,\"differences\":[..]}");
+  diff.add_option("--ignore", diffOptions.ignore,
+                  "leave out key paths matching this glob (may be given several times)");
+  diff.add_flag("--ignore-protected", diffOptions.ignoreProtected,
+                "leave out the keys protected by default (Printer/*, Interface/*)");
+  diff.footer(kDiffFooter);
+}
+
+void DeclareApply(CLI::App& apply, Options& options) {
+  ApplyOptions& applyOptions = options.apply;
+  apply
+      .add_option("PROFILE", applyOptions.profile,
+                  "JSON object of the wanted settings: a partial device document or a map of "
+                  "key path to value (\"-\": standard input)")
+      ->required();
+  apply.add_flag("--check", applyOptions.check, "write nothing; report what would change");
+  apply.add_flag("--diff", applyOptions.diff, "show the old and new values");
+  apply.add_flag("--json", applyOptions.json, "print the report as one JSON object");
+  DeclareGuards(apply, applyOptions.guards);
+}
+
+void DeclareRestore(CLI::App& restore, Options& options) {
+  RestoreOptions& restoreOptions = options.restore;
+  restore.add_option("BACKUP", restoreOptions.backup, "a file written by palvex backup")
+      ->required();
+  restore.add_flag("--settings-only", restoreOptions.settingsOnly, "leave the blocks alone");
+  restore.add_flag("--prune", restoreOptions.prune,
+                   "delete the printer's blocks that the backup does not hold");
+  restore.add_flag("--check", restoreOptions.check,
+                   "write, store and delete nothing; report what would change");
+  restore.add_flag("--diff", restoreOptions.diff, "show the old and new values");
+  restore.add_flag("--json", restoreOptions.json, "print the report as one JSON object");
+  DeclareGuards(restore, restoreOptions.guards);
+}
+
 // One subcommand: the group it belongs to, what --help says of it, its options and its
 // run function. A group has no run function and wants one of its subcommands.
 struct Command {
@@ -376,6 +464,24 @@ const Command kCommands[] = {
      "Load the device information, put the changes into the change document and write it "
      "to the printer; succeeds only when the printer accepts",
      DeclareSet, [](const Options& o) { RunSet(o.global, o.set); }},
+
+    // Settings as data.
+    {"", "backup",
+     "Save the device information, the block list and every block (base64, SHA-256) in one "
+     "JSON file",
+     DeclareBackup, [](const Options& o) { RunBackup(o.global, o.backup); }},
+    {"", "diff",
+     "Compare two sets of settings (saved files or printers) key by key; exit 0 same, 1 "
+     "differ, 2 failed",
+     DeclareDiff, [](const Options& o) { RunDiff(o.global, o.diff); }},
+    {"", "apply",
+     "Write the settings of a profile that differ from the printer's, then verify them; "
+     "protected keys are left alone",
+     DeclareApply, [](const Options& o) { RunApply(o.global, o.apply); }},
+    {"", "restore",
+     "Apply a backup's settings and store its blocks that are missing or differ; protected "
+     "keys are left alone",
+     DeclareRestore, [](const Options& o) { RunRestore(o.global, o.restore); }},
 
     {"", "block", "Named data blocks on the printer", nullptr, nullptr},
     {"block", "list", "Print the printer's list of blocks as JSON", DeclareBlockList,

@@ -26,6 +26,13 @@ void RunMode(const GlobalOptions& global, ModeSwitch to);            // commands
 void RunCommand(BuiltCommand which, const CommandOptions& options);  // commands/command.cpp
 void RunPorts();                                                     // commands/ports.cpp
 
+// Settings as data: commands/backup.cpp, diff.cpp, apply.cpp, restore.cpp
+void RunBackup(const GlobalOptions& global, const BackupOptions& options);
+/// Exits 0 when A and B hold the same settings, 1 when they differ, 2 when it failed.
+void RunDiff(const GlobalOptions& global, const DiffOptions& options);
+void RunApply(const GlobalOptions& global, const ApplyOptions& options);
+void RunRestore(const GlobalOptions& global, const RestoreOptions& options);
+
 /// Serves until SIGINT, SIGTERM or SIGHUP.                             sim/sim_command.cpp
 void RunSim(const SimOptions& options);
 /// Serves until SIGINT or SIGTERM.                                serve/serve_command.cpp

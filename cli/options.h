@@ -11,6 +11,7 @@
 
 #include "cli/sim/sim_setup.h"
 #include "tasks/block_tasks.h"
+#include "tasks/identity.h"
 
 namespace palvex::cli {
 
@@ -133,6 +134,49 @@ struct DiscoverOptions {
   bool noProgress = false;
 };
 
+// Settings as data: backup, diff, apply, restore.
+
+/// How apply and restore treat protected keys and the printer's identity.
+struct SettingsGuards {
+  std::vector<std::string> protect;  ///< --protect patterns; empty: the defaults
+  std::string protectFile;           ///< --protect-file: patterns, one a line
+  bool includeProtected = false;     ///< change protected keys too
+  std::string identityKey = tasks::kDefaultIdentityKey;
+  std::string expectIdentity;  ///< empty: not checked
+};
+
+struct BackupOptions {
+  std::string output = "-";  ///< file for the backup; "-": standard output
+  std::string identityKey = tasks::kDefaultIdentityKey;
+  std::string expectIdentity;  ///< empty: not checked
+};
+
+struct DiffOptions {
+  std::string a;  ///< a saved file (info, backup, profile) or a port address
+  std::string b;
+  bool json = false;
+  std::vector<std::string> ignore;  ///< glob patterns on key paths
+  bool ignoreProtected = false;     ///< also leave out the keys protected by default
+};
+
+struct ApplyOptions {
+  std::string profile;  ///< "-": standard input
+  bool check = false;   ///< write nothing, report what would change
+  bool diff = false;    ///< show old and new values
+  bool json = false;
+  SettingsGuards guards;
+};
+
+struct RestoreOptions {
+  std::string backup;
+  bool settingsOnly = false;
+  bool prune = false;
+  bool check = false;
+  bool diff = false;
+  bool json = false;
+  SettingsGuards guards;
+};
+
 /// Everything the command line can give; the parser fills the parts of the subcommand
 /// chosen and leaves the others as they are.
 struct Options {
@@ -151,6 +195,11 @@ struct Options {
   StatusOptions status;
   WatchOptions watch;
   DiscoverOptions discover;
+  // Settings as data.
+  BackupOptions backup;
+  DiffOptions diff;
+  ApplyOptions apply;
+  RestoreOptions restore;
 };
 
 }  // namespace palvex::cli

@@ -1,7 +1,7 @@
 # What `cmake --install` puts where (GNUInstallDirs): the shared library with its soname
 # links, the public headers with the generated version header, a CMake package
-# (find_package(palvex) -> palvex::palvex, palvex::ports), a pkg-config file per library,
-# and the palvex tool. Included last, so the port library and the tool are known when they
+# (find_package(palvex) -> palvex::palvex, palvex::ports, palvex::printer), a pkg-config
+# file per library, the palvex tool and the Python package (cmake/PalvexPython.cmake). Included last, so the port library and the tool are known when they
 # are part of the build.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -33,6 +33,17 @@ if(TARGET palvex_ports)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   list(APPEND palvex_pc_libraries palvex-ports)
+endif()
+
+if(TARGET palvex_printer)
+  set_target_properties(palvex_printer PROPERTIES EXPORT_NAME printer)
+  install(TARGETS palvex_printer EXPORT palvexTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  list(APPEND palvex_pc_libraries palvex-printer)
+  include(${PROJECT_SOURCE_DIR}/cmake/PalvexPython.cmake)
 endif()
 
 if(TARGET palvex_cli)

@@ -1,39 +1,6 @@
 # Cross build for 32-bit Windows with Debian's MinGW-w64 i686 compilers.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-# The -posix flavour is used: the win32 flavour of GCC 12 has no std::mutex or
-# std::thread, which GoogleTest and the tests need. Test programs run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(PALVEX_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${PALVEX_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${PALVEX_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${PALVEX_MINGW_PREFIX}-windres)
-set(CMAKE_OBJDUMP ${PALVEX_MINGW_PREFIX}-objdump)
-set(CMAKE_DLLTOOL ${PALVEX_MINGW_PREFIX}-dlltool)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${PALVEX_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# picojson is header-only and comes from the build machine's /usr/include. That folder
-# must not become an include directory of the cross build (its C headers would shadow
-# MinGW's), so the one header is copied into a folder of its own.
-if(NOT PICOJSON_INCLUDE_DIR AND EXISTS /usr/include/picojson.h)
-  file(COPY /usr/include/picojson.h DESTINATION ${CMAKE_BINARY_DIR}/picojson-include)
-  set(PICOJSON_INCLUDE_DIR ${CMAKE_BINARY_DIR}/picojson-include CACHE PATH "picojson.h folder")
-endif()
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Programs link the C and C++ runtimes and the threads library statically, so that they
-# import only system DLLs (KERNEL32, msvcrt, and WINMM where used).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-find_program(PALVEX_WINE NAMES wine)
-if(PALVEX_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PALVEX_WINE})
-endif()
-
-# GoogleTest of the build machine is compiled for it; build it from source instead.
-set(PALVEX_GTEST_FROM_SOURCE ON CACHE BOOL "Build GoogleTest from /usr/src/googletest (cross builds)")
+set(PALVEX_WINE_LOADER wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,15 +1,8 @@
 #include "ports/stream_core.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-
-#include "ports/os_status.h"
+#include <thread>
 
 namespace palvex::ports::detail {
 namespace {
@@ -21,25 +14,19 @@ uint32_t NowMs() {
 }
 
 constexpr size_t kChunk = 65536;
-// A device at end of file cannot be waited on with poll (it stays readable): look again
-// after this pause.
+// A device at end of file cannot be waited on (it stays readable): look again after this
+// pause.
 constexpr uint32_t kEndOfFilePollMs = 10;
 
 }  // namespace
 
-StreamCore::StreamCore(int fd, Kind kind, uint32_t quietGapMs, std::function<void()> close)
-    : fd_(fd), kind_(kind), completion_(quietGapMs), close_(std::move(close)), chunk_(kChunk) {
-  const int flags = fcntl(fd_, F_GETFL);
-  if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
-}
+StreamCore::StreamCore(intptr_t handle, Kind kind, uint32_t quietGapMs, std::function<void()> close)
+    : channel_(MakeStreamChannel(handle, kind, std::move(close))),
+      kind_(kind),
+      completion_(quietGapMs),
+      chunk_(kChunk) {}
 
-StreamCore::~StreamCore() {
-  if (close_) {
-    close_();
-  } else {
-    ::close(fd_);
-  }
-}
+StreamCore::~StreamCore() = default;
 
 bool StreamCore::Drain() {
   while (lost_ == 0) {
@@ -47,25 +34,23 @@ bool StreamCore::Drain() {
     // the peer waits.
     const size_t room = kStreamHeldLimit - std::min<size_t>(kStreamHeldLimit, completion_.Held());
     if (room == 0) return true;
-    const ssize_t n = ::read(fd_, chunk_.data(), std::min(room, chunk_.size()));
-    if (n > 0) {
+    const StreamChannel::Moved got = channel_->Read(chunk_.data(), std::min(room, chunk_.size()));
+    if (got.count > 0) {
       lastAddMs_ = NowMs();
-      completion_.Add(chunk_.data(), static_cast<size_t>(n), lastAddMs_);
+      completion_.Add(chunk_.data(), got.count, lastAddMs_);
       highestHeld_ = std::max(highestHeld_, completion_.Held());
       continue;
     }
-    if (n == 0) {
+    if (got.end) {
       if (kind_ == Kind::Socket) {
         lost_ = PALVEX_PORT_DISCONNECTED;
         return true;
       }
       // A device or file at its end: gone when it has hung up, else nothing more yet.
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0) lost_ = PALVEX_PORT_DISCONNECTED;
+      if (channel_->HungUp()) lost_ = PALVEX_PORT_DISCONNECTED;
       return false;
     }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) lost_ = StatusOnTransfer(errno, true);
+    lost_ = got.failure;
     return true;
   }
   return true;
@@ -73,11 +58,10 @@ bool StreamCore::Drain() {
 
 void StreamCore::WaitReadable(uint32_t ms, bool atEndOfFile) {
   if (atEndOfFile) {
-    poll(nullptr, 0, static_cast<int>(std::min(ms, kEndOfFilePollMs)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kEndOfFilePollMs)));
     return;
   }
-  pollfd p{fd_, POLLIN, 0};
-  poll(&p, 1, static_cast<int>(ms));
+  channel_->WaitReadable(ms);
 }
 
 uint32_t StreamCore::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint32_t timeoutMs) {
@@ -121,24 +105,20 @@ uint32_t StreamCore::Write(const uint8_t* bytes, uint32_t count, uint32_t* writt
   const uint32_t start = NowMs();
   while (*written < count) {
     const size_t left = count - *written;
-    // send() on a socket so that a closed peer gives EPIPE rather than SIGPIPE.
-    const ssize_t n = kind_ == Kind::Socket ? ::send(fd_, bytes + *written, left, MSG_NOSIGNAL)
-                                            : ::write(fd_, bytes + *written, left);
-    if (n > 0) {
-      *written += static_cast<uint32_t>(n);
+    const StreamChannel::Moved put = channel_->Write(bytes + *written, left);
+    if (put.count > 0) {
+      *written += static_cast<uint32_t>(put.count);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      lost_ = StatusOnTransfer(errno, false);
+    if (put.failure != 0) {
+      lost_ = put.failure;
       return lost_;
     }
     // Out of time: progress counts as success, so that the engine goes on with the rest
     // and its time-out starts again; a line that took nothing is busy.
     const uint32_t elapsed = NowMs() - start;
     if (elapsed >= timeoutMs) return *written != 0 ? PALVEX_PORT_OK : PALVEX_PORT_BUSY;
-    pollfd p{fd_, POLLOUT, 0};
-    poll(&p, 1, static_cast<int>(timeoutMs - elapsed));
+    channel_->WaitWritable(timeoutMs - elapsed);
   }
   return PALVEX_PORT_OK;
 }

@@ -1,25 +1,27 @@
-// The working part of every stream port: an open file descriptor, read and written
-// without blocking past the caller's time-out, with the answer completion on top.
+// The working part of every stream port: the system's stream (a channel), read and written
+// without blocking past the caller's time-out, with the answer completion on top. The same
+// on every system; only the channel differs.
 #ifndef PALVEX_PORTS_STREAM_CORE_H
 #define PALVEX_PORTS_STREAM_CORE_H
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "commands/answer_completion.h"
 #include "palvex/ports/stream_port.h"
+#include "ports/stream_channel.h"
 
 namespace palvex::ports::detail {
 
 class StreamCore {
  public:
-  /// Socket: end of stream means the peer closed. Device: end of file means nothing
-  /// more yet, unless the device hung up.
-  enum class Kind { Socket, Device };
+  using Kind = StreamKind;
 
-  /// Takes `fd` (made non-blocking here); `close` releases it (default: close(fd)).
-  StreamCore(int fd, Kind kind, uint32_t quietGapMs, std::function<void()> close = {});
+  /// Takes `handle` (a file descriptor, made non-blocking here; on Windows a SOCKET or
+  /// HANDLE); `close` releases it (default: the system's close for the kind).
+  StreamCore(intptr_t handle, Kind kind, uint32_t quietGapMs, std::function<void()> close = {});
   ~StreamCore();
   StreamCore(const StreamCore&) = delete;
   StreamCore& operator=(const StreamCore&) = delete;
@@ -42,10 +44,9 @@ class StreamCore {
   /// Waits up to `ms` for bytes (or a hang-up).
   void WaitReadable(uint32_t ms, bool atEndOfFile);
 
-  int fd_;
+  std::unique_ptr<StreamChannel> channel_;
   Kind kind_;
   CAnswerCompletion completion_;
-  std::function<void()> close_;
   std::vector<uint8_t> chunk_;
   uint32_t lost_ = 0;
   uint32_t lastAddMs_ = 0;

@@ -3,9 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 #include <utility>
-
-#include "ports/os_status.h"
 
 namespace palvex::ports {
 namespace {
@@ -52,7 +51,10 @@ void TracePort::EndEntry(const char* call, int savedErrno) {
     const int err = errno;
     const std::string where =
         "the trace stopped at call " + std::to_string(calls_) + " (" + call + ")";
-    failure_ = err != 0 ? OpenError(err, where).message : where + ": the stream took no more";
+    // errno of the C library on every system, so its own words (strerror's).
+    failure_ = err != 0 ? where + ": " + std::generic_category().message(err) + " (errno " +
+                              std::to_string(err) + ")"
+                        : where + ": the stream took no more";
   }
   errno = savedErrno;
 }

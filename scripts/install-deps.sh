@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that palvex needs and that are missing.
 #   scripts/install-deps.sh            the build of the library and the palvex tool
-#   scripts/install-deps.sh tests      also GoogleTest, and Chromium with Selenium for the page
-#   scripts/install-deps.sh windows    also the MinGW cross compiler, GoogleTest's sources, Wine
+#   scripts/install-deps.sh tests      also GoogleTest, Chromium with Selenium for the page, and
+#                                      pytest, pip, setuptools and venv for the Python package
+#   scripts/install-deps.sh windows    also the MinGW cross compilers (32- and 64-bit),
+#                                      GoogleTest's sources, Wine (32- and 64-bit)
 #   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
 #   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
 # (several of these words may be given). Recommended packages are left out: the builds and
@@ -10,14 +12,16 @@
 set -euo pipefail
 
 packages=(cmake make g++ binutils pkg-config
-          picojson-dev libcli11-dev libserialport-dev libcpp-httplib-dev)
+          picojson-dev libcli11-dev libserialport-dev libcpp-httplib-dev nettle-dev)
 windows=no
 for word in "$@"; do
   case "$word" in
-    # netbase gives /etc/hosts, by which Selenium reaches its driver at localhost.
+    # netbase gives /etc/hosts, by which Selenium reaches its driver at localhost; pytest,
+    # pip, setuptools and venv test the Python package and its offline install.
     tests) packages+=(libgtest-dev libgmock-dev chromium chromium-driver python3-selenium
-                      netbase) ;;
-    windows) windows=yes; packages+=(g++-mingw-w64-i686 googletest wine wine32) ;;
+                      netbase python3-pytest python3-pip python3-setuptools python3-venv) ;;
+    windows) windows=yes; packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix googletest
+                                     wine wine32 wine64) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
     checks) packages+=(clang-format-14 doxygen) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;

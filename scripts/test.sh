@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds palvex and runs all tests: the native suite, the same
 # suite under AddressSanitizer/UndefinedBehaviorSanitizer and under ThreadSanitizer (with
-# short fuzz runs), then the 32-bit Windows DLL and its tests under Wine; last the checks:
-# every C and C++ file as .clang-format writes it, and the reference docs of the public
-# headers without a warning. Ends with the time of each stage, or why it did not run.
+# short fuzz runs), then the Windows DLL (32-bit, then 64-bit) and its tests under Wine;
+# last the checks: every C and C++ file as .clang-format writes it, and the reference docs
+# of the public headers without a warning. Ends with the time of each stage, or why it did not run.
 #   scripts/test.sh            every stage (CI)
 #   scripts/test.sh --quick    the native build and suite only (the daily loop)
 #   JOBS=N        compile jobs (default: the number of processors)
 #   TEST_JOBS=N   tests run at once (default: twice JOBS; most of the longer tests wait on
 #                 a socket, a process or the browser rather than compute)
-# The builds are the presets of CMakePresets.json: native, asan, tsan, windows.
+# The builds are the presets of CMakePresets.json: native, asan, tsan, windows, windows64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc)}

@@ -1,19 +1,20 @@
 // What `palvex discover --identify` records of a printer: its model and an identity that
-// stays with the printer when its address changes. The identity is read at one key path of
-// the device information, chosen here alone so that it can be switched to another key.
+// stays with the printer when its address changes, read at the identity key that backup,
+// apply and restore use by default (tasks/identity.h).
 #ifndef PALVEX_TASKS_FOUND_IDENTITY_H
 #define PALVEX_TASKS_FOUND_IDENTITY_H
 
 #include <string>
 
+#include "tasks/identity.h"
 #include "tasks/outcome.h"
 #include "tasks/session.h"
 
 namespace palvex::tasks {
 
-/// The key paths read: the model, and the serial number as the identity.
+/// The key paths read: the model, and the default identity key.
 constexpr const char* kModelKey = "Printer/Model";
-constexpr const char* kIdentityKey = "Printer/SerialNumber";
+constexpr const char* kIdentityKey = kDefaultIdentityKey;
 
 struct FoundIdentity {
   std::string model;     ///< empty when the document has no string there

@@ -23,6 +23,12 @@ enum class FailedAt {
   /// a stop was requested (Session::RequestStop) and the call named in Outcome::call was not
   /// started; the result is PALVEX_ERROR_PORT_ABORTED
   Interrupted,
+  /// the printer's identity is not the one expected (tasks/identity.h): nothing was changed;
+  /// the detail says what was found
+  Identity,
+  /// the wanted settings were refused before anything was written (a value that is not a
+  /// string, a key path through a value that is not an object); the detail says which
+  Refused,
 };
 
 struct Outcome {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/serve/json_answers.h"
+#include "cli/serve/json_body.h"
 #include "tasks/changes.h"
 #include "tasks/device_tasks.h"
 #include "tasks/json_text.h"
@@ -188,7 +189,7 @@ void AddDeviceRoutes(httplib::Server& server, ApiContext& context) {
     ServedPrinter* printer = PrinterOf(context, request, response);
     if (!printer) return;
     picojson::value body;
-    const std::string error = picojson::parse(body, request.body);
+    const std::string error = ParseJsonBody(request.body, &body);
     if (!error.empty() || !body.is<picojson::object>()) {
       BadRequest(response, "the body must be a JSON object of key path to string value");
       return;

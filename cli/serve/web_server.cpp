@@ -2,17 +2,21 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 
+#include "cli/serve/accept_front.h"
 #include "cli/serve/access_policy.h"
 #include "cli/serve/api_routes.h"
 #include "cli/serve/json_answers.h"
 #include "cli/serve/operation_table.h"
 #include "cli/serve/random_token.h"
+#include "cli/serve/request_handling.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/web_assets.h"
 #include "tasks/json_text.h"
@@ -49,14 +53,6 @@ RequestFacts FactsOf(const httplib::Request& request) {
   return facts;
 }
 
-// Calls that wait for their printer (a short while, or a long poll) may take half the
-// HTTP threads; the others stay free for the page and GET /api/status.
-OperationLimits LimitsFor(size_t httpThreads) {
-  OperationLimits limits;
-  limits.maxWaiters = std::max<size_t>(1, httpThreads / 2);
-  return limits;
-}
-
 // The session cookie; its value is always one the server made (RandomToken).
 std::string SessionCookieHeader(const std::string& name, const Session& session) {
   return name + "=" + session.id + "; Path=/; HttpOnly; SameSite=Strict";
@@ -69,11 +65,12 @@ struct WebServer::State {
   // a larger block is read once more into the size the engine reports.
   explicit State(ServeSettings given)
       : settings(std::move(given)),
-        operations(LimitsFor(settings.httpThreads)),
+        operations(OperationLimits{}),
         api{printers, {}, operations, settings.answerWithin, {}} {}
 
   ServeSettings settings;
-  httplib::Server server;
+  RequestHandling server;
+  AcceptFront front{settings.limits};
   SessionTable sessions;
   std::unique_ptr<AccessPolicy> policy;  // once bound: the Host check needs the port
   // Before the printers: their workers end operations until they are gone.
@@ -81,11 +78,6 @@ struct WebServer::State {
   std::vector<std::unique_ptr<ServedPrinter>> printers;
   ApiContext api;
   int port = 0;
-  // Run and Stop may race: a stop asked for before serving began must still end it.
-  std::mutex runMutex;
-  bool stopRequested = false;
-  bool runStarted = false;
-  bool runEnded = false;
 };
 
 WebServer::WebServer(ServeSettings settings)
@@ -103,15 +95,20 @@ WebServer::WebServer(ServeSettings settings)
   }
 
   httplib::Server& server = state.server;
-  const size_t threads = state.settings.httpThreads;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_payload_max_length(state.settings.maxUpload);
   server.set_default_headers(SecurityHeaders());
-  // An idle kept-alive connection holds an HTTP thread and delays a stop by this long.
-  server.set_keep_alive_timeout(2);
+
+  // A body that would be refused is not asked for.
+  server.set_expect_100_continue_handler(
+      [](const httplib::Request& request, httplib::Response& response) {
+        return AnswerFramingRefusal(request, response) ? response.status : 100;
+      });
 
   server.set_pre_routing_handler(
       [&state](const httplib::Request& request, httplib::Response& response) {
+        if (AnswerFramingRefusal(request, response)) {
+          return httplib::Server::HandlerResponse::Handled;
+        }
         const Verdict verdict = state.policy->Check(FactsOf(request));
         if (verdict.Allowed()) return httplib::Server::HandlerResponse::Unhandled;
         response.status = verdict.status;
@@ -154,7 +151,7 @@ WebServer::WebServer(ServeSettings settings)
         response.set_header("Retry-After", "60");
         response.set_content(ServerErrorBody("too-many-sessions",
                                              "too many new sessions; try again in a minute"),
-                             "application/json");
+                             kJsonContentType);
         return;
       }
       session = *created;
@@ -192,11 +189,13 @@ bool WebServer::Bind(std::string* error) {
     if (error) *error = AccessTokenProblem(token);
     return false;
   }
-  state.port = listen.port == 0
-                   ? state.server.bind_to_any_port(listen.BindHost())
-                   : (state.server.bind_to_port(listen.BindHost(), listen.port) ? listen.port : -1);
+  std::string reason;
+  state.port = state.front.Bind(listen.BindHost(), listen.port, &reason);
   if (state.port <= 0) {
-    if (error) *error = "cannot listen on " + listen.UrlHost() + ":" + std::to_string(listen.port);
+    if (error) {
+      *error = "cannot listen on " + listen.UrlHost() + ":" + std::to_string(listen.port) + " (" +
+               reason + ")";
+    }
     return false;
   }
   state.policy = std::make_unique<AccessPolicy>(listen, state.port, state.settings.accessToken,
@@ -212,40 +211,20 @@ std::string WebServer::Address() const {
 
 bool WebServer::Run() {
   State& state = *state_;
-  {
-    std::lock_guard<std::mutex> lock(state.runMutex);
-    if (state.stopRequested) return true;
-    state.runStarted = true;
-  }
-  const bool served = state.server.listen_after_bind();
-  std::lock_guard<std::mutex> lock(state.runMutex);
-  state.runEnded = true;
-  return served;
+  return state.front.Run([&state](int socket, ConnectionGuard::Slot& slot) {
+    state.server.Serve(socket, slot, state.settings.limits, state.settings.maxUpload,
+                       state.front.Stopping());
+  });
 }
 
 void WebServer::Stop() {
   State& state = *state_;
-  bool serving = false;
-  {
-    std::lock_guard<std::mutex> lock(state.runMutex);
-    state.stopRequested = true;
-    serving = state.runStarted && !state.runEnded;
-  }
-  // Waiting operations are answered first and no call waits any longer, so that the HTTP
-  // threads end.
+  // Waiting operations are answered first and no call waits on one any longer, so that
+  // the connections waiting for them end; every connection's wait for its client ends on
+  // the stop, the running operation's call is waited for.
   state.operations.Stop();
   for (auto& printer : state.printers) printer->Stop();
-  if (!serving) return;
-  // The server ignores a stop until its accept loop runs; Run has begun, so that is soon.
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(state.runMutex);
-      if (state.runEnded) return;
-    }
-    if (state.server.is_running()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  state.server.stop();
+  state.front.Stop();
 }
 
 }  // namespace palvex::serve

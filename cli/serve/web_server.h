@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/serve/listen_address.h"
+#include "cli/serve/serve_limits.h"
 #include "cli/serve/served_printer.h"
 #include "cli/serve/sim_faults.h"
 
@@ -30,7 +31,7 @@ struct ServeSettings {
   /// How long a printer call waits for its operation before it answers 202 with the
   /// operation's address (GET /api/operations/ID).
   std::chrono::milliseconds answerWithin{1000};
-  size_t httpThreads = 16;
+  ServeLimits limits;  ///< time limits and connection caps
   /// How each printer opens its session; empty: ServedPrinter::OpenSession.
   ServedPrinter::SessionFactory sessions;
 };
@@ -50,9 +51,10 @@ class WebServer {
   int Port() const;
   /// "http://HOST:PORT/".
   std::string Address() const;
-  /// Serves until Stop; false when serving failed.
+  /// Serves until Stop; false when serving failed. Returns once every connection has
+  /// ended: within a tenth of a second of Stop, or when the running operation's call ends.
   bool Run();
-  /// Ends Run; callable from any thread.
+  /// Ends Run; callable from any thread, before Run too.
   void Stop();
 
  private:

@@ -11,14 +11,18 @@ namespace palvex::cli {
 enum class ExitCode : int {
   Ok = 0,
   PrinterFailure = 1,  ///< the library reported a failure (printer refused, time-out, ...)
-  Usage = 2,           ///< the command line is wrong
-  PortOpen = 3,        ///< the port could not be opened
-  File = 4,            ///< a local file could not be read or written
+  /// diff: the settings differ (diff's own codes: 0 the same, 1 they differ, 2 it failed)
+  Differ = 1,
+  Usage = 2,     ///< the command line is wrong
+  PortOpen = 3,  ///< the port could not be opened
+  File = 4,      ///< a local file could not be read or written
   /// the operation succeeded, but the printer may still be in its setting mode
   LeftInSettingMode = 5,
   // palvex status: the printer answered with a named fault.
   PaperNearEnd = 6,  ///< the roll's near-end sensor reports the paper nearly used up
   PaperOut = 7,      ///< the end sensor reports no paper
+  /// the printer's identity is not the one expected: it was not changed
+  IdentityMismatch = 8,
   /// stopped by Ctrl-C (SIGINT), after leaving the setting mode where the command does so
   Interrupted = 130,
   Terminated = 143,  ///< stopped by SIGTERM, likewise

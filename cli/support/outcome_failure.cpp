@@ -11,6 +11,8 @@ ExitCode ExitCodeOf(tasks::FailedAt at) {
     case tasks::FailedAt::PortOpen: return ExitCode::PortOpen;
     case tasks::FailedAt::LocalFile: return ExitCode::File;
     case tasks::FailedAt::Interrupted: return ExitCode::Interrupted;
+    case tasks::FailedAt::Identity: return ExitCode::IdentityMismatch;
+    case tasks::FailedAt::Refused: return ExitCode::Usage;
     case tasks::FailedAt::Library: break;
   }
   return ExitCode::PrinterFailure;
@@ -18,7 +20,8 @@ ExitCode ExitCodeOf(tasks::FailedAt at) {
 
 Failure FailureOf(const tasks::Outcome& outcome, const std::string& port) {
   const ExitCode code = ExitCodeOf(outcome.at);
-  if (outcome.at == tasks::FailedAt::LocalFile) {
+  if (outcome.at == tasks::FailedAt::LocalFile || outcome.at == tasks::FailedAt::Identity ||
+      outcome.at == tasks::FailedAt::Refused) {
     std::string message = "error: " + (outcome.detail.empty() ? outcome.doing : outcome.detail);
     if (outcome.LeftInSettingMode()) message += "\n" + ModeOutWarning(outcome, port);
     return Failure(code, message);

@@ -11,16 +11,16 @@
 namespace palvex::cli {
 
 /// The exit code for a failure at `at`: the address 2 (usage), opening the port 3, a
-/// local file 4, a library call 1.
+/// local file 4, a library call 1, an identity mismatch 6, refused settings 2.
 ExitCode ExitCodeOf(tasks::FailedAt at);
 
 /// The failure of a task that did not succeed, its message
 ///   error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)
 ///     while writing the changes to the printer (SetDeviceInfo) on tcp://192.0.2.10
 /// with " on <port>" for a library call when `port` is given, and the outcome's detail
-/// after a colon. A local file's failure is "error: <detail>". When the printer may still be
-/// in its setting mode, ModeOutWarning follows on the next line (the exit code stays the
-/// failure's).
+/// after a colon. A local file's failure, an identity mismatch and refused settings are
+/// "error: <detail>". When the printer may still be in its setting mode, ModeOutWarning
+/// follows on the next line (the exit code stays the failure's).
 Failure FailureOf(const tasks::Outcome& outcome, const std::string& port = "");
 
 /// Throws FailureOf(outcome, port) unless the outcome is success.

@@ -28,9 +28,10 @@
  * @brief How the exports are called and exported.
  *
  * On 32-bit Windows every function is `__stdcall` (the callee removes its arguments) and
- * exported undecorated at a fixed ordinal, given with each function. Elsewhere the
- * platform's C convention applies. Every argument takes one 32-bit slot on 32-bit Windows;
- * of an argument declared `uint8_t` only the low byte counts.
+ * exported undecorated at a fixed ordinal, given with each function. 64-bit Windows has one
+ * calling convention: there the DLL exports the same names at the same ordinals. Elsewhere
+ * the platform's C convention applies. Every argument takes one 32-bit slot on 32-bit
+ * Windows; of an argument declared `uint8_t` only the low byte counts.
  * @{
  */
 

@@ -13,9 +13,13 @@ using tasks::Outcome;
 
 TEST(OutcomeFailure, ExitCodeFollowsWhereItFailed) {
   const std::pair<FailedAt, ExitCode> rows[] = {
-      {FailedAt::Address, ExitCode::Usage},           {FailedAt::PortOpen, ExitCode::PortOpen},
-      {FailedAt::LocalFile, ExitCode::File},          {FailedAt::Library, ExitCode::PrinterFailure},
+      {FailedAt::Address, ExitCode::Usage},
+      {FailedAt::PortOpen, ExitCode::PortOpen},
+      {FailedAt::LocalFile, ExitCode::File},
+      {FailedAt::Library, ExitCode::PrinterFailure},
       {FailedAt::Interrupted, ExitCode::Interrupted},
+      {FailedAt::Identity, ExitCode::IdentityMismatch},
+      {FailedAt::Refused, ExitCode::Usage},
   };
   for (const auto& [at, code] : rows) {
     SCOPED_TRACE(static_cast<int>(at));
@@ -54,6 +58,14 @@ TEST(OutcomeFailure, MessagesNameTheResultTheCallAndThePort) {
        Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::LocalFile, "",
                        "writing the trace file t.txt", "cannot write the trace file t.txt"),
        "sim", "error: cannot write the trace file t.txt"},
+      {"an identity mismatch: its words alone",
+       Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::Identity, "",
+                       "checking the printer's identity", "identity mismatch: S is \"2\""),
+       "sim", "error: identity mismatch: S is \"2\""},
+      {"refused settings: its words alone",
+       Outcome::Failed(PALVEX_ERROR_INVALID_ARGUMENT, FailedAt::Refused, "",
+                       "checking the wanted settings", "A/B: refused, A is not an object"),
+       "sim", "error: A/B: refused, A is not an object"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -1,6 +1,9 @@
-# Checks the 32-bit Windows DLL with objdump -p: it exports exactly the 19 host functions,
-# undecorated, each at its ordinal (2 to 20), and imports from system DLLs only.
-#   cmake -DOBJDUMP=<i686-w64-mingw32-objdump> -DLIBRARY=<palvex.dll> -P check_dll_exports.cmake
+# Checks the Windows DLL with objdump -p: it is built for its architecture, exports exactly
+# the 19 host functions, undecorated, each at its ordinal (2 to 20), and imports from system
+# DLLs only. Both architectures have the same names at the same ordinals.
+#   cmake -DOBJDUMP=<i686-w64-mingw32-objdump> -DLIBRARY=<palvex.dll> -DFORMAT=pei-i386
+#         -P check_dll_exports.cmake
+# (FORMAT is objdump's name of the file format: pei-i386 or pei-x86-64.)
 set(expected
     Initialize=2 Finalize=3 RegisterCallback=4 UnregisterCallback=5 Load=6 IsLoad=7
     GetValueLength=8 GetValue=9 ModeIn=10 ModeOut=11 SetValue=12 SetDeviceInfo=13
@@ -42,6 +45,9 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+if(NOT out MATCHES "file format ${FORMAT}\n")
+  message(FATAL_ERROR "${LIBRARY} is not of file format ${FORMAT}")
+endif()
 if(NOT base STREQUAL "2")
   message(FATAL_ERROR "ordinal base is '${base}', expected 2")
 endif()
@@ -60,4 +66,4 @@ list(SORT imports)
 if(NOT imports STREQUAL expected_imports)
   message(FATAL_ERROR "imports differ:\n found:    ${imports}\n expected: ${expected_imports}")
 endif()
-message(STATUS "palvex.dll: ${count} exports at ordinals 2-20, imports ${imports}")
+message(STATUS "palvex.dll (${FORMAT}): ${count} exports at ordinals 2-20, imports ${imports}")

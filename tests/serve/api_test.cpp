@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Bodies, HttpApiBadBody,
                                            BadBodyCase{"Array", R"(["Setting/Density"])"},
                                            BadBodyCase{"NumberValue", R"({"Setting/Density":5})"},
                                            BadBodyCase{"EmptyKey", R"({"":"5"})"},
-                                           BadBodyCase{"NoChanges", "{}"}),
+                                           BadBodyCase{"NoChanges", "{}"},
+                                           BadBodyCase{"Trailing", R"({"Setting/Density":"5"}x)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpApi, StoreListReadAndDeleteABlock) {

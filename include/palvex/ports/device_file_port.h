@@ -25,6 +25,9 @@ struct DeviceFileOptions : StreamOptions {
 /// can be opened for reading and writing. End of file counts as "nothing more yet" (a
 /// printer device has no end); a hang-up or EIO means the device is gone. The user needs
 /// write access, usually through the group "lp" (USB printers) or a udev rule.
+/// On Windows: any path that CreateFile opens for reading and writing (a USB printer-class
+/// device interface, a named pipe, a file), opened for this process alone; the reads and
+/// writes complete as the device's driver completes them.
 /// Answer completion and the error table: @ref palvex_ports_stream.
 class PALVEX_PORTS_API DeviceFilePort final : public StreamPort {
  public:
@@ -49,7 +52,8 @@ struct PrinterDeviceInfo {
   std::string serial;        ///< the serial number the device reports; may be empty
 };
 
-/// The printer device files present (/dev/usb/lp*).
+/// The printer device files present (/dev/usb/lp*; on Windows the USB printer-class device
+/// interfaces, each path one for DeviceFileOptions::path).
 /// @return them in name order; empty when there are none.
 PALVEX_PORTS_API std::vector<PrinterDeviceInfo> ListPrinterDevices();
 

@@ -42,6 +42,15 @@
  * - `file:PATH`: a device file such as /dev/usb/lp0, or any file or FIFO that can be
  *   opened for reading and writing; a directory is refused in the same words.
  *
+ * On Windows (`palvex_ports.dll`): `serial:COM3`, any COM number (`serial:COM12` opens
+ * `\\.\COM12`, the only name under which COM10 and above exist; `serial:\\.\COM12`
+ * works too), with the same options; a file that is no COM port is refused.
+ * `file:PATH`: any path that CreateFile opens for reading and writing, such as a USB
+ * printer-class device interface from palvex::ports::ListPrinterDevices()
+ * (`file:\\?\usb#vid_...`); a directory is refused. A COM port and a device file are
+ * opened for this process alone (share mode 0): a second open, by any program, is told
+ * that the line is in use.
+ *
  * Options follow a "?" and are joined with "&"; an unknown option, a bad value or an
  * option given twice (`tcp://printer?connect=5&connect=9`) is refused. `sim` takes none.
  * - Every stream address (tcp, serial, file): `gap=MS` (1 to 60000, default 50), the quiet

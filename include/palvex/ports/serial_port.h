@@ -33,7 +33,7 @@ enum class FlowControl {
 
 /// Which line SerialPort::Open() opens, and its settings.
 struct SerialOptions : StreamOptions {
-  std::string device;                    ///< "/dev/ttyUSB0", "/dev/ttyS0"
+  std::string device;                    ///< "/dev/ttyUSB0", "/dev/ttyS0"; "COM3"
   uint32_t baud = 9600;                  ///< speed in bits per second; not 0
   uint8_t dataBits = 8;                  ///< 5 to 8
   Parity parity = Parity::None;          ///< parity bit
@@ -46,6 +46,9 @@ struct SerialOptions : StreamOptions {
 /// list (a pseudo-terminal) is set up through termios with the same settings, at one of
 /// the standard speeds from 1200 to 921600. Input waiting from before the open is
 /// discarded. The user needs access to the device, usually through the group "dialout".
+/// On Windows the line is a COM port ("COM3"; COM10 and above are opened as `\\.\COM10`)
+/// set up through the communications API (DCB) with the same settings and any speed the
+/// driver takes; it is opened for this process alone.
 /// Answer completion and the error table: @ref palvex_ports_stream.
 class PALVEX_PORTS_API SerialPort final : public StreamPort {
  public:
@@ -71,7 +74,8 @@ struct SerialPortInfo {
   std::string serial;        ///< the serial number the device reports; may be empty
 };
 
-/// The serial ports present.
+/// The serial ports present. On Windows the COM ports of the ports device class (with the
+/// USB identifiers of a USB serial adapter) and those the serial device map names.
 /// @param[out] error when given, cleared, then why the system's list could not be read.
 /// @return them in the order the system lists them; empty when there are none or the
 ///         list cannot be read.

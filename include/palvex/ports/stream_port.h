@@ -83,6 +83,25 @@
  * off while it still moves. Only a Write() that could take nothing reports
  * #PALVEX_PORT_BUSY.
  *
+ * On Windows the same statuses come from Winsock and Win32 codes:
+ * - when opening: #PALVEX_PORT_UNAVAILABLE for connection refused (WSAECONNREFUSED), host
+ *   or network unreachable or down (WSAEHOSTUNREACH, WSAENETUNREACH, WSAEHOSTDOWN,
+ *   WSAENETDOWN, WSAEADDRNOTAVAIL), host name not found (WSAHOST_NOT_FOUND, WSANO_DATA),
+ *   no such COM port, device or file (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+ *   ERROR_DEV_NOT_EXIST, ERROR_BAD_UNIT, ERROR_NOT_READY), access denied
+ *   (ERROR_ACCESS_DENIED: for a COM port also what Windows says when another program has
+ *   it open), in use (ERROR_SHARING_VIOLATION, ERROR_BUSY: the words say another program
+ *   holds the line), write-protected (ERROR_WRITE_PROTECT); #PALVEX_PORT_TIMEOUT for
+ *   WSAETIMEDOUT, ERROR_SEM_TIMEOUT and ERROR_TIMEOUT; #PALVEX_PORT_INVALID_ARGUMENT for
+ *   WSAEINVAL, ERROR_INVALID_PARAMETER (such as a speed the COM port refuses) and
+ *   ERROR_INVALID_NAME; #PALVEX_PORT_IO_ERROR for any other code.
+ * - when reading and writing: #PALVEX_PORT_DISCONNECTED for WSAECONNRESET, WSAECONNABORTED,
+ *   WSAENETRESET, WSAENOTCONN, WSAESHUTDOWN, WSAETIMEDOUT (keep-alive), the peer's close,
+ *   ERROR_BROKEN_PIPE, ERROR_NETNAME_DELETED, and a device gone (ERROR_DEVICE_NOT_CONNECTED,
+ *   ERROR_DEV_NOT_EXIST, ERROR_BAD_COMMAND, ERROR_GEN_FAILURE: a USB adapter unplugged);
+ *   #PALVEX_PORT_READ_FAILED or #PALVEX_PORT_WRITE_FAILED for any other code.
+ * PortError::osError then holds the Windows code, and the words end in "(error N)".
+ *
  * Once a read or write has failed (the connection or device lost, or any other error of
  * the system), every later call returns that same status (Read() still hands over a
  * complete answer received before the failure first).
@@ -104,8 +123,8 @@ namespace palvex::ports {
 /// Why a port could not be opened.
 struct PortError {
   uint32_t status = PALVEX_PORT_OK;  ///< port status (@ref palvex_ports_errors)
-  int osError = 0;                   ///< errno, 0 when the failure is not the system's
-  std::string message;               ///< words, with the system's own
+  int osError = 0;      ///< errno (on Windows the Win32 or Winsock code); 0 when not the system's
+  std::string message;  ///< words, with the system's own
 };
 
 /// The result code (palvex/palvex.h) that the engine gives for a port status.

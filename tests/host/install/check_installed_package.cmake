@@ -4,7 +4,8 @@
 #   find_package  a CMake project that finds the package (CONSUMER_DIR), built and run
 #   pkg-config    the host compiled by hand with pkg-config's flags, built and run
 # Arguments: BUILD_DIR, PREFIX, WORK_DIR, LIBDIR, INCLUDEDIR, BINDIR, VERSION, SOVERSION,
-# C_COMPILER, CONSUMER_DIR, HOST_SOURCE, WITH_CLI.
+# C_COMPILER, CONSUMER_DIR, HOST_SOURCE, PRINTER_HOST_SOURCE, WITH_CLI, PYTHON, PYTHON_DIR
+# (the Python package's folder under the prefix; empty when cmake --install leaves it out).
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -39,19 +40,28 @@ function(expect_session program)
   endif()
 endfunction()
 
+# The printer tasks' host prints the simulated printer's model.
+function(expect_printer program)
+  run(${program} sim)
+  if(NOT run_output STREQUAL "printer tasks: Printer/Model = [\"SIM-80\"]\n")
+    message(FATAL_ERROR "unexpected output of the printer host:\n${run_output}")
+  endif()
+endfunction()
+
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${PREFIX})
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
-  foreach(library palvex palvex_ports)
+  foreach(library palvex palvex_ports palvex_printer)
     expect_link(${LIBDIR}/lib${library}.so lib${library}.so.${SOVERSION})
     expect_link(${LIBDIR}/lib${library}.so.${SOVERSION} lib${library}.so.${VERSION})
     expect_file(${LIBDIR}/lib${library}.so.${VERSION})
   endforeach()
-  foreach(header palvex.h port.h json_parser.h version.h ports/port_open.h)
+  foreach(header palvex.h port.h json_parser.h version.h printer.h ports/port_open.h)
     expect_file(${INCLUDEDIR}/palvex/${header})
   endforeach()
   foreach(file cmake/palvex/palvexConfig.cmake cmake/palvex/palvexConfigVersion.cmake
-               cmake/palvex/palvexTargets.cmake pkgconfig/palvex.pc pkgconfig/palvex-ports.pc)
+               cmake/palvex/palvexTargets.cmake pkgconfig/palvex.pc pkgconfig/palvex-ports.pc
+               pkgconfig/palvex-printer.pc)
     expect_file(${LIBDIR}/${file})
   endforeach()
   if(WITH_CLI)
@@ -59,6 +69,17 @@ if(STEP STREQUAL "install")
     run(${PREFIX}/${BINDIR}/palvex --version)
     if(NOT run_output MATCHES "${VERSION}")
       message(FATAL_ERROR "palvex --version says: ${run_output}")
+    endif()
+  endif()
+  if(PYTHON_DIR)
+    # The installed package finds the installed library by itself, from outside the tree.
+    expect_file(${PYTHON_DIR}/palvex/py.typed)
+    set(ENV{PYTHONPATH} ${PREFIX}/${PYTHON_DIR})
+    unset(ENV{PALVEX_LIBRARY})
+    # (a list separator in the code would split the argument)
+    run(${PYTHON} -c "import palvex\nprint(palvex.Printer('sim').get('Printer/Model'))")
+    if(NOT run_output STREQUAL "SIM-80\n")
+      message(FATAL_ERROR "the installed Python package says: ${run_output}")
     endif()
   endif()
 elseif(STEP STREQUAL "find_package")
@@ -69,6 +90,7 @@ elseif(STEP STREQUAL "find_package")
   run(${CMAKE_COMMAND} --build ${build})
   expect_session(${build}/minimal_host)
   run(${build}/all_headers)
+  expect_printer(${build}/printer_host)
 elseif(STEP STREQUAL "pkg-config")
   set(build ${WORK_DIR}/pkg-config)
   file(REMOVE_RECURSE ${build})
@@ -88,6 +110,11 @@ elseif(STEP STREQUAL "pkg-config")
   run(${C_COMPILER} -std=c99 -Wall -Wextra -Wpedantic -Werror ${cflags} ${HOST_SOURCE}
       -o ${build}/minimal_host ${libs} -Wl,-rpath,${libdir})
   expect_session(${build}/minimal_host)
+  run(pkg-config --cflags --libs palvex-printer)
+  separate_arguments(flags UNIX_COMMAND "${run_output}")
+  run(${C_COMPILER} -std=c99 -Wall -Wextra -Wpedantic -Werror ${PRINTER_HOST_SOURCE}
+      -o ${build}/printer_host ${flags} -Wl,-rpath,${libdir})
+  expect_printer(${build}/printer_host)
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")
 endif()

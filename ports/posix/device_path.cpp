@@ -1,4 +1,4 @@
-#include "ports/device_path.h"
+#include "ports/posix/device_path.h"
 
 #include <sys/stat.h>
 

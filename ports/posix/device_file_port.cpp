@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "ports/device_path.h"
-#include "ports/exclusive_line.h"
+#include "ports/posix/device_path.h"
+#include "ports/posix/exclusive_line.h"
 #include "ports/os_status.h"
 #include "ports/stream_core.h"
 

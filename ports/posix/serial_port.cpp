@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <string>
 
-#include "ports/device_path.h"
-#include "ports/exclusive_line.h"
+#include "ports/posix/device_path.h"
+#include "ports/posix/exclusive_line.h"
 #include "ports/os_status.h"
+#include "ports/serial_frame.h"
 #include "ports/stream_core.h"
 
 namespace palvex::ports {
@@ -20,10 +21,6 @@ std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
 std::string OptionsText(const SerialOptions& o) {
   return o.device + " at " + std::to_string(o.baud) + " baud";
-}
-
-bool ValidFrame(const SerialOptions& o) {
-  return o.dataBits >= 5 && o.dataBits <= 8 && (o.stopBits == 1 || o.stopBits == 2) && o.baud != 0;
 }
 
 sp_parity ParityOf(Parity p) {
@@ -157,9 +154,8 @@ std::unique_ptr<SerialPort> SerialPort::Open(const SerialOptions& options, PortE
   PortError ignored;
   PortError& failure = error != nullptr ? *error : ignored;
   failure = PortError{};
-  if (options.device.empty() || !ValidFrame(options)) {
-    failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT,
-                         "bad serial settings (device, 5 to 8 data bits, 1 or 2 stop bits)");
+  if (!ValidSerialFrame(options)) {
+    failure = PlainError(PALVEX_PORT_INVALID_ARGUMENT, kBadSerialFrameWords);
     return nullptr;
   }
   if (auto unfit = UnfitDevice(options.device, true)) {

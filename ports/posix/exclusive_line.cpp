@@ -1,4 +1,4 @@
-#include "ports/exclusive_line.h"
+#include "ports/posix/exclusive_line.h"
 
 #include <sys/file.h>
 #include <sys/ioctl.h>
