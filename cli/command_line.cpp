@@ -77,6 +77,9 @@ interrupted by Ctrl-C (SIGINT), 143 by SIGTERM, some printers not run.)";
 void DeclareTool(CLI::App& app, GlobalOptions& global) {
   app.set_version_flag("--version", VersionText());
   app.require_subcommand(1);
+  // Options start with '-' on every system: on Windows CLI11 would also take "/x" for
+  // one, and a path such as /tmp/a.bin with it. Before the subcommands, which take it over.
+  app.allow_windows_style_options(false);
   app.footer(kFooter);  // before the subcommands, which take it over
   app.add_option("--port", global.port, "the printer's port (see below)")->capture_default_str();
   app.add_option("--trace", global.trace, "write every port call and the bytes both ways to FILE");

@@ -4,11 +4,13 @@
 #include <exception>
 
 #include "cli/command_line.h"
+#include "cli/console/console.h"
 #include "cli/support/failure.h"
 #include "cli/support/standard_output.h"
 
 int main(int argc, char** argv) {
   using palvex::cli::ExitCode;
+  palvex::cli::PrepareConsole();
   int exitCode = 0;
   const auto invocation = palvex::cli::ParseCommandLine(argc, argv, &exitCode);
   if (!invocation) return exitCode;

@@ -24,6 +24,11 @@ if(NOT PICOJSON_INCLUDE_DIR AND EXISTS /usr/include/picojson.h)
   file(COPY /usr/include/picojson.h DESTINATION ${CMAKE_BINARY_DIR}/picojson-include)
   set(PICOJSON_INCLUDE_DIR ${CMAKE_BINARY_DIR}/picojson-include CACHE PATH "picojson.h folder")
 endif()
+# CLI11, the tool's argument parser, is header-only too: its folder is copied likewise.
+if(NOT CLI11_INCLUDE_DIR AND EXISTS /usr/include/CLI/CLI.hpp)
+  file(COPY /usr/include/CLI DESTINATION ${CMAKE_BINARY_DIR}/cli11-include)
+  set(CLI11_INCLUDE_DIR ${CMAKE_BINARY_DIR}/cli11-include CACHE PATH "CLI/CLI.hpp folder")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Programs link the C and C++ runtimes and the threads library statically, so that they

@@ -1,14 +1,14 @@
 #include "tasks/protected_keys.h"
 
-#include <fnmatch.h>
+#include "tasks/key_pattern.h"
 
 namespace palvex::tasks {
 
 bool KeyMatches(const std::string& pattern, const std::string& key) {
-  if (fnmatch(pattern.c_str(), key.c_str(), 0) == 0) return true;
+  if (PatternMatches(pattern, key)) return true;
   for (size_t slash = key.rfind('/'); slash != std::string::npos && slash > 0;
        slash = key.rfind('/', slash - 1)) {
-    if (fnmatch(pattern.c_str(), key.substr(0, slash).c_str(), 0) == 0) return true;
+    if (PatternMatches(pattern, key.substr(0, slash))) return true;
   }
   return false;
 }

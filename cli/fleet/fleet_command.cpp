@@ -1,7 +1,6 @@
 // fleet: one operation on every printer of an inventory, many at a time, with progress
 // on a terminal, a report line per printer and a summary.
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/console/console.h"
 #include "cli/fleet/fleet_run.h"
 #include "cli/fleet/inventory.h"
 #include "cli/fleet/printer_job.h"
@@ -154,7 +154,7 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
   std::string reason;
   const auto report = fleet::ReportOutput::Open(options.report, &reason);
   if (!report) throw ReportFailure(options.report, reason);
-  fleet::ProgressDisplay progress(!options.noProgress && isatty(STDERR_FILENO) != 0);
+  fleet::ProgressDisplay progress(!options.noProgress && ErrorIsTerminal());
   fleet::RunSummary summary;
   EndSignals signals({SIGINT, SIGTERM});
   // Set by the first signal: the sessions at work start no call but the mode-out.

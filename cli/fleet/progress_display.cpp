@@ -1,20 +1,17 @@
 #include "cli/fleet/progress_display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdio>
 
+#include "cli/console/console.h"
 #include "cli/fleet/progress_text.h"
 
 namespace palvex::fleet {
 
 void ProgressDisplay::Draw(const RunCounts& counts, double seconds) {
   if (!shown) return;
-  winsize size{};
-  const size_t width =
-      ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
+  const size_t columns = cli::ErrorColumns();
+  const size_t width = columns > 1 ? columns - 1 : 79;
   std::fprintf(stderr, "\r%s\x1b[K", ProgressLine(counts, seconds, width).c_str());
   std::fflush(stderr);
   drawn = true;

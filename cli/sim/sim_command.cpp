@@ -57,7 +57,11 @@ void RunSim(const SimOptions& options) {
   }
 
   // Blocked before the server's thread starts, so that they reach only the wait below.
+#ifdef SIGHUP
   EndSignals signals({SIGINT, SIGTERM, SIGHUP});
+#else
+  EndSignals signals({SIGINT, SIGTERM});  // Windows has no hang-up
+#endif
 
   auto server = sim::SimServer::Start(
       address,

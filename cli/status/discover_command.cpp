@@ -2,7 +2,6 @@
 // ports and printer device files present), as an inventory for `palvex fleet` or as JSON
 // lines, or compared with an earlier inventory. Nothing is looked at that was not named.
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/console/console.h"
 #include "cli/status/discover_inventory.h"
 #include "cli/status/discover_run.h"
 #include "cli/status/scan_range.h"
@@ -80,7 +80,7 @@ void RunDiscover(const DiscoverOptions& options) {
   settings.identify = options.identify;
 
   EndSignals signals({SIGINT, SIGTERM});
-  const bool showProgress = !options.noProgress && isatty(STDERR_FILENO) != 0;
+  const bool showProgress = !options.noProgress && ErrorIsTerminal();
   int stopSignal = 0;
   const auto found = status::RunDiscovery(
       uris, jobs, [&](const std::string& uri) { return status::ProbeAddress(uri, settings); },

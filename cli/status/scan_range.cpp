@@ -1,6 +1,10 @@
 #include "cli/status/scan_range.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 
 #include <set>
 

@@ -1,5 +1,7 @@
 // The signals that end a long-running command (sim, serve, fleet), taken only by the
-// thread that asks for them.
+// thread that asks for them. On POSIX they are signals; on Windows the console's control
+// events stand for them: Ctrl-C and Ctrl-Break for SIGINT, the console closed, a log-off
+// or a shut-down for SIGTERM. The system's calls are in a file per system.
 #ifndef PALVEX_CLI_SUPPORT_END_SIGNALS_H
 #define PALVEX_CLI_SUPPORT_END_SIGNALS_H
 
@@ -7,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <thread>
 
 namespace palvex::cli {
 
@@ -26,8 +29,12 @@ class EndSignals {
   /// when any came and `first` is given.
   int Take(int* first = nullptr);
 
+  /// Makes the Wait of `waiter`, a thread of this process, return SIGINT without one from
+  /// outside: how its owner ends a thread that waits for them.
+  static void Wake(std::thread& waiter);
+
  private:
-  sigset_t set;
+  uint32_t mask = 0;  // bit n: signal n (every one of them is below 32)
 };
 
 }  // namespace palvex::cli

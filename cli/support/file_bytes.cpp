@@ -7,11 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "cli/support/failure.h"
+#include "cli/support/file_system.h"
 
 namespace palvex::cli {
 namespace {
@@ -26,32 +23,11 @@ Failure FileFailure(const std::string& what, const std::string& path) {
                  "error: cannot " + what + " " + path + ": " + std::strerror(errno));
 }
 
-// The folder a file is in: "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Where the bytes of `path` go: a link's target, so that the link stays a link.
-std::string Resolved(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
-}
-
-// A device or a pipe (/dev/null, /dev/stdout): written in place, never replaced.
-bool IsSpecial(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
-}
-
 // Writes every byte to the open `file` and closes it; false with errno on failure.
 bool WriteAndClose(File file, const Bytes& bytes, bool sync) {
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   // A full disk may show only when the buffer goes out, or when the file is closed.
-  return written && std::fflush(file.get()) == 0 && (!sync || fsync(fileno(file.get())) == 0) &&
+  return written && std::fflush(file.get()) == 0 && (!sync || SyncToDisk(file.get())) &&
          std::fclose(file.release()) == 0;
 }
 
@@ -69,24 +45,12 @@ struct Leftover {
 // A new file beside `target` for the bytes to go to first, its name in `*leftover`; null
 // with errno when none can be made. An existing target's permissions are kept.
 File CreatePart(const std::string& target, Leftover* leftover) {
-  const size_t slash = target.find_last_of('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string stem = FolderOf(target) + "/." + base + ".part-" + std::to_string(getpid());
-  struct stat status {};
-  const bool existing = stat(target.c_str(), &status) == 0;
+  const std::string stem = FolderOf(target) + "/." + NameOf(target) + ".part-" + ProcessTag();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = stem + "-" + std::to_string(attempt);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return nullptr;
-    leftover->path = path;
-    if (existing) fchmod(fd, status.st_mode & 07777);
-    File file(fdopen(fd, "wb"));
-    if (!file) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-    }
+    File file(CreateNew(path, target));
+    if (!file && errno == EEXIST) continue;
+    if (file) leftover->path = path;
     return file;
   }
   return nullptr;
@@ -107,9 +71,8 @@ Bytes ReadFileBytes(const std::string& path, const FileLimit& limit) {
                         std::to_string(limit.most));
   };
   Bytes bytes;
-  struct stat status {};
-  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
-    const auto size = static_cast<uint64_t>(status.st_size);
+  if (const std::optional<uint64_t> known = RegularFileSize(file)) {
+    const uint64_t size = *known;
     if (size > limit.most) throw tooLarge(std::to_string(size));
     if (size <= SIZE_MAX) bytes.reserve(static_cast<size_t>(size));
   }
@@ -125,15 +88,11 @@ Bytes ReadFileBytes(const std::string& path, const FileLimit& limit) {
 
 void CheckWritable(const std::string& path) {
   if (path == "-") return;
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (IsFolder(path)) {
     errno = EISDIR;
     throw FileFailure("write", path);
   }
-  const bool writable = IsSpecial(path)
-                            ? access(path.c_str(), W_OK) == 0
-                            : access(FolderOf(Resolved(path)).c_str(), W_OK | X_OK) == 0;
-  if (!writable) throw FileFailure("write", path);
+  if (!MayWrite(path, IsSpecial(path))) throw FileFailure("write", path);
 }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
@@ -152,7 +111,7 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   Leftover part;
   File file = CreatePart(target, &part);
   if (!file || !WriteAndClose(std::move(file), bytes, true)) throw FileFailure("write", path);
-  if (std::rename(part.path.c_str(), target.c_str()) != 0) throw FileFailure("write", path);
+  if (!ReplaceWith(part.path, target)) throw FileFailure("write", path);
   part.path.clear();  // in place now
 }
 

@@ -1,21 +1,10 @@
 #include "cli/support/stop_signals.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 namespace palvex::cli {
 namespace {
-
-sigset_t StopSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
 
 [[noreturn]] void EndAtOnce(int signal, const std::string& port, bool watched) {
   if (watched) {
@@ -30,19 +19,16 @@ sigset_t StopSet() {
 
 }  // namespace
 
-StopSignals::StopSignals() {
-  const sigset_t set = StopSet();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  watcher = std::thread([this] { Take(); });
-}
+// `signals` blocks them in the constructing thread before the watcher starts.
+StopSignals::StopSignals() : watcher([this] { Take(); }) {}
 
 StopSignals::~StopSignals() {
   {
     std::lock_guard<std::mutex> lock(mutex);
     ending = true;
   }
-  // Wakes the watcher's sigwait; `ending` tells it apart from a signal from outside.
-  pthread_kill(watcher.native_handle(), SIGINT);
+  // Wakes the watcher's wait; `ending` tells it apart from a signal from outside.
+  EndSignals::Wake(watcher);
   watcher.join();
 }
 
@@ -59,10 +45,9 @@ int StopSignals::Signal() const {
 }
 
 void StopSignals::Take() {
-  const sigset_t set = StopSet();
   for (;;) {
-    int signal = 0;
-    if (sigwait(&set, &signal) != 0) continue;
+    const int signal = signals.Wait();
+    if (signal == 0) continue;
     std::lock_guard<std::mutex> lock(mutex);
     if (ending) return;
     if (session == nullptr) EndAtOnce(signal, port, false);

@@ -7,11 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "cli/support/end_signals.h"
 #include "tasks/session.h"
 
 namespace palvex::cli {
 
-/// Blocks SIGINT and SIGTERM from construction on, before the session starts any thread
+/// Blocks SIGINT and SIGTERM (on Windows: takes the console's Ctrl-C, see EndSignals) from
+/// construction on, before the session starts any thread
 /// (threads inherit the mask), and takes them on a thread of its own. While a session is
 /// watched, the first one asks it to stop (Session::RequestStop) and says so on stderr (and
 /// that the printer then leaves its setting mode, where the command does so); a
@@ -43,6 +45,7 @@ class StopSignals {
   bool leaves = false;
   int first = 0;
   bool ending = false;
+  EndSignals signals{SIGINT, SIGTERM};
   std::thread watcher;  // last: starts once the members above exist
 };
 

@@ -1,6 +1,6 @@
 #include "cli/support/waiting.h"
 
-#include <unistd.h>
+#include "cli/console/console.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -26,7 +26,7 @@ struct Outcome {
 }  // namespace
 
 int32_t RunWaiting(const std::string& what, const std::function<int32_t()>& call) {
-  if (isatty(STDERR_FILENO) == 0) return call();
+  if (!ErrorIsTerminal()) return call();
 
   Outcome outcome;
   std::thread worker([&outcome, &call] {

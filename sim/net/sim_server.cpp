@@ -1,18 +1,11 @@
 #include "sim/net/sim_server.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "sim/net/listen_socket.h"
+#include "sim/net/socket_calls.h"
 
 namespace palvex::sim {
 namespace {
@@ -42,20 +35,20 @@ struct Station {
 struct SimServer::State {
   ~State() {
     for (Station& s : stations) {
-      if (s.lineFd >= 0) close(s.lineFd);
-      if (s.listenFd >= 0) close(s.listenFd);
+      if (s.lineFd >= 0) net::CloseLine(s.lineFd, s.socket);
+      if (s.listenFd >= 0) net::CloseLine(s.listenFd, true);
     }
-    if (wake[0] >= 0) close(wake[0]);
-    if (wake[1] >= 0) close(wake[1]);
+    net::CloseWakeLine(wake);
   }
 
   void Run();
-  void Serve(Station& s, short revents);
+  void Serve(Station& s, bool readable);
   void Accept(Station& s);
   void DropClient(Station& s);
   void Pump(Station& s);
   void Flush(Station& s);
 
+  net::SocketSession sockets;  // first: the sockets below are closed before it ends
   SimServerOptions options;
   std::vector<Station> stations;
   std::vector<uint16_t> ports;
@@ -66,10 +59,8 @@ struct SimServer::State {
 };
 
 void SimServer::State::Accept(Station& s) {
-  const int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  const int fd = net::AcceptClient(s.listenFd);
   if (fd < 0) return;
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   s.lineFd = fd;
   ++s.clients;
 }
@@ -82,7 +73,7 @@ void SimServer::State::DropClient(Station& s) {
     s.hungUp = true;
     return;
   }
-  close(s.lineFd);
+  net::CloseLine(s.lineFd, s.socket);
   s.lineFd = -1;
 }
 
@@ -98,31 +89,25 @@ void SimServer::State::Pump(Station& s) {
 void SimServer::State::Flush(Station& s) {
   size_t sent = 0;
   while (sent < s.out.size()) {
-    const size_t left = s.out.size() - sent;
-    const ssize_t n = s.socket ? send(s.lineFd, s.out.data() + sent, left, MSG_NOSIGNAL)
-                               : write(s.lineFd, s.out.data() + sent, left);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    break;  // full for now (or gone: the next read tells)
+    const long n = net::WriteLine(s.lineFd, s.socket, s.out.data() + sent, s.out.size() - sent);
+    if (n <= 0) break;  // full for now (or gone: the next read tells)
+    sent += static_cast<size_t>(n);
   }
   s.out.erase(s.out.begin(), s.out.begin() + static_cast<std::ptrdiff_t>(sent));
 }
 
-void SimServer::State::Serve(Station& s, short revents) {
+void SimServer::State::Serve(Station& s, bool readable) {
   if (s.lineFd < 0) {
-    if ((revents & POLLIN) != 0) Accept(s);
+    if (readable) Accept(s);
     return;
   }
-  if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-    const ssize_t n = read(s.lineFd, chunk.data(), chunk.size());
+  if (readable) {
+    const long n = net::ReadLine(s.lineFd, s.socket, chunk.data(), chunk.size());
     if (n > 0) {
       s.hungUp = false;
       uint32_t written = 0;
       s.printer->Write(chunk.data(), static_cast<uint32_t>(n), &written, 0);
-    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+    } else if (n == net::kLineGone) {
       DropClient(s);
       return;
     }
@@ -132,39 +117,38 @@ void SimServer::State::Serve(Station& s, short revents) {
 }
 
 void SimServer::State::Run() {
-  std::vector<pollfd> polled;
+  std::vector<net::Watched> polled;
   for (;;) {
     polled.clear();
-    polled.push_back({wake[0], POLLIN, 0});
+    polled.push_back({wake[0]});
     int timeout = -1;
     {
       std::lock_guard<std::mutex> hold(lock);
       for (Station& s : stations) {
         if (s.lineFd >= 0 && s.hungUp) {
-          polled.push_back({-1, 0, 0});  // skipped this round
+          polled.push_back({});  // skipped this round
           timeout = kHangupPauseMs;
         } else if (s.lineFd >= 0) {
-          polled.push_back(
-              {s.lineFd, static_cast<short>(POLLIN | (s.out.empty() ? 0 : POLLOUT)), 0});
+          polled.push_back({s.lineFd, !s.out.empty()});
         } else {
-          polled.push_back({s.listenFd, POLLIN, 0});
+          polled.push_back({s.listenFd});
         }
         if (s.printer->PendingAnswerBytes() != 0 && (timeout < 0 || timeout > kDuePollMs)) {
           timeout = kDuePollMs;
         }
       }
     }
-    if (poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) return;
-    if ((polled[0].revents & POLLIN) != 0) return;  // Stop
+    if (!net::WaitReady(polled, timeout)) return;
+    if (polled[0].readable) return;  // Stop
     std::lock_guard<std::mutex> hold(lock);
     for (size_t i = 0; i < stations.size(); ++i) {
       Station& s = stations[i];
-      short revents = polled[i + 1].revents;
+      bool readable = polled[i + 1].readable;
       if (s.hungUp) {
         s.hungUp = false;  // look again: the far side may be back
-        revents = POLLIN;
+        readable = true;
       }
-      Serve(s, revents);
+      Serve(s, readable);
     }
   }
 }
@@ -179,7 +163,7 @@ SimServer::~SimServer() {
 namespace {
 
 bool MakeWakePipe(int wake[2], std::string* error) {
-  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) return true;
+  if (net::MakeWakeLine(wake)) return true;
   if (error != nullptr) *error = "cannot make the server's wake-up pipe";
   return false;
 }
@@ -227,8 +211,7 @@ std::unique_ptr<SimServer> SimServer::ServeStream(int fd, const Setup& setup, st
   s.fixedLine = true;
   s.socket = false;
   s.clients = 1;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+  if (!net::MakeStreamNonBlocking(fd)) {
     s.lineFd = -1;  // not ours to close: it is not usable
     if (error != nullptr) *error = "the stream given cannot be served";
     return nullptr;
@@ -253,12 +236,7 @@ size_t SimServer::ClientsServed(size_t index) {
   return state->stations.at(index).clients;
 }
 
-void SimServer::Stop() {
-  const char byte = 1;
-  // The result does not matter: a full pipe already holds a stop request.
-  ssize_t ignored = write(state->wake[1], &byte, 1);
-  (void)ignored;
-}
+void SimServer::Stop() { net::PokeWakeLine(state->wake); }
 
 void SimServer::Wait() {
   if (state->thread.joinable()) state->thread.join();

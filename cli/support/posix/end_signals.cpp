@@ -6,20 +6,34 @@
 #include <ctime>
 
 namespace palvex::cli {
+namespace {
+
+sigset_t SetOf(uint32_t mask) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal < 32; ++signal) {
+    if ((mask & (uint32_t{1} << signal)) != 0) sigaddset(&set, signal);
+  }
+  return set;
+}
+
+}  // namespace
 
 EndSignals::EndSignals(std::initializer_list<int> signals) {
-  sigemptyset(&set);
-  for (int signal : signals) sigaddset(&set, signal);
+  for (int signal : signals) mask |= uint32_t{1} << signal;
+  const sigset_t set = SetOf(mask);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 int EndSignals::Wait() {
+  const sigset_t set = SetOf(mask);
   int signal = 0;
   sigwait(&set, &signal);
   return signal;
 }
 
 int EndSignals::WaitMs(uint32_t ms) {
+  const sigset_t set = SetOf(mask);
   const timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   for (;;) {
     const int signal = sigtimedwait(&set, nullptr, &wait);
@@ -30,6 +44,7 @@ int EndSignals::WaitMs(uint32_t ms) {
 }
 
 int EndSignals::Take(int* first) {
+  const sigset_t set = SetOf(mask);
   int count = 0;
   const timespec now{0, 0};
   for (int signal; (signal = sigtimedwait(&set, nullptr, &now)) > 0; ++count) {
@@ -37,5 +52,8 @@ int EndSignals::Take(int* first) {
   }
   return count;
 }
+
+// A signal sent to the thread itself is taken by its sigwait, as the thread blocks it.
+void EndSignals::Wake(std::thread& waiter) { pthread_kill(waiter.native_handle(), SIGINT); }
 
 }  // namespace palvex::cli

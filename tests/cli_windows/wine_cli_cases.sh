@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# palvex.exe under Wine, end to end, as a user runs it: each case against a simulated
+# printer on loopback TCP that the Linux tool serves (SERVER linux) or palvex.exe itself
+# (SERVER windows), with the same checks as the Linux tool's cases.
+#   wine_cli_cases.sh PALVEX_EXE SERVER LINUX_PALVEX CASE
+set -uo pipefail
+exe=$1
+server_kind=$2
+linux_palvex=$3
+case_name=$4
+palvex="wine $exe"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
+
+expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
+expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
+
+# run LIMIT_S EXPECTED_EXIT ARGS...: palvex.exe with ARGS; stdout in $work/out, stderr in
+# $work/err.
+run() {
+  local limit=$1 expected=$2
+  shift 2
+  timeout "$limit" wine "$exe" "$@" >"$work/out" 2>"$work/err"
+  local code=$?
+  [ "$code" -eq "$expected" ] || fail "palvex.exe $* exited $code, expected $expected"
+}
+
+# serve [SIM OPTIONS...]: the simulated printer on a free loopback port, by the Linux tool
+# or by palvex.exe; sets $port to tcp://127.0.0.1:N once it listens.
+serve() {
+  if [ "$server_kind" = linux ]; then
+    "$linux_palvex" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
+  else
+    wine "$exe" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
+  fi
+  server_pid=$!
+  local listening=""
+  for _ in $(seq 1 200); do
+    listening=$(grep -o '127\.0\.0\.1:[0-9]\+' "$work/server.out" | head -1)
+    [ -n "$listening" ] && break
+    kill -0 "$server_pid" 2>/dev/null || fail "the simulated printer ended before it listened"
+    sleep 0.05
+  done
+  [ -n "$listening" ] || fail "the simulated printer did not say where it listens"
+  port="tcp://$listening"
+}
+
+# stop_server: ends the simulated printer as Ctrl-C does (Wine gives palvex.exe a console
+# Ctrl-C event for SIGINT); it must end by itself with exit 0.
+stop_server() {
+  kill -INT "$server_pid"
+  wait "$server_pid"
+  local code=$?
+  server_pid=""
+  [ "$code" -eq 0 ] || fail "the simulated printer ended with $code after Ctrl-C, expected 0"
+}
+
+case "$case_name" in
+  info)
+    serve
+    run 30 0 --port "$port" info
+    expect_out '"Model": "SIM-80"'
+    expect_out '^{$'
+    grep -q $'\r' "$work/out" && fail "the output has carriage returns"
+    run 30 0 --port "$port" info --compact --extended
+    [ "$(wc -l <"$work/out")" -eq 1 ] || fail "compact JSON is not one line"
+    stop_server
+    ;;
+  get-set)
+    serve
+    run 30 0 --port "$port" --trace "$work/trace.txt" get Setting/Density
+    [ "$(cat "$work/out")" = "2" ] || fail "density before: $(cat "$work/out")"
+    grep -q 'BeginTransfer' "$work/trace.txt" || fail "trace lacks the calls"
+    run 30 0 --port "$port" set Setting/Density=5 Setting/Buzzer=On
+    expect_out 'accepted 2 changes'
+    # The printer keeps its changes from one connection to the next.
+    run 30 0 --port "$port" get Setting/Density Setting/Buzzer
+    [ "$(cat "$work/out")" = $'5\nOn' ] || fail "values after set: $(cat "$work/out")"
+    run 30 1 --port "$port" get No/Such/Key
+    expect_err 'error -9995: not found: no such key (PALVEX_ERROR_NOT_FOUND)$'
+    expect_no_out
+    ;;
+  blocks-1mib)
+    serve
+    head -c 1048576 /dev/urandom >"$work/block.bin"
+    run 90 0 --port "$port" block put Logo Header "$work/block.bin"
+    run 30 0 --port "$port" block list --compact
+    expect_out '"Name1":"Logo","Name2":"Header","Size":1048576'
+    run 90 0 --port "$port" block get Logo Header -o "$work/hex.bin"
+    cmp -s "$work/block.bin" "$work/hex.bin" || fail "block read in hex form differs"
+    run 90 0 --port "$port" block get Logo Header --raw -o "$work/raw.bin"
+    cmp -s "$work/block.bin" "$work/raw.bin" || fail "block read in raw form differs"
+    # To standard output, byte for byte (no CR added before LF).
+    run 90 0 --port "$port" block get Logo Header --raw
+    cmp -s "$work/block.bin" "$work/out" || fail "block read to standard output differs"
+    [ "$(ls -A "$work" | grep -c part)" -eq 0 ] || fail "a part file was left"
+    run 30 0 --port "$port" block delete Logo Header
+    run 30 1 --port "$port" block get Logo Header -o "$work/gone.bin"
+    expect_err 'error -6000'
+    ;;
+  pieces)
+    # Answers in 64-byte pieces 120 ms apart, device information in 100-byte blocks that
+    # each wait for the host's acknowledgement.
+    serve --pieces 64 --piece-gap 120 --block-size 100
+    run 60 0 --port "$port" get Printer/SerialNumber Interface/IPAddress
+    [ "$(cat "$work/out")" = $'SIM00000001\n192.168.192.168' ] || fail "values: $(cat "$work/out")"
+    printf 'receipt header\x00\xff\n\r\x1a' >"$work/small.bin"
+    run 60 0 --port "$port" block put A B "$work/small.bin"
+    run 60 0 --port "$port" block get A B -o "$work/back.bin"
+    cmp -s "$work/small.bin" "$work/back.bin" || fail "block read in pieces differs"
+    ;;
+  refused-write)
+    serve --refuse-writes
+    run 30 1 --port "$port" set Setting/Density=5
+    expect_err '^error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)$'
+    expect_err "^  while writing the changes to the printer (SetDeviceInfo) on $port\$"
+    grep -q accepted "$work/out" && fail "a refused write reported as accepted"
+    printf 'x' >"$work/one.bin"
+    run 30 1 --port "$port" block put A B "$work/one.bin"
+    expect_err 'error -5003'
+    ;;
+  silent)
+    # The printer never answers the delete: given up after its 10 s.
+    serve --silent block-delete
+    start=$(date +%s)
+    run 60 1 --port "$port" block delete A B
+    elapsed=$(( $(date +%s) - start ))
+    expect_err 'error -64: the printer did not answer in time'
+    [ "$elapsed" -ge 10 ] && [ "$elapsed" -le 30 ] || fail "gave up after $elapsed s"
+    ;;
+  nobody)
+    # A port that was just served and is closed again: nobody listens there.
+    serve
+    stop_server
+    run 30 3 --port "$port" info
+    expect_err '^error -'
+    expect_err "opening port $port"
+    expect_no_out
+    ;;
+  stop)
+    # Ctrl-C while a slow printer answers: the running call ends, the printer leaves its
+    # setting mode, exit 130; a second one ends at once and names the fix.
+    serve --delay 1500
+    start_bg() {
+      wine "$exe" "$@" >"$work/out" 2>"$work/err" &
+      pid=$!
+      (sleep 60; kill -KILL "$pid") >/dev/null 2>&1 &
+      watchdog=$!
+    }
+    # Once the trace shows the first write, the tool is at work on the printer.
+    at_work() {
+      for _ in $(seq 1 200); do
+        grep -q 'Write' "$1" 2>/dev/null && return
+        sleep 0.05
+      done
+      fail "the tool did not start on the printer"
+    }
+    start_bg --port "$port" --trace "$work/trace.txt" set Setting/Density=6
+    at_work "$work/trace.txt"
+    sleep 0.3
+    kill -INT "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "Ctrl-C: exited $code, expected 130"
+    expect_err '^stopping: the running printer call ends first, then the printer leaves its'
+    expect_err 'the printer is out of its setting mode'
+    grep -q '10 14 06 01 01 01 03 14 01 06 02 08' "$work/trace.txt" ||
+      fail "no mode-out in the trace"
+    grep -qi '1d 38 49' "$work/trace.txt" && fail "the write was sent after the stop"
+    start_bg --port "$port" --trace "$work/trace-2.txt" block delete A B
+    at_work "$work/trace-2.txt"
+    sleep 0.3
+    kill -INT "$pid"
+    sleep 0.3
+    kill -INT "$pid"
+    wait "$pid"; code=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$code" -eq 130 ] || fail "a second Ctrl-C: exited $code, expected 130"
+    expect_err '^stopped at once: the printer may still be in its setting mode$'
+    expect_err "^  leave it with: palvex --port $port mode out\$"
+    ;;
+  serve-absent)
+    run 30 2 serve --listen 127.0.0.1:0
+    expect_err '^error: serve is not in this build of palvex$'
+    ;;
+  *)
+    fail "unknown case"
+    ;;
+esac
+exit 0
