@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # palvex.exe under Wine, end to end, as a user runs it: each case against a simulated
 # printer on loopback TCP that the Linux tool serves (SERVER linux) or palvex.exe itself
-# (SERVER windows), with the same checks as the Linux tool's cases.
-#   wine_cli_cases.sh PALVEX_EXE SERVER LINUX_PALVEX CASE
+# (SERVER windows), with the same checks as the Linux tool's cases. WINE is the loader of
+# the exe's architecture: it runs the program in its own process (`wine` would start a
+# 64-bit one through start.exe, and a Ctrl-C sent to it would not reach the program).
+#   wine_cli_cases.sh WINE PALVEX_EXE SERVER LINUX_PALVEX CASE
 set -uo pipefail
-exe=$1
-server_kind=$2
-linux_palvex=$3
-case_name=$4
-palvex="wine $exe"
+wine=$1
+exe=$2
+server_kind=$3
+linux_palvex=$4
+case_name=$5
+palvex="$wine $exe"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
 
 expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
@@ -19,7 +22,7 @@ expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
 run() {
   local limit=$1 expected=$2
   shift 2
-  timeout "$limit" wine "$exe" "$@" >"$work/out" 2>"$work/err"
+  timeout "$limit" "$wine" "$exe" "$@" >"$work/out" 2>"$work/err"
   local code=$?
   [ "$code" -eq "$expected" ] || fail "palvex.exe $* exited $code, expected $expected"
 }
@@ -30,7 +33,7 @@ serve() {
   if [ "$server_kind" = linux ]; then
     "$linux_palvex" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
   else
-    wine "$exe" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
+    "$wine" "$exe" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
   fi
   server_pid=$!
   local listening=""
@@ -141,7 +144,7 @@ case "$case_name" in
     # setting mode, exit 130; a second one ends at once and names the fix.
     serve --delay 1500
     start_bg() {
-      wine "$exe" "$@" >"$work/out" 2>"$work/err" &
+      "$wine" "$exe" "$@" >"$work/out" 2>"$work/err" &
       pid=$!
       (sleep 60; kill -KILL "$pid") >/dev/null 2>&1 &
       watchdog=$!
@@ -177,6 +180,55 @@ case "$case_name" in
     [ "$code" -eq 130 ] || fail "a second Ctrl-C: exited $code, expected 130"
     expect_err '^stopped at once: the printer may still be in its setting mode$'
     expect_err "^  leave it with: palvex --port $port mode out\$"
+    ;;
+  settings)
+    # backup, diff and restore of one printer; a second printer found by discover and
+    # both worked on by fleet.
+    serve --printers 2
+    second=$(grep -o '127\.0\.0\.1:[0-9]\+' "$work/server.out" | sed -n 2p)
+    run 30 0 --port "$port" backup -o "$work/backup.json"
+    expect_out '0 blocks into'
+    run 30 0 --port "$port" set Setting/Density=7
+    run 30 1 diff "$work/backup.json" "$port"
+    expect_out 'Setting/Density'
+    run 30 0 --port "$port" restore "$work/backup.json"
+    run 30 0 --port "$port" get Setting/Density
+    [ "$(cat "$work/out")" = 2 ] || fail "density after restore: $(cat "$work/out")"
+    run 30 0 --port "$port" status
+    expect_out '^ready$'
+    run 60 0 discover --scan 127.0.0.1 --tcp-port "${port##*:},${second#*:}" --identify \
+      --no-progress -o "$work/inventory"
+    [ "$(grep -c '^tcp://127.0.0.1:' "$work/inventory")" -eq 2 ] ||
+      fail "inventory: $(cat "$work/inventory")"
+    run 60 0 fleet --inventory "$work/inventory" --no-progress set Setting/Buzzer=On
+    expect_err '2 printers: 2 succeeded, 0 failed, 0 not run'
+    run 30 0 --port "tcp://$second" get Setting/Buzzer
+    [ "$(cat "$work/out")" = On ] || fail "buzzer after fleet set: $(cat "$work/out")"
+    ;;
+  watch)
+    # near end for the first two status requests, then out for two, then ok; Ctrl-C ends
+    # the watch with exit 0.
+    serve --paper near-end --paper-change 2:out --paper-change 2:ok
+    "$wine" "$exe" --port "$port" watch --interval 0.1 >"$work/out" 2>"$work/err" &
+    watch_pid=$!
+    for _ in $(seq 1 500); do
+      [ "$(grep -c . "$work/out")" -ge 3 ] && break
+      sleep 0.02
+    done
+    sleep 0.5  # more looks, no more lines
+    kill -INT "$watch_pid"
+    wait "$watch_pid"
+    code=$?
+    [ "$code" -eq 0 ] || fail "watch ended with $code after Ctrl-C"
+    [ "$(grep -c . "$work/out")" -eq 3 ] || fail "watch printed $(grep -c . "$work/out") lines"
+    sed -n 1p "$work/out" | grep -q 'Z tcp://.* paper near end$' || fail "first line"
+    sed -n 2p "$work/out" | grep -q ' paper out$' || fail "second line"
+    sed -n 3p "$work/out" | grep -q ' ready$' || fail "third line"
+    ;;
+  ports)
+    # The COM ports Windows has (Wine gives the prefix at least COM1).
+    run 30 0 ports
+    expect_out '^serial:COM[0-9]'
     ;;
   serve-absent)
     run 30 2 serve --listen 127.0.0.1:0

@@ -1,0 +1,23 @@
+# Script mode: the DLLs a Windows program imports are exactly the ones named, so that it
+# runs with system DLLs and palvex's own beside it (the C and C++ runtimes linked in).
+#   cmake -DOBJDUMP=... -DPROGRAM=palvex.exe "-DEXPECTED=A.DLL;B.DLL" -P check_imports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
+set(imports)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "DLL Name: ([^\n]+)" "\\1" dll "${line}")
+  string(STRIP "${dll}" dll)
+  string(TOUPPER "${dll}" dll)
+  list(APPEND imports ${dll})
+endforeach()
+list(REMOVE_DUPLICATES imports)
+list(SORT imports)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT imports STREQUAL expected)
+  message(FATAL_ERROR "imports differ:\n found:    ${imports}\n expected: ${expected}")
+endif()
+message(STATUS "${PROGRAM}: imports ${imports}")
