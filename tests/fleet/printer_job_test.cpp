@@ -263,6 +263,8 @@ TEST(PrinterJob, TheOtherOperationsCheckTheInventorysSerialFirst) {
       {Operation::Kind::BlockPut, "SN2", fleet::Outcome::Mismatch},
       {Operation::Kind::Info, "SN2", fleet::Outcome::Mismatch},
       {Operation::Kind::Info, "SN1", fleet::Outcome::Ok},
+      {Operation::Kind::Get, "SN1", fleet::Outcome::Ok},
+      {Operation::Kind::Get, "SN2", fleet::Outcome::Mismatch},
       {Operation::Kind::Status, "SN2", fleet::Outcome::Ok},
   };
   for (const auto& row : rows) {
@@ -271,8 +273,10 @@ TEST(PrinterJob, TheOtherOperationsCheckTheInventorysSerialFirst) {
     SCOPED_TRACE(operation.Name() + " " + row.serial);
     const auto clock = MakeVirtualClock();
     palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
-    ASSERT_TRUE(printer.SetDeviceDocument(R"({"Printer":{"SerialNumber":"SN1"}})"));
+    ASSERT_TRUE(printer.SetDeviceDocument(
+        R"({"FormatName":"QK-Form","Rev":"1","Printer":{"SerialNumber":"SN1"}})"));
     operation.changes = {{"Setting/Density", "5"}};
+    operation.keys = {"Printer/SerialNumber"};
     operation.name1 = "Logo";
     operation.name2 = "Header";
     operation.data = std::make_shared<const std::vector<uint8_t>>(3, uint8_t{7});
