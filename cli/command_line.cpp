@@ -292,11 +292,11 @@ void DeclareFleetBackup(CLI::App& backup, Options& options) {
                   "key path of the printers' identity, checked against serial= of the inventory")
       ->capture_default_str();
   backup.footer(
-      "Each printer's backup (as palvex backup writes it) goes to DIR/NAME.json, NAME its "
-      "inventory name with every character but letters, digits, \".\", \"-\" and \"_\" "
-      "made \"_\"; two names that give one file name are refused before any printer is "
-      "run. A backup is written whole or not at all: a printer that fails leaves its earlier "
-      "file as it was. The report line gives \"file\" and \"identity\".");
+      R"(Each printer's backup (as palvex backup writes it) goes to DIR/NAME.json, NAME its
+inventory name with every character but letters, digits, ".", "-" and "_" made "_"; two
+names that give one file name are refused before any printer is run. A backup is written
+whole or not at all: a printer that fails leaves its earlier file as it was. The report
+line adds "file" and "identity".)");
 }
 
 constexpr const char* kFleetSettingsFooter =
@@ -312,10 +312,10 @@ void DeclareFleetApply(CLI::App& apply, Options& options) {
   apply.add_flag("--check", fleet.check, "write nothing; report what would change");
   DeclareFleetGuards(apply, fleet.guards);
   apply.add_flag("--include-protected", fleet.guards.includeProtected, "change protected keys too");
-  apply.footer(std::string(kFleetSettingsFooter) +
-               "\nEach report line adds \"changed\" (a key written and read back changed; "
-               "with --check: a key would change) and \"keys\": each wanted key's outcome "
-               "(unchanged, changed, failed, would-change, protected) with its values.");
+  apply.footer(std::string(kFleetSettingsFooter) + R"(
+Each report line adds "changed" (a key written and read back changed; with --check: a key
+would change) and "keys": each wanted key's outcome (unchanged, changed, failed,
+would-change, protected) with its values.)");
 }
 
 void DeclareFleetDiff(CLI::App& diff, Options& options) {
@@ -325,13 +325,12 @@ void DeclareFleetDiff(CLI::App& diff, Options& options) {
   DeclareFleetGuards(diff, fleet.guards);
   diff.add_flag("--include-protected", fleet.guards.includeProtected,
                 "count protected keys that differ as drift");
-  diff.footer(std::string(kFleetSettingsFooter) +
-              "\nEach report line adds \"drifted\" and \"keys\": the keys that differ "
-              "(would-change; protected: differs, but apply leaves it alone). The summary "
-              "counts the printers as wanted, drifted, unreachable and mismatched, and names "
-              "the first drifted with their keys.\nExit codes: 0 every printer as wanted, 1 "
-              "some drifted, 2 some could not be compared (or a usage error), 130/143 "
-              "stopped.");
+  diff.footer(std::string(kFleetSettingsFooter) + R"(
+Each report line adds "drifted" and "keys": the keys that differ (would-change; protected:
+differs, but apply leaves it alone). The summary counts the printers as wanted, drifted,
+unreachable and mismatched, and names the first drifted with their keys.
+Exit codes: 0 every printer as wanted, 1 some drifted, 2 some could not be compared (or a
+usage error), 130/143 stopped.)");
 }
 
 void DeclareFleetGet(CLI::App& get, Options& options) {

@@ -8,10 +8,11 @@
 //
 // A line holds a port address and, after white space, optionally a name (the rest of the
 // line; the address when none is given) and, as its last word, optionally the identity
-// expected there (`serial=VALUE`): a printer that reports another is not touched. "#" at the start of a line or after white space
-// begins a comment; blank lines are skipped. Addresses and names must be distinct ("sim"
-// may repeat: each is a printer of its own); two spellings of one printer's address
-// (tcp://10.0.0.1 and tcp://10.0.0.1:9100) are the same address.
+// expected there (`serial=VALUE`): a printer that reports another is not touched. "#" at
+// the start of a line or after white space begins a comment; blank lines are skipped.
+// Addresses and names must be distinct ("sim" may repeat: each is a printer of its own);
+// two spellings of one printer's address (tcp://10.0.0.1 and tcp://10.0.0.1:9100) are the
+// same address.
 #ifndef PALVEX_CLI_FLEET_INVENTORY_H
 #define PALVEX_CLI_FLEET_INVENTORY_H
 

@@ -41,9 +41,9 @@ struct Tally {
 
 /// "200 printers: 195 succeeded, 5 failed, 0 not run (12 s, 64 at a time)", with
 /// ", 2 left in the setting mode" after the counts when there are any and ", 1 identity
-/// mismatch" after "failed"; apply: "195 succeeded (12 changed)" ("would change" with --check). diff: "200 printers:
-/// 180 as wanted, 15 drifted, 4 unreachable, 1 mismatched, 0 not run (...)" (", 2 failed"
-/// before "not run" for failures that are not unreachable).
+/// mismatch" after "failed"; apply: "195 succeeded (12 changed)" ("would change" with
+/// --check). diff: "200 printers: 180 as wanted, 15 drifted, 4 unreachable, 1 mismatched,
+/// 0 not run (...)" (", 2 failed" before "not run" for failures that are not unreachable).
 std::string SummaryLine(const Tally& tally, double seconds, size_t jobs);
 
 }  // namespace palvex::fleet

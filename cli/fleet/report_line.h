@@ -16,8 +16,8 @@
 // read some (info, get, status). "serial" is the identity the inventory expects, "identity"
 // the printer's where it was read; "file" the backup written; apply gives "changed" and
 // every wanted key's outcome, diff "drifted" and the keys that differ from the profile
-// (status "mismatch": neither, the printer was not touched). Strings are written by the one JSON writer of the printer tasks
-// (picojson's escaping, "/" as "\/").
+// (status "mismatch": neither, the printer was not touched). Strings are written by the one
+// JSON writer of the printer tasks (picojson's escaping, "/" as "\/").
 #ifndef PALVEX_CLI_FLEET_REPORT_LINE_H
 #define PALVEX_CLI_FLEET_REPORT_LINE_H
 
@@ -33,9 +33,10 @@ namespace palvex::fleet {
 std::string ReportLine(const PrinterResult& result);
 
 /// The printers of a report to run again, in the report's order, each with its report line
-/// number and the identity its line expects ("serial"): those whose status is not "ok", and those "ok" with "leftInSettingMode" (the work
-/// was done, but the printer may still be in its setting mode; running it again repeats the
-/// work and ends by leaving the setting mode). Lines that are no report line are added to
+/// number and the identity its line expects ("serial"): those whose status is not "ok", and
+/// those "ok" with "leftInSettingMode" (the work was done, but the printer may still be in
+/// its setting mode; running it again repeats the work and ends by leaving the setting
+/// mode). Lines that are no report line are added to
 /// `*problems`.
 std::vector<Printer> PrintersToRetry(const std::string& report, std::vector<LineProblem>* problems);
 
