@@ -82,6 +82,12 @@ std::string RunSummary::Text(double seconds, size_t jobs, const std::string& rep
             failure.words + " (" + palvex_result_name(failure.result) + ")";
     if (!failure.step.empty()) text += ", in " + failure.step;
     if (!failure.detail.empty()) text += ": " + failure.detail;
+    std::string notApplied;
+    for (const tasks::KeyOutcome& key : failure.keys) {
+      if (key.state == tasks::KeyState::Failed)
+        notApplied += (notApplied.empty() ? "" : ", ") + key.key;
+    }
+    if (!notApplied.empty()) text += "; not applied: " + notApplied;
     text += "\n";
   }
   if (tally.failed + tally.mismatched > failures.size()) {

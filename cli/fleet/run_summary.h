@@ -17,7 +17,8 @@ class RunSummary {
   /// Counts `result` (and keeps it while fewer than ten failures are kept, and for diff
   /// likewise the printers drifted).
   void Count(const PrinterResult& result);
-  /// The summary line, a line per failure kept (an identity mismatch with what was found),
+  /// The summary line, a line per failure kept (an identity mismatch with what was found,
+  /// an apply with the keys not applied),
   /// and how many more failed (in the report at `report`, "-" for standard output), then a
   /// line per printer drifted with the keys that differ, then likewise a warning per
   /// printer that may still be in its setting mode, with the fix; each line ends in "\n".

@@ -327,6 +327,7 @@ case "$case_name" in
     expect_count "$work/apply.json" '"status":"ok",.*"changed":true,.*"Setting\\/Density","outcome":"changed","before":"2","after":"5"' 2
     expect_count "$work/apply.json" '"name":"p2",.*"status":"failed","result":-5003,.*"changed":false,.*"Setting\\/Density","outcome":"failed"' 1
     expect_err '^3 printers: 2 succeeded (2 changed), 1 failed'
+    expect_err '^  failed: p2 (.*), in SetDeviceInfo; not applied: Setting/Density$'
     # Again: nothing differs, nothing is written.
     run 30 1 fleet --inventory "$inventory" --report "$work/again.json" apply "$work/profile.json"
     expect_count "$work/again.json" '"status":"ok",.*"changed":false,"keys":\[{"key":"Setting\\/Buzzer","outcome":"unchanged",.*"outcome":"unchanged"' 2
