@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <picojson.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +51,7 @@ class ServerRig {
   // On loopback with an access token, as palvex serve runs by default.
   static ServeSettings Loopback() {
     ServeSettings settings;
+    settings.statusInterval = std::chrono::milliseconds(0);  // no looks unless a test asks
     settings.listen = {"127.0.0.1", 0};
     settings.accessToken = kToken;
     settings.sessions = VirtualSession;
@@ -407,6 +409,41 @@ TEST(HttpApi, ASessionFloodLeavesThePagesSession) {
   auto status = rig.Client().Get("/api/status", rig.Page());
   ASSERT_TRUE(status);
   EXPECT_EQ(200, status->status) << status->body;
+}
+
+// A scraper sends the access token and nothing else; what it reads was recorded by the
+// printer's worker, so a scrape never waits for the printer.
+TEST(HttpApi, MetricsAnswerAScraperWithTheAccessTokenAlone) {
+  ServerRig rig;
+  auto closed = rig.Client().Get("/metrics");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(401, closed->status);
+  auto before = rig.Client().Get("/metrics", rig.Bearer());
+  ASSERT_TRUE(before);
+  ASSERT_EQ(200, before->status);
+  EXPECT_EQ("text/plain; version=0.0.4; charset=utf-8", before->get_header_value("Content-Type"));
+  EXPECT_NE(std::string::npos,
+            before->body.find("\npalvex_printer_reachable{printer=\"0\",uri=\"sim\"} 0\n"));
+
+  rig.StartSession();
+  auto read = rig.Client().Get("/api/device", rig.Page());
+  ASSERT_TRUE(read && read->status == 200);
+  auto after = rig.Client().Get("/metrics", rig.Bearer());
+  ASSERT_TRUE(after && after->status == 200);
+  EXPECT_NE(std::string::npos,
+            after->body.find("\npalvex_printer_reachable{printer=\"0\",uri=\"sim\"} 1\n"));
+  EXPECT_NE(std::string::npos,
+            after->body.find("\npalvex_operation_duration_seconds_count{printer=\"0\",uri=\"sim\","
+                             "operation=\"Load\",result=\"PALVEX_SUCCESS\"} 1\n"))
+      << after->body;
+  auto status = rig.Client().Get("/api/status", rig.Page());
+  ASSERT_TRUE(status && status->status == 200);
+  auto printer =
+      Json(status->body)["printers"].get<picojson::array>().at(0).get<picojson::object>();
+  EXPECT_TRUE(printer["reachable"].get<bool>());
+  EXPECT_EQ("unknown", printer["paper"].get<std::string>()) << "no look has been made";
+  EXPECT_TRUE(printer["paperAgoMs"].is<picojson::null>());
+  EXPECT_TRUE(printer["lastContactAgoMs"].is<double>());
 }
 
 TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {
