@@ -2,10 +2,10 @@
 
 browser_test.py --palvex PALVEX --out DIR
 
-Printer 0 is a simulated printer served over loopback TCP (palvex sim --listen), so that
-what the page writes can be read back from the printer itself once the page's server has
-let go of it; printer 1 is the built-in simulated printer, silent at every block delete.
-The page loads, a value is edited and written, a block is uploaded, downloaded and
+Printer 0 is a simulated printer served over loopback TCP (palvex sim --listen), its paper
+near its end, so that what the page writes can be read back from the printer itself once
+the page's server has let go of it; printer 1 is the built-in simulated printer, silent at every block delete.
+The page loads and shows the paper state, a value is edited and written, a block is uploaded, downloaded and
 deleted, the silent printer's delete times out (10 s) while the page keeps answering and
 shows the delete's operation as still running,
 and a page of another origin fails to drive the printer. DIR receives page.png, a
@@ -170,6 +170,14 @@ def ask_delete(browser, name):
     block_row(browser, name).find_element(By.CSS_SELECTOR, ".confirm-delete").click()
 
 
+def check_paper_state(browser):
+    """The server's look at the printer (at its start) shows on the page, with its age."""
+    health = wait(browser, "the paper state", lambda b: re.fullmatch(
+        r"paper near end \(looked at \d+ s ago\); last reached \d+ s ago",
+        b.find_element(By.ID, "health").text))
+    assert "paper-near-end" in browser.find_element(By.ID, "health").get_attribute("class"), health
+
+
 def check_session_renewal(browser):
     """A page whose session the server no longer takes starts a new one by itself, once."""
     browser.execute_script("page.csrf = '0'.repeat(64)")
@@ -328,7 +336,8 @@ def main():
     processes = Processes()
     browser = None
     try:
-        _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0"], r"listening on (\S+)")
+        _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0", "--paper", "near-end"],
+                                     r"listening on (\S+)")
         server, address = processes.start(
             [args.palvex, "serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
              "--sim-fault", "silent:block-delete"], r"open (http://\S+/#token=\S+) in a browser")
@@ -351,6 +360,8 @@ def main():
         browser.save_screenshot(os.path.join(args.out, "page.png"))
         phase("page loaded, screenshot kept")
 
+        check_paper_state(browser)
+        phase("paper state and last contact shown")
         check_session_renewal(browser)
         phase("a refused session renewed by the page")
         check_edit_and_write(browser, api)

@@ -179,12 +179,42 @@ async function poll() {
       box.textContent = status ? `printer idle${connection}` : 'no status';
       box.className = 'status idle';
     }
+    showHealth(status);
   } catch (error) {
     $('status').textContent = `server not reachable (${error.message})`;
     $('status').className = 'status busy';
   }
   // Quick polls while something runs, slow ones otherwise.
   pollTimer = setTimeout(poll, page.inFlight > 0 || $('status').classList.contains('busy') ? 300 : 2000);
+}
+
+// ---- paper state and reachability ------------------------------------------------------
+
+// The server looks at each idle printer's paper state now and then (palvex serve
+// --status-interval) and notes every operation's outcome; the page shows what it saw and
+// how long ago, and never asks the printer itself.
+const paperWords = { ready: 'paper ok', 'paper-near-end': 'paper near end', 'paper-out': 'paper out',
+                     unknown: 'paper state unknown' };
+
+function agoWords(ms) {
+  const seconds = Math.round(ms / 1000);
+  if (seconds < 60) return `${seconds} s ago`;
+  const minutes = Math.round(seconds / 60);
+  return minutes < 60 ? `${minutes} min ago` : `${Math.round(minutes / 60)} h ago`;
+}
+
+function showHealth(status) {
+  const box = $('health');
+  if (!status) {
+    box.textContent = '';
+    return;
+  }
+  const paper = paperWords[status.paper] || status.paper;
+  const seen = status.paperAgoMs === null ? 'not looked at yet' : `looked at ${agoWords(status.paperAgoMs)}`;
+  const reached = status.lastContactAgoMs === null ? 'never reached' : `last reached ${agoWords(status.lastContactAgoMs)}`;
+  const now = status.reachable === false ? 'not reached; ' : '';
+  box.textContent = `${paper} (${seen}); ${now}${reached}`;
+  box.className = `health ${status.reachable === false ? 'unreached' : status.paper}`;
 }
 
 // ---- device information ---------------------------------------------------------------
