@@ -68,18 +68,27 @@ TEST(DiscoverRun, AtMostJobsAtWorkAndTheResultsInOrder) {
 TEST(DiscoverRun, StopLeavesTheRestUnstarted) {
   const std::vector<std::string> uris = Uris(100);
   std::mutex mutex;
+  std::condition_variable ticked;
+  bool stopSeen = false;
   size_t probed = 0;
+  // Every address after the first waits until the tick has stopped the run, so that the
+  // one worker cannot finish them all before the first tick.
   auto probe = [&](const std::string& uri) -> std::optional<Found> {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++probed;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (++probed > 1) ticked.wait(lock, [&] { return stopSeen; });
     Found found;
     found.uri = uri;
     found.printer = true;
     return found;
   };
   // One at a time: the first tick after an address has finished stops the run.
-  const std::vector<Found> found =
-      RunDiscovery(uris, 1, probe, [](size_t done, size_t) { return done == 0; });
+  const std::vector<Found> found = RunDiscovery(uris, 1, probe, [&](size_t done, size_t) {
+    if (done == 0) return true;
+    std::lock_guard<std::mutex> lock(mutex);
+    stopSeen = true;
+    ticked.notify_all();
+    return false;
+  });
   EXPECT_LT(probed, uris.size());
   EXPECT_EQ(probed, found.size());
 }
