@@ -98,9 +98,16 @@ struct Wanted {
   std::optional<tasks::Backup> backup;
 };
 
-// The uploaded profile or backup; nothing after answering 400 with why it is refused
-// (before the printer is asked anything).
+// The uploaded profile or backup; nothing after answering 415 for a body that is not sent
+// as JSON, or 400 with why it is refused (before the printer is asked anything). A form's
+// body would also be read as query parameters, so that it could tick includeProtected.
 std::optional<Wanted> WantedOf(const httplib::Request& request, httplib::Response& response) {
+  const std::string type = request.get_header_value("Content-Type");
+  if (type.substr(0, type.find(';')) != "application/json") {
+    Answer(response, 415,
+           ServerErrorBody("unsupported", "send the profile or backup as application/json"));
+    return std::nullopt;
+  }
   std::string error;
   Wanted wanted;
   if (tasks::IsBackup(request.body)) {

@@ -211,6 +211,7 @@ struct RefusedUpload {
   std::string body;
   int status;
   const char* words;  ///< in the answer's words or message
+  const char* type = kJsonType;
 };
 
 class SettingsApiRefusal : public SettingsApi,
@@ -218,13 +219,14 @@ class SettingsApiRefusal : public SettingsApi,
 
 TEST_P(SettingsApiRefusal, IsAnsweredInWordsAndChangesNothing) {
   const RefusedUpload& upload = GetParam();
-  auto answer = Post(upload.path, upload.body);
+  auto answer = rig.Client().Post(upload.path, rig.Page(), upload.body, upload.type);
   ASSERT_TRUE(answer);
   EXPECT_EQ(upload.status, answer->status) << answer->body;
   auto body = Json(answer->body);
   const std::string words = Text(body, "words") + " " + Text(body, "message");
   EXPECT_NE(std::string::npos, words.find(upload.words)) << answer->body;
   EXPECT_EQ("2", Device("Setting", "Density"));
+  EXPECT_EQ("192.168.192.168", Device("Interface", "IPAddress"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,12 +238,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "the profile is refused"},
         RefusedUpload{"ABackupWithABadDigest", "/api/settings/apply",
                       R"({"palvexBackup":1,"settings":{},"blocks":[{"name1":"A","name2":"B",)"
-                      R"("size":1,"sha256":"00","data":"AA=="}]})",
+                      R"("size":1,"sha256":"00","base64":"AA=="}]})",
                       400, "the backup is refused"},
         RefusedUpload{"AKeyPathThroughAValue", "/api/settings/apply",
                       R"({"Setting/Density/Level":"7"})", 400, "Setting/Density"},
         RefusedUpload{"AnUnknownFlag", "/api/settings/apply?includeProtected=yes",
                       R"({"Setting/Density":"7"})", 400, "includeProtected is 0 or 1"},
+        RefusedUpload{"SentAsAForm", "/api/settings/apply",
+                      R"({"&includeProtected=1&":"","Interface/IPAddress":"10.0.0.9"})", 415,
+                      "application/json", "application/x-www-form-urlencoded"},
         RefusedUpload{"LargerThanTheUploadLimit", "/api/settings/apply",
                       R"({"Setting/Density":")" + std::string(5000, '7') + "\"}", 413,
                       "upload limit of 4096 bytes (palvex serve --max-upload)"}),
