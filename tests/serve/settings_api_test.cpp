@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <picojson.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,31 @@ TEST_F(SettingsApi, AFailedWriteSaysWhichKeysWereNotApplied) {
   EXPECT_EQ(PALVEX_ERROR_WRITE_REFUSED, Number(answer, "result"));
   EXPECT_EQ("failed", KeyOutcomes(answer)["Setting/Density"]);
   EXPECT_FALSE(Text(answer["report"].get<picojson::object>(), "error").empty());
+}
+
+TEST_F(SettingsApi, ASlowCallIsFetchedAtItsOperationWithItsReportOrItsFile) {
+  ServeSettings settings = Settings();
+  settings.answerWithin = std::chrono::milliseconds(0);  // every call answers 202 at once
+  ServerRig slow(settings);
+  slow.StartSession();
+  auto fetch = [&slow](const httplib::Result& started) {
+    EXPECT_TRUE(started);
+    EXPECT_EQ(202, started ? started->status : 0);
+    const std::string location = started ? started->get_header_value("Location") : "";
+    EXPECT_EQ(0u, location.find("/api/operations/")) << location;
+    return slow.Client().Get(location + "?wait=5", slow.Page());
+  };
+  auto apply = fetch(slow.Client().Post("/api/settings/apply", slow.Page(),
+                                        R"({"Setting/Density":"7"})", kJsonType));
+  ASSERT_TRUE(apply);
+  ASSERT_EQ(200, apply->status) << apply->body;
+  EXPECT_EQ("changed", KeyOutcomes(Json(apply->body))["Setting/Density"]);
+
+  auto backup = fetch(slow.Client().Get("/api/backup", slow.Page()));
+  ASSERT_TRUE(backup);
+  ASSERT_EQ(200, backup->status) << backup->body;
+  EXPECT_EQ(0u, backup->get_header_value("Content-Disposition").find("attachment"));
+  EXPECT_TRUE(tasks::IsBackup(backup->body)) << backup->body;
 }
 
 struct RefusedUpload {
