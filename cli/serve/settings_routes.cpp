@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "cli/serve/json_answers.h"
-#include "cli/serve/utc_time.h"
 #include "palvex/version.h"
+#include "tasks/utc_time.h"
 #include "tasks/apply_task.h"
 #include "tasks/backup_file.h"
 #include "tasks/backup_task.h"
@@ -66,7 +66,7 @@ void AddBackupRoute(httplib::Server& server, ApiContext& context) {
     auto take = [backup](tasks::Session& session) {
       JobResult result;
       result.outcome = tasks::TakeBackup(session, {}, backup.get());
-      backup->created = UtcText(std::chrono::system_clock::now());
+      backup->created = tasks::UtcNow();
       backup->version = PALVEX_VERSION_STRING;
       if (result.outcome.Ok()) result.json = tasks::BackupJson(*backup);
       return result;

@@ -1,9 +1,9 @@
 // The time of day in a backup: civil dates across leap days and centuries.
-#include "cli/serve/utc_time.h"
+#include "tasks/utc_time.h"
 
 #include <gtest/gtest.h>
 
-namespace palvex::serve {
+namespace palvex::tasks {
 namespace {
 
 TEST(UtcText, GivesTheCivilDateAndTime) {
@@ -22,4 +22,4 @@ TEST(UtcText, GivesTheCivilDateAndTime) {
 }
 
 }  // namespace
-}  // namespace palvex::serve
+}  // namespace palvex::tasks
