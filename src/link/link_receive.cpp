@@ -27,6 +27,7 @@ int32_t CEngineBase::ReceivePaced(AnswerPace& pace, uint64_t before, bool keep) 
     // nothing of an earlier read can show through a count that the port over-reports, and
     // the piece needs no copy to join them.
     const size_t kept = receiveBuffer.Size();
+    if (kept >= kReadBufferSize) ReserveExpected();
     receiveBuffer.Resize(kept + kReadBufferSize);
     uint32_t count = 0;
     status = port->Read(receiveBuffer.Data() + kept, kReadBufferSize, &count, kPortCallTimeoutMs);
@@ -45,6 +46,16 @@ int32_t CEngineBase::ReceivePaced(AnswerPace& pace, uint64_t before, bool keep) 
   }
   if (receiveBuffer.Empty()) status = PALVEX_PORT_TIMEOUT;
   return MapPortStatus(status);
+}
+
+void CEngineBase::ReserveExpected() {
+  const uint64_t block = expectedBlock < answerLimit ? expectedBlock : answerLimit;
+  const uint64_t wanted = block + kReadBufferSize;
+  // Grown past the block already, or more than the host can address: growth goes on
+  // as it would without a reservation.
+  const size_t size = static_cast<size_t>(wanted);
+  if (block <= receiveBuffer.Size() || uint64_t{size} != wanted) return;
+  receiveBuffer.TryReserve(size);
 }
 
 void CEngineBase::DiscardStale() {
