@@ -147,9 +147,10 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   uint64_t AnswerLimit() const { return answerLimit; }
   /// The largest block that the answers of the transactions that follow can bring, where
   /// the operation knows it (0, until set: not known). A receive that proves longer than
-  /// one Read then reserves its storage once for that block (never beyond the answer
-  /// limit) instead of growing it Read by Read; the storage is given back after the answer
-  /// as any large receive's is. A short answer reserves nothing.
+  /// the storage kept between exchanges then reserves its storage once for that block
+  /// (never beyond the answer limit) instead of growing it Read by Read; the storage is
+  /// given back after the answer as any large receive's is. A short answer reserves
+  /// nothing.
   void SetExpectedBlock(uint64_t bytes) { expectedBlock = bytes; }
   uint64_t ExpectedBlock() const { return expectedBlock; }
 
@@ -165,8 +166,8 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   int32_t ReceivePaced(AnswerPace& pace, uint64_t before, bool keep);
   /// Keeps a copy of the answer just accepted (up to kRememberedAnswerLimit).
   void RememberAnswer();
-  /// Before a further Read of a long answer: the receive storage reserved for the expected
-  /// block and one Read beyond it, when that is more than the buffer holds.
+  /// Before a further Read of a long answer that would grow the receive storage past
+  /// kKeptReceiveCapacity: the storage reserved for the expected block and one Read more.
   void ReserveExpected();
   int32_t RunTransaction(const std::vector<ICommander*>& commands,
                          const std::vector<IParser*>& parsers, uint32_t timeoutMs, bool keepFirst,

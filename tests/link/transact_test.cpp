@@ -180,8 +180,9 @@ TEST_F(TransactTest, StorageOfALargeAnswerIsGivenBackOnceTaken) {
 }
 
 // An answer longer than one Read, with the block's size known ahead, gets its receive
-// storage once for that block and one Read more, never beyond the answer limit; a short
-// answer reserves nothing, and an answer longer than expected is still read whole.
+// storage once for that block and one Read more, never beyond the answer limit, and only
+// where it would otherwise grow; a short answer reserves nothing, and an answer longer
+// than expected is still read whole.
 TEST_F(TransactTest, ReceiveStorageIsReservedOnceForTheExpectedBlock) {
   constexpr size_t kRead = kReadBufferSize;
   struct Case {
@@ -195,6 +196,9 @@ TEST_F(TransactTest, ReceiveStorageIsReservedOnceForTheExpectedBlock) {
       {"long answer", 5 * kRead, kDefaultAnswerLimit, 3, 6 * kRead},
       {"bounded by the answer limit", 100 * kRead, 4 * kRead, 3, 5 * kRead},
       {"longer than expected", 2 * kRead, kDefaultAnswerLimit, 4, 4 * kRead + 1},
+      {"size not known", 0, kDefaultAnswerLimit, 1, 2 * kRead},
+      // The storage kept from that one holds the next Read: nothing is reserved.
+      {"storage that holds it", 10 * kRead, kDefaultAnswerLimit, 1, 2 * kRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
