@@ -83,9 +83,8 @@ uint32_t StreamCore::Read(uint8_t* buffer, uint32_t size, uint32_t* count, uint3
     // An answer cut short by the loss will never be complete.
     if (lost_ != 0) return lost_;
     const uint32_t elapsed = real - start;
-    // A full buffer is handed over at once: only taking from it lets more bytes in. So is
-    // a whole Read's worth: waiting on would only hold back bytes the caller has room for.
-    if (full || completion_.Held() >= size || elapsed >= timeoutMs) {
+    // A full buffer is handed over at once: only taking from it lets more bytes in.
+    if (full || elapsed >= timeoutMs) {
       const CAnswerCompletion::Taken taken = completion_.Take(buffer, size, now);
       *count = static_cast<uint32_t>(taken.count);
       return PALVEX_PORT_TIMEOUT;

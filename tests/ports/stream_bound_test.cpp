@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,11 +54,10 @@ int ConnectLoopback(uint16_t port) {
 // A stream core over a loopback connection whose far end sends `stream` at once, as fast
 // as the connection takes it, then stays until the core is gone.
 struct StreamingLine {
-  explicit StreamingLine(Bytes stream, uint32_t quietGapMs = 50)
-      : peer({PeerStep{0, std::move(stream)}}) {
+  explicit StreamingLine(Bytes stream) : peer({PeerStep{0, std::move(stream)}}) {
     const int fd = ConnectLoopback(peer.Port());
     EXPECT_GE(fd, 0);
-    core = std::make_unique<StreamCore>(fd, StreamCore::Kind::Socket, quietGapMs);
+    core = std::make_unique<StreamCore>(fd, StreamCore::Kind::Socket, 50);
     // Let the system's buffers fill up before the first Read: an unbounded port would
     // take all of them in at once.
     pollfd p{fd, POLLIN, 0};
@@ -121,23 +119,6 @@ TEST(StreamBoundTest, APeerThatSendsFarMoreNeverFillsThePortPastItsBound) {
   EXPECT_TRUE(same) << "in order";
   EXPECT_LE(line.core->HighestHeld(), size_t{kStreamHeldLimit});
   EXPECT_GE(line.core->HighestHeld(), size_t{kEngineRead}) << "the bound leaves room to read";
-}
-
-// A Read that the port can fill whole is handed over at once, though the answer goes on
-// and the line is not quiet: waiting out the Read's time-out would only hold back bytes
-// the caller has room for (a long answer would take twice its retry pauses).
-TEST(StreamBoundTest, AReadThePortCanFillIsHandedOverAtOnce) {
-  Bytes stream(3 * size_t{kEngineRead}, 0x20);
-  stream.front() = 0x3F;
-  StreamingLine line(stream, 10000);  // no quiet gap ends the answer within the test
-  Bytes buffer(kEngineRead);
-  uint32_t count = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const uint32_t status = line.core->Read(buffer.data(), kEngineRead, &count, 10000);
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_PORT_STATUS(PALVEX_PORT_TIMEOUT, status) << "the frame goes on";
-  EXPECT_EQ(kEngineRead, count);
-  EXPECT_LT(took, std::chrono::seconds(5)) << "handed over without waiting the time-out";
 }
 
 // Answers sent back to back, all at once, so that the bound falls inside some of them:

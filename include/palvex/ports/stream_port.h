@@ -32,9 +32,8 @@
  * frame (a one-byte status answer, noise) count as complete once the line has stayed
  * quiet for the gap (StreamOptions::quietGapMs, default 50 ms). An unfinished frame never
  * ends on the gap, so an answer that arrives in pieces with long pauses is joined whole.
- * Until the answer is complete Read() hands over what it has with #PALVEX_PORT_TIMEOUT:
- * at once when it holds enough to fill the caller's buffer, otherwise when its time-out
- * has passed. It never hands over bytes past an answer's end: those begin the next answer.
+ * Until the answer is complete Read() hands over what it has with #PALVEX_PORT_TIMEOUT;
+ * it never hands over bytes past an answer's end: those begin the next answer.
  * PrepareSend() starts a new exchange: the rest of an unfinished answer already handed
  * over is forgotten (bytes received and not yet handed over are kept).
  *
