@@ -8,6 +8,7 @@
 #                                      GoogleTest's sources, Wine (32- and 64-bit)
 #   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
 #   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
+#   scripts/install-deps.sh bench      also Google Benchmark (the benchmark program)
 # (several of these words may be given). Recommended packages are left out: the builds and
 # tests need none of them, and for all sets they are some 300 packages more on a fresh machine.
 set -euo pipefail
@@ -27,6 +28,7 @@ for word in "$@"; do
                                      wine wine32 wine64) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
     checks) packages+=(clang-format-14 doxygen) ;;
+    bench) packages+=(libbenchmark-dev) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;
   esac
 done
