@@ -69,13 +69,14 @@ TEST(DiscoverRun, StopLeavesTheRestUnstarted) {
   const std::vector<std::string> uris = Uris(100);
   std::mutex mutex;
   std::condition_variable ticked;
-  bool stopSeen = false;
+  bool release = false;
   size_t probed = 0;
-  // Every address after the first waits until the tick has stopped the run, so that the
-  // one worker cannot finish them all before the first tick.
+  size_t stops = 0;
+  // Every address after the first waits for the tick after the stopping one: by then the
+  // run has taken the stop, so a fast worker cannot start the rest first.
   auto probe = [&](const std::string& uri) -> std::optional<Found> {
     std::unique_lock<std::mutex> lock(mutex);
-    if (++probed > 1) ticked.wait(lock, [&] { return stopSeen; });
+    if (++probed > 1) ticked.wait(lock, [&] { return release; });
     Found found;
     found.uri = uri;
     found.printer = true;
@@ -85,11 +86,13 @@ TEST(DiscoverRun, StopLeavesTheRestUnstarted) {
   const std::vector<Found> found = RunDiscovery(uris, 1, probe, [&](size_t done, size_t) {
     if (done == 0) return true;
     std::lock_guard<std::mutex> lock(mutex);
-    stopSeen = true;
+    if (++stops > 1) release = true;
     ticked.notify_all();
     return false;
   });
-  EXPECT_LT(probed, uris.size());
+  // The first, and the one at work when the stop came, if the worker took it before then.
+  EXPECT_GE(probed, 1u);
+  EXPECT_LE(probed, 2u);
   EXPECT_EQ(probed, found.size());
 }
 
