@@ -17,6 +17,7 @@
 #include "cli/serve/metrics_routes.h"
 #include "cli/serve/operation_table.h"
 #include "cli/serve/random_token.h"
+#include "cli/serve/request_framing.h"
 #include "cli/serve/request_handling.h"
 #include "cli/serve/session_table.h"
 #include "cli/serve/status_looks.h"
@@ -125,10 +126,9 @@ WebServer::WebServer(ServeSettings settings)
         return httplib::Server::HandlerResponse::Handled;
       });
 
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+  server.set_error_handler([&state](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
-    const std::string words = response.status == 413
-                                  ? "the request body is larger than the upload limit"
+    const std::string words = response.status == 413   ? TooLargeWords(state.settings.maxUpload)
                               : response.status == 404 ? "no such address"
                                                        : "the request failed";
     response.set_content(ServerErrorBody(response.status == 413 ? "too-large" : "http", words),
