@@ -234,6 +234,12 @@ void DeclareServe(CLI::App& serve, Options& options) {
                   "address gives retry=N")
       ->capture_default_str()
       ->check(CLI::Range(0u, 3600u));
+  serve
+      .add_option("--status-interval", serveOptions.statusIntervalS,
+                  "seconds between looks at each idle printer's paper state (GS r 1, for the "
+                  "page and /metrics); a look closes the connection it opened; 0: no looks")
+      ->capture_default_str()
+      ->check(CLI::Range(0u, 86400u));
   serve.add_option("--sim-fault", serveOptions.simFaults,
                    "make the simulated printer misbehave, to try the page out: silent:COMMAND or "
                    "refuse:COMMAND, COMMAND one of " +

@@ -88,6 +88,7 @@ struct ServeOptions {
   bool open = false;     ///< open the page in the desktop's browser
   size_t maxUpload = 1u << 20;
   unsigned idleCloseS = 5;             ///< a printer's connection kept after an operation
+  unsigned statusIntervalS = 30;       ///< between status looks at an idle printer; 0: none
   std::vector<std::string> simFaults;  ///< silent:COMMAND, refuse:COMMAND
 };
 
