@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "cli/fleet/utc_text.h"
 #include "palvex/version.h"
+#include "tasks/utc_time.h"
 #include "tasks/backup_task.h"
 #include "tasks/block_tasks.h"
 #include "tasks/connect_retries.h"
@@ -40,7 +40,7 @@ tasks::Outcome RunBackup(const Operation& operation, const Printer& printer,
   out->identity = backup.identity;
   if (!outcome.Ok()) return outcome;
   backup.port = printer.uri;  // as the inventory has it, without the connect retries added
-  backup.created = UtcText(std::chrono::system_clock::now());
+  backup.created = tasks::UtcNow();
   backup.version = PALVEX_VERSION_STRING;
   out->backup = tasks::BackupJson(backup);
   return outcome;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/fleet/utc_text.h"
-
 namespace palvex::fleet {
 namespace {
 
@@ -51,22 +49,6 @@ TEST(BackupFileName, TwoNamesOfOneFileAreAProblemOnTheLaterLine) {
   EXPECT_EQ(3u, problems[1].line) << "names are compared without case";
   EXPECT_NE(std::string::npos, problems[0].words.find("bar_1.json")) << problems[0].words;
   EXPECT_EQ("kitchen.json", files.at("kitchen"));
-}
-
-TEST(UtcText, CivilDatesAcrossLeapDaysAndCenturies) {
-  const struct {
-    long long seconds;
-    const char* text;
-  } rows[] = {
-      {0, "1970-01-01T00:00:00Z"},          {951782400, "2000-02-29T00:00:00Z"},
-      {1798263963, "2026-12-26T05:46:03Z"}, {4107542399, "2100-02-28T23:59:59Z"},
-      {4107542400, "2100-03-01T00:00:00Z"}, {-1, "1969-12-31T23:59:59Z"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-    EXPECT_EQ(row.text,
-              UtcText(std::chrono::system_clock::time_point(std::chrono::seconds(row.seconds))));
-  }
 }
 
 }  // namespace
