@@ -27,9 +27,9 @@ TEST(DiscoverRun, AtMostJobsAtWorkAndTheResultsInOrder) {
   size_t inFlight = 0;
   size_t most = 0;
   bool open = false;
-  // The first probes hold until the run's periodic tick comes with nothing done: by then
-  // every worker there is has entered, so that a missing bound shows as more than kJobs
-  // at work at once (the test itself never sleeps).
+  // The first probes hold until a tick of the run finds kJobs of them at work (on a busy
+  // machine a worker may take more than one tick to start), so that a missing bound shows
+  // as more than kJobs at work at once (the test itself never sleeps).
   auto probe = [&](const std::string& uri) -> std::optional<Found> {
     {
       std::unique_lock<std::mutex> lock(mutex);
@@ -52,7 +52,7 @@ TEST(DiscoverRun, AtMostJobsAtWorkAndTheResultsInOrder) {
     lastDone = done;
     lastFound = n;
     std::lock_guard<std::mutex> lock(mutex);
-    open = true;
+    if (inFlight >= kJobs) open = true;
     released.notify_all();
     return true;
   });
