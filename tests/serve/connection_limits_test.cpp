@@ -29,6 +29,7 @@ constexpr milliseconds kBound{5000};  // generous: a wait that should end far so
 
 ServeSettings Loopback() {
   ServeSettings settings;
+  settings.statusInterval = std::chrono::milliseconds(0);  // no looks unless a test asks
   settings.listen = {"127.0.0.1", 0};
   settings.sessions = VirtualSession;
   return settings;
@@ -268,9 +269,18 @@ TEST(ServeLimits, ANewcomerTakesTheOldestIdlePlaceOfItsAddressOrIsRefused) {
   idle.clear();
   std::vector<std::unique_ptr<RawConnection>> uploads;
   for (int i = 0; i < 3; ++i) {
-    uploads.push_back(std::make_unique<RawConnection>(rig.Port()));
-    ASSERT_TRUE(uploads.back()->Send(upload));
-    ASSERT_NE(std::string::npos, uploads.back()->ReadUntilClosed(kBound, "\r\n\r\n").find(" 100 "));
+    // A connection that has sent its answer may hold its place until its thread has
+    // ended, so an upload may meet 503 for a moment: it tries again.
+    std::string answer;
+    for (const auto start = Clock::now(); Clock::now() - start < kBound;) {
+      auto connection = std::make_unique<RawConnection>(rig.Port());
+      ASSERT_TRUE(connection->Send(upload));
+      answer = connection->ReadUntilClosed(kBound, "\r\n\r\n");
+      if (answer.find(" 503 ") != std::string::npos) continue;
+      uploads.push_back(std::move(connection));
+      break;
+    }
+    ASSERT_NE(std::string::npos, answer.find(" 100 ")) << answer;
   }
   int status = 0;
   for (const auto start = Clock::now(); status != 503 && Clock::now() - start < kBound;) {
