@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh tests      also GoogleTest, Chromium with Selenium for the page, and
 #                                      pytest, pip, setuptools and venv for the Python package
 #   scripts/install-deps.sh windows    also the MinGW cross compilers (32- and 64-bit),
-#                                      GoogleTest's sources, Wine (32- and 64-bit)
+#                                      GoogleTest's sources, Wine (32- and 64-bit), NSIS
 #   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
 #   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
 # (several of these words may be given). Recommended packages are left out: the builds and
@@ -21,7 +21,7 @@ for word in "$@"; do
     tests) packages+=(libgtest-dev libgmock-dev chromium chromium-driver python3-selenium
                       netbase python3-pytest python3-pip python3-setuptools python3-venv) ;;
     windows) windows=yes; packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix googletest
-                                     wine wine32 wine64) ;;
+                                     wine wine32 wine64 nsis) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
     checks) packages+=(clang-format-14 doxygen) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;
