@@ -56,6 +56,9 @@ set(CPACK_NSIS_MODIFY_PATH ON)
 # The option page is skipped in a silent install, which then leaves PATH alone; /PATH=all
 # or /PATH=user chooses as that page would. The uninstaller reads the choice from its
 # registry entry, written again here after the option page's was.
+# Adding to PATH is skipped when the installer's own environment holds bin already. Over
+# an installed palvex it does (the environment is older than the uninstall of the old one,
+# which took bin off PATH), so that environment's PATH is set to the registry's first.
 set(CPACK_NSIS_DEFINES "!include FileFunc.nsh")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [[
   ${GetParameters} $R0
@@ -81,6 +84,15 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [[
   Push "$ADD_TO_PATH_CURRENT_USER"
   Call ConditionalAddToRegistry
   palvex_path_done:
+  StrCmp $DO_NOT_ADD_TO_PATH "1" palvex_environment_done
+  StrCmp $ADD_TO_PATH_ALL_USERS "1" 0 palvex_environment_user
+    ReadRegStr $R2 ${NT_all_env} "PATH"
+    Goto palvex_environment_set
+  palvex_environment_user:
+    ReadRegStr $R2 ${NT_current_env} "PATH"
+  palvex_environment_set:
+  System::Call 'kernel32::SetEnvironmentVariable(t "PATH", t "$R2;")'
+  palvex_environment_done:
 ]])
 
 if(TARGET palvex_cli)

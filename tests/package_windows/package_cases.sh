@@ -3,7 +3,8 @@
 # meets it:
 #   zip        its files, in one top folder, the DLLs of the build's architecture
 #   installer  run silently (/S) in a fresh Wine prefix, adding bin to PATH: the files in
-#              Program Files, the uninstaller registered, the Start-menu entries; a C host
+#              Program Files, the uninstaller registered, the Start-menu entries; run again
+#              over itself (the old one uninstalled first, bin on PATH once); a C host
 #              built on the installed headers and import libraries runs sessions on the
 #              installed DLLs, found through PATH; the installed tool (when part of the build)
 #              runs `info`; then the uninstaller (/S) removes all of it, PATH entry included
@@ -96,6 +97,12 @@ case "$case_name" in
     environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
     registry "$environment" PATH || fail "no PATH"
     grep -qF "C:\\$programs\\palvex\\bin" "$work/out" || fail "bin is not on PATH"
+    # Run again over itself, it uninstalls the old one first: bin is on PATH once.
+    win "$installer" /S /PATH=all || fail "the second silent install exited $?"
+    [ -f "$folder/bin/palvex.dll" ] || fail "the second install left no palvex.dll"
+    registry "$environment" PATH || fail "no PATH after the second install"
+    [ "$(grep -o 'palvex\\bin' "$work/out" | wc -l)" -eq 1 ] ||
+      fail "bin is not on PATH exactly once after the second install"
     menu=$(echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/palvex"*)
     [ -f "$menu/Uninstall.lnk" ] || fail "no Start-menu entry of the uninstaller"
     if [ "$with_cli" = 1 ]; then
