@@ -24,8 +24,10 @@ source "$here/../support/cases_common.sh"
 export WINEDEBUG=-all
 # No Mono or Gecko installers, and no menu entries of the Linux desktop for the shortcuts.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+# Only the prefix this case made is ended: the build's own serves other tests meanwhile.
+own_prefix=""
 finish() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+  [ -n "$own_prefix" ] && WINEPREFIX=$own_prefix wineserver -k 2>/dev/null
   cleanup
 }
 trap finish EXIT
@@ -72,7 +74,8 @@ case "$case_name" in
     ;;
   installer)
     command -v makensis >/dev/null || fail "makensis is missing: scripts/install-deps.sh windows"
-    export WINEPREFIX="$work/prefix"
+    own_prefix="$work/prefix"
+    export WINEPREFIX=$own_prefix
     # The prefix is made while cpack packs.
     "$wine" wineboot -i >"$work/boot.out" 2>&1 &
     boot_pid=$!
