@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <picojson.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -74,6 +75,76 @@ void FloorRawReceive(const uint8_t* data, size_t size, uint8_t* out, size_t outS
   std::memset(out, 0, outSize);
   std::memcpy(out, received.get(), size);
   benchmark::DoNotOptimize(out);
+  benchmark::ClobberMemory();
+}
+
+std::vector<AnswerBlock> AnswerBlocks(const std::vector<std::vector<uint8_t>>& blocks,
+                                      size_t header, size_t trailer) {
+  std::vector<AnswerBlock> answer;
+  for (const std::vector<uint8_t>& block : blocks) {
+    const size_t framing = std::min(block.size(), header + trailer);
+    answer.push_back(
+        {block.data(), block.size(), std::min(header, block.size()), block.size() - framing});
+  }
+  return answer;
+}
+
+std::vector<uint8_t> MandatedReceive(const std::vector<AnswerBlock>& answer) {
+  constexpr size_t kReadSize = 65791;
+  size_t largest = 0;
+  size_t data = 0;
+  for (const AnswerBlock& block : answer) {
+    largest = std::max(largest, block.size);
+    data += block.dataSize;
+  }
+  std::vector<uint8_t> received;
+  received.reserve(largest);
+  std::vector<uint8_t> kept;
+  kept.reserve(data);
+  for (const AnswerBlock& block : answer) {
+    received.clear();
+    for (size_t at = 0; at < block.size; at += kReadSize) {
+      const size_t count = std::min(kReadSize, block.size - at);
+      std::vector<uint8_t> read(kReadSize);  // new and zero-filled for each Read
+      std::memcpy(read.data(), block.bytes + at, count);
+      received.insert(received.end(), read.begin(), read.begin() + static_cast<long>(count));
+    }
+    kept.insert(kept.end(), received.begin() + static_cast<long>(block.dataStart),
+                received.begin() + static_cast<long>(block.dataStart + block.dataSize));
+  }
+  benchmark::DoNotOptimize(kept.data());
+  return kept;
+}
+
+void MandatedGetBlock(const std::vector<AnswerBlock>& answer, bool hex, uint8_t* out,
+                      size_t outSize) {
+  std::memset(out, 0, outSize);
+  const std::vector<uint8_t> data = MandatedReceive(answer);
+  if (hex) {
+    benchmark::DoNotOptimize(FloorHexDecode(data.data(), data.size(), out));
+  } else {
+    std::memcpy(out, data.data(), data.size());
+  }
+  benchmark::DoNotOptimize(out);
+  benchmark::ClobberMemory();
+}
+
+void MandatedCommand(const std::vector<std::pair<const uint8_t*, size_t>>& parts, size_t headerSize,
+                     uint8_t* out, size_t outSize) {
+  if (out != nullptr) std::memset(out, 0, outSize);
+  size_t size = 0;
+  for (const auto& part : parts) size += part.second;
+  std::unique_ptr<uint8_t[]> data(new uint8_t[size]);
+  size_t at = 0;
+  for (const auto& part : parts) {
+    std::memcpy(data.get() + at, part.first, part.second);
+    at += part.second;
+  }
+  std::unique_ptr<uint8_t[]> command(new uint8_t[headerSize + size]);
+  std::memset(command.get(), 0x1D, headerSize);
+  std::memcpy(command.get() + headerSize, data.get(), size);
+  if (out != nullptr) std::memcpy(out, command.get(), headerSize + size);
+  benchmark::DoNotOptimize(command.get());
   benchmark::ClobberMemory();
 }
 

@@ -2,6 +2,7 @@
 // benchmark (op then floor, floor then op, ...), each timed on the thread's CPU clock, so
 // that a load that comes and goes on the machine falls on both alike. The row reports:
 //   ratio       CPU time of the operation / CPU time of its floor
+//   ratio_m     (rows that have one) CPU time of the operation / its mandated floor
 //   alloc_x     bytes the operation allocates / `bytes` (one call, exact)
 //   peak_x      highest live allocation during the call above the level before / `bytes`
 //   allocs      number of allocations in one call (exact)
@@ -48,8 +49,12 @@ double RetainedBy(const std::function<void()>& first);
 void SetExactCounters(benchmark::State& state, const RowInfo& info, size_t allocated, size_t calls,
                       size_t peakAbove, double pausedMs);
 
+/// `mandated`, when given, is the row's second floor: the work that the library's contract
+/// itself requires (its read buffers, the answer collected, the copies it names), done as
+/// plainly as possible; reported as `ratio_m` (operation / it) and `mandated_us`.
 template <typename Op, typename Floor>
-void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& floor);
+void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& floor,
+               const std::function<void()>& mandated = {});
 
 /// Wall time on the operating system's clock with real pauses; reports `overhead_ms`, the
 /// wall time of one call minus the pauses it asked for, and `own_ms`, the wall time

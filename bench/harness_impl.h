@@ -7,7 +7,8 @@
 namespace bench {
 
 template <typename Op, typename Floor>
-void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& floor) {
+void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& floor,
+               const std::function<void()>& mandated) {
   auto between = [&info] {
     if (info.between) info.between();
   };
@@ -15,6 +16,7 @@ void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& fl
   // counters below describe a call in the steady state.
   op();
   floor();
+  if (mandated) mandated();
   between();
 
   const uint64_t pausedBefore = info.paused ? info.paused() : 0;
@@ -32,33 +34,41 @@ void RunPaired(benchmark::State& state, const RowInfo& info, Op&& op, Floor&& fl
   const size_t batch =
       single > 0 ? std::clamp<size_t>(static_cast<size_t>(50e-6 / single), 1, 1000) : 1000;
 
-  double opTotal = 0;
-  double floorTotal = 0;
-  bool opFirst = true;
+  // The operation and its floors in turns, the first of each iteration moving on by one.
+  const int parts = mandated ? 3 : 2;
+  double totals[3] = {0, 0, 0};
+  int first = 0;
   for (auto _ : state) {
     double opTime = 0;
-    double floorTime = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool runOp = (turn == 0) == opFirst;
+    for (int turn = 0; turn < parts; ++turn) {
+      const int part = (first + turn) % parts;
       const double t0 = ThreadCpuSeconds();
       for (size_t i = 0; i < batch; ++i) {
-        if (runOp) {
+        if (part == 0) {
           op();
-        } else {
+        } else if (part == 1) {
           floor();
+        } else {
+          mandated();
         }
       }
       const double t = ThreadCpuSeconds() - t0;
-      (runOp ? opTime : floorTime) = t;
-      if (runOp) between();
+      totals[part] += t;
+      if (part == 0) {
+        opTime = t;
+        between();
+      }
     }
-    opFirst = !opFirst;
-    opTotal += opTime;
-    floorTotal += floorTime;
+    first = (first + 1) % parts;
     state.SetIterationTime(opTime / static_cast<double>(batch));
   }
-  state.counters["ratio"] = floorTotal > 0 ? opTotal / floorTotal : 0;
-  state.counters["floor_us"] = 1e6 * floorTotal / static_cast<double>(state.iterations() * batch);
+  const double calls = static_cast<double>(state.iterations() * batch);
+  state.counters["ratio"] = totals[1] > 0 ? totals[0] / totals[1] : 0;
+  state.counters["floor_us"] = 1e6 * totals[1] / calls;
+  if (mandated) {
+    state.counters["ratio_m"] = totals[2] > 0 ? totals[0] / totals[2] : 0;
+    state.counters["mandated_us"] = 1e6 * totals[2] / calls;
+  }
   SetExactCounters(state, info, one.allocated, one.calls, one.peakAbove,
                    static_cast<double>(pausedMs));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

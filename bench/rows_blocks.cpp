@@ -2,6 +2,8 @@
 // 16 MiB. Floors: SetBlockData, the block copied into a fresh buffer; GetBlockData, the
 // answer's bytes copied into a fresh buffer (the port's delivery), the caller's buffer
 // cleared (the contract clears it) and the block copied, or decoded by table, into it.
+// Mandated floors (floors.h): SetBlockData, the data bytes and the command assembled and
+// the acceptance read; GetBlockData, the answer taken in Read by Read and delivered.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,7 +35,15 @@ void SetBlockRow(benchmark::State& state, PortKind port, size_t size) {
     state.SkipWithError("SetBlockData failed");
     return;
   }
-  RunPaired(state, info, store, [&] { FloorCopyFresh(block.data(), size); });
+  const std::vector<uint8_t> names{'B', 'e', 'n', 'c', 'h', 0, 'L', 'o', 'g', 'o', 0, 0};
+  const Blocks accepted = AcceptedAnswer();
+  const std::vector<AnswerBlock> acceptance = AnswerBlocks(accepted, 0, 0);
+  RunPaired(
+      state, info, store, [&] { FloorCopyFresh(block.data(), size); },
+      [&] {
+        MandatedCommand({{names.data(), names.size()}, {block.data(), size}}, 9);
+        MandatedReceive(acceptance);
+      });
 }
 
 void GetBlockRow(benchmark::State& state, PortKind port, size_t size, bool raw) {
@@ -65,13 +75,19 @@ void GetBlockRow(benchmark::State& state, PortKind port, size_t size, bool raw) 
     required += kRetryPauseMs * PartialReads(piece.size(), kLinkReadSize);
   RowInfo info = rig.Info(size, required);
   info.retainedBytes = retained;
-  RunPaired(state, info, read, [&] {
-    if (raw) {
-      FloorRawReceive(block.data(), size, out.data(), size);
-    } else {
-      FloorHexReceive(hex.data(), hex.size(), out.data(), size);
-    }
-  });
+  // Plain bytes: 5 framing bytes before each frame's data; text: 3 before and the 0x00.
+  const std::vector<AnswerBlock> blocks =
+      raw ? AnswerBlocks(answer, 5, 0) : AnswerBlocks(answer, 3, 1);
+  RunPaired(
+      state, info, read,
+      [&] {
+        if (raw) {
+          FloorRawReceive(block.data(), size, out.data(), size);
+        } else {
+          FloorHexReceive(hex.data(), hex.size(), out.data(), size);
+        }
+      },
+      [&] { MandatedGetBlock(blocks, !raw, out.data(), size); });
 }
 
 }  // namespace

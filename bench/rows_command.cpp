@@ -1,6 +1,7 @@
 // GetCommand kind 51 with a 1 MiB block into a buffer big enough for it. Floor: the
 // caller's buffer cleared (the contract clears it) and the block copied into a fresh
-// buffer.
+// buffer. Mandated floor: the buffer cleared, the data bytes assembled, the command
+// built of them and copied into the buffer.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,10 +38,20 @@ void GetCommandRow(benchmark::State& state, size_t size) {
   }
   RowInfo info;
   info.bytes = size;
-  RunPaired(state, info, build, [&] {
-    std::memset(buffer.data(), 0, capacity);
-    FloorCopyFresh(block.data(), size);
-  });
+  // Mandated: the buffer cleared, the data bytes (parameter, names, block) assembled, the
+  // command built of them and copied into the buffer.
+  const uint8_t parameter[] = {0x00};
+  const uint8_t* names = reinterpret_cast<const uint8_t*>("BenchLogo");
+  RunPaired(
+      state, info, build,
+      [&] {
+        std::memset(buffer.data(), 0, capacity);
+        FloorCopyFresh(block.data(), size);
+      },
+      [&] {
+        MandatedCommand({{parameter, 1}, {names, 9}, {block.data(), size}}, 13, buffer.data(),
+                        capacity);
+      });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SetDeviceInfo of a 64 KiB device document: its text serialized (size query and fill),
 // wrapped in a function 50 command, sent, the acceptance read. Floor: picojson's
-// serialize and one copy of the text into a fresh buffer.
+// serialize and one copy of the text into a fresh buffer. Mandated floor: the serialize,
+// the command's data and the command assembled, the acceptance read.
 #include <picojson.h>
 
 #include <string>
@@ -31,12 +32,20 @@ void SetDeviceInfoRow(benchmark::State& state, PortKind port, size_t size) {
     state.SkipWithError("Load or SetDeviceInfo failed");
     return;
   }
+  const Blocks accepted = AcceptedAnswer();
+  const std::vector<AnswerBlock> acceptance = AnswerBlocks(accepted, 0, 0);
   RunPaired(
       state, rig.Info(text.size(), kSendToReadPauseMs),
       [&] { rig.engine->SetDeviceInfo(PALVEX_DOCUMENT_DEVICE); },
       [&] {
         const std::string serialized = FloorSerialize(floorDocument);
         FloorCopyFresh(reinterpret_cast<const uint8_t*>(serialized.data()), serialized.size());
+      },
+      [&] {
+        const std::string serialized = FloorSerialize(floorDocument);
+        MandatedCommand({{reinterpret_cast<const uint8_t*>(serialized.data()), serialized.size()}},
+                        9);
+        MandatedReceive(acceptance);
       });
 }
 

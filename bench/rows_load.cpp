@@ -1,6 +1,9 @@
 // Load: reset, setting mode in, the device information (one block or many), setting
-// mode out. Floor: picojson's parse of the same text.
+// mode out. Floor: picojson's parse of the same text. Mandated floor: the answers taken
+// in as the contract requires, the parse, and the previous document freed.
 #include <string>
+
+#include <picojson.h>
 
 #include "bench/data.h"
 #include "bench/floors.h"
@@ -36,8 +39,24 @@ void LoadRow(benchmark::State& state, PortKind port, size_t size, size_t blockSi
     state.SkipWithError("Load failed");
     return;
   }
+  // Mandated: the answers of mode in, the request and mode out taken in, the text parsed
+  // and the previous document, parsed a call earlier, freed when the new one replaces it.
+  const Blocks mode = SettingModeAnswer();
+  const std::vector<AnswerBlock> modeAnswer = AnswerBlocks(mode, 0, 0);
+  const std::vector<AnswerBlock> answer = AnswerBlocks(blocks, 3, 1);
+  picojson::value previous;
   RunPaired(
-      state, info, [&] { rig.engine->Load(0); }, [&] { FloorParse(text); });
+      state, info, [&] { rig.engine->Load(0); }, [&] { FloorParse(text); },
+      [&] {
+        MandatedReceive(modeAnswer);
+        const std::vector<uint8_t> data = MandatedReceive(answer);
+        picojson::value document;
+        std::string error;
+        picojson::parse(document, data.begin(), data.end(), &error);
+        benchmark::DoNotOptimize(error);
+        previous = std::move(document);
+        MandatedReceive(modeAnswer);
+      });
 }
 
 }  // namespace

@@ -11,13 +11,21 @@
 #include "bench/rig.h"
 #include "bench/rows.h"
 #include "engine/palvex_engine.h"
+#include "bench/replay_port.h"
+#include "sim/reply_frames.h"
 #include "sim/sim_printer.h"
 
 namespace bench {
 namespace {
 
 struct WallRig {
-  WallRig() : engine(&sim, clock) {}
+  /// With `replay`, the engine talks to the replay port, which answers at once and does no
+  /// work: the row's overhead is the library's own.
+  explicit WallRig(bool replay = false) : engine(replay ? &this->replay : Sim(), clock) {
+    this->replay.SetAnswer(Request::SettingMode, SettingModeAnswer());
+    this->replay.SetAnswer(Request::WriteInfo, AcceptedAnswer());
+  }
+  IPort* Sim() { return &sim; }
   RowInfo Info(size_t bytes, double required) {
     RowInfo info;
     info.bytes = bytes;
@@ -30,6 +38,7 @@ struct WallRig {
   }
   std::shared_ptr<CountingSystemClock> clock = std::make_shared<CountingSystemClock>();
   palvex::sim::SimPrinter sim;  // its own clock: the machine's
+  ReplayPort replay;
   CPalvex engine;
 };
 
@@ -50,28 +59,42 @@ void RegisterWallRows() {
     WallRig rig;
     RunWall(state, rig.Info(0, kSendToReadPauseMs), [&] { rig.engine.ModeIn(); });
   });
+  // The document rows also against the replay port: what of their overhead is the
+  // library's and what the simulated printer's.
   for (size_t size : {KiB, 64 * KiB}) {
-    Register("Load/" + SizeName(size), [size](benchmark::State& state) {
-      WallRig rig;
-      const std::string text = DocumentText(size);
-      rig.sim.SetDeviceDocument(text);
-      // Three send-to-read pauses, and a retry pause for each further piece of the answer.
-      const double required =
-          3 * kSendToReadPauseMs + kRetryPauseMs * PartialReads(text.size() + 4, kLinkReadSize);
-      RunWall(state, rig.Info(text.size(), required), [&] { rig.engine.Load(0); });
-    });
-  }
-  Register("SetDeviceInfo/64KiB", [](benchmark::State& state) {
-    WallRig rig;
-    const std::string text = DocumentText(64 * KiB);
-    rig.sim.SetDeviceDocument(text);
-    if (rig.engine.Load(0) != PALVEX_SUCCESS) {
-      state.SkipWithError("Load failed");
-      return;
+    for (bool replay : {false, true}) {
+      const std::string tail = replay ? "/replay" : "";
+      Register("Load/" + SizeName(size) + tail, [size, replay](benchmark::State& state) {
+        WallRig rig(replay);
+        const std::string text = DocumentText(size);
+        rig.sim.SetDeviceDocument(text);
+        rig.replay.SetAnswer(Request::DeviceInfo,
+                             palvex::sim::TerminatedBlocks(0x37, 0x7E,
+                                                           Bytes(text.begin(), text.end()), 0));
+        // Three send-to-read pauses, and a retry pause for each further piece of the answer.
+        const double required =
+            3 * kSendToReadPauseMs + kRetryPauseMs * PartialReads(text.size() + 4, kLinkReadSize);
+        RunWall(state, rig.Info(text.size(), required), [&] { rig.engine.Load(0); });
+      });
     }
-    RunWall(state, rig.Info(text.size(), kSendToReadPauseMs),
-            [&] { rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE); });
-  });
+  }
+  for (bool replay : {false, true}) {
+    Register(std::string("SetDeviceInfo/64KiB") + (replay ? "/replay" : ""),
+             [replay](benchmark::State& state) {
+               WallRig rig(replay);
+               const std::string text = DocumentText(64 * KiB);
+               rig.sim.SetDeviceDocument(text);
+               rig.replay.SetAnswer(
+                   Request::DeviceInfo,
+                   palvex::sim::TerminatedBlocks(0x37, 0x7E, Bytes(text.begin(), text.end()), 0));
+               if (rig.engine.Load(0) != PALVEX_SUCCESS) {
+                 state.SkipWithError("Load failed");
+                 return;
+               }
+               RunWall(state, rig.Info(text.size(), kSendToReadPauseMs),
+                       [&] { rig.engine.SetDeviceInfo(PALVEX_DOCUMENT_DEVICE); });
+             });
+  }
   for (bool raw : {true, false}) {
     Register(std::string("GetBlockData/") + (raw ? "raw" : "hex") + "/64KiB",
              [raw](benchmark::State& state) {

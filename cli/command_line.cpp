@@ -49,19 +49,27 @@ Exit codes:
 
 constexpr const char* kFleetFooter =
     R"(Inventory (--inventory FILE): one printer a line, its port address (as for --port) and,
-after white space, optionally its name; "#" at the start of a line or after white space
-begins a comment. Addresses and names must be distinct. Bad lines are reported with their
-numbers and nothing is run. Example:
+after white space, optionally its name and, as the last word, serial=VALUE: the identity
+expected there (palvex discover writes it); a printer with another is not touched and is
+reported as "mismatch". "#" at the start of a line or after white space begins a comment.
+Addresses and names must be distinct. Bad lines are reported with their numbers and nothing
+is run. Example:
   # shop 12
   tcp://10.1.12.20        counter 1
-  tcp://10.1.12.21:9100   counter 2
+  tcp://10.1.12.21:9100   counter 2   serial=SN00021
 
 Report (stdout or --report FILE): one JSON object a line per printer, in the order they
-finish: name, uri, status (ok, failed, not-run, interrupted), result (the library's
-result code), words, step and detail (on failure), leftInSettingMode (when the mode-out
-failed, whatever the status), ms, values (info, get, status).
+finish: name, uri, status (ok, failed, not-run, interrupted, mismatch), result (the
+library's result code), words, step and detail (on failure), leftInSettingMode (when the
+mode-out failed, whatever the status), ms, values (info, get, status), serial (the
+inventory's), identity (the printer's, where read), file (backup), changed or drifted and
+keys (apply, diff: each key's outcome).
 --retry REPORT runs again on every printer of REPORT whose status is not ok, and on
 those ok but left in the setting mode (the operation is repeated, then the mode left).
+
+--canary N runs the first N printers before the others; when one fails (or mismatches)
+no other starts. --max-fail PERCENT starts no printer once that share of all the printers
+has failed (at least one). Printers kept from starting are reported as not-run, with why.
 
 Ctrl-C (or SIGTERM): the printers at work finish, the others are reported as not-run;
 a second Ctrl-C ends at once, the printers at work reported as interrupted.
@@ -69,10 +77,12 @@ a second Ctrl-C ends at once, the printers at work reported as interrupted.
 Each printer at work holds one open file (its connection); the soft limit (ulimit -n)
 is raised as far as the hard limit allows, and --jobs is lowered to what it allows.
 
-Exit codes: 0 every printer succeeded; 1 at least one failed; 2 usage error or a bad
-inventory or report line; 4 a file could not be read or written; 5 none failed, but at
-least one may still be in its setting mode (its line has "leftInSettingMode"); 130
-interrupted by Ctrl-C (SIGINT), 143 by SIGTERM, some printers not run.)";
+Exit codes: 0 every printer succeeded; 1 at least one failed (also when --canary or
+--max-fail then kept others from starting); 2 usage error or a bad inventory or report
+line; 4 a file could not be read or written; 5 none failed, but at least one may still be
+in its setting mode (its line has "leftInSettingMode"); 8 none failed, but at least one had
+another identity than its serial= (not touched); 130 interrupted by Ctrl-C (SIGINT), 143 by
+SIGTERM, some printers not run. fleet diff has its own (see fleet diff --help).)";
 
 void DeclareTool(CLI::App& app, GlobalOptions& global) {
   app.set_version_flag("--version", VersionText());
@@ -224,6 +234,12 @@ void DeclareServe(CLI::App& serve, Options& options) {
                   "address gives retry=N")
       ->capture_default_str()
       ->check(CLI::Range(0u, 3600u));
+  serve
+      .add_option("--status-interval", serveOptions.statusIntervalS,
+                  "seconds between looks at each idle printer's paper state (GS r 1, for the "
+                  "page and /metrics); a look closes the connection it opened; 0: no looks")
+      ->capture_default_str()
+      ->check(CLI::Range(0u, 86400u));
   serve.add_option("--sim-fault", serveOptions.simFaults,
                    "make the simulated printer misbehave, to try the page out: silent:COMMAND or "
                    "refuse:COMMAND, COMMAND one of " +
@@ -247,6 +263,80 @@ void DeclareFleet(CLI::App& fleet, Options& options) {
   fleet.add_option("--report", fleetOptions.report,
                    "file for the report lines (default: standard output)");
   fleet.add_flag("--no-progress", fleetOptions.noProgress, "no progress line on a terminal");
+  fleet
+      .add_option("--canary", fleetOptions.canary,
+                  "run the first N printers alone first; when one fails, start no other")
+      ->check(CLI::Range(size_t{1}, size_t{1} << 20));
+  fleet
+      .add_option("--max-fail", fleetOptions.maxFail,
+                  "start no printer once this percentage of the printers has failed (0: at "
+                  "the first failure); the rest are reported as not-run")
+      ->type_name("PERCENT")
+      ->check(CLI::Range(0.0, 100.0));
+}
+
+// fleet apply and diff: the protected keys and the identity key (the identity expected
+// comes from each inventory line).
+void DeclareFleetGuards(CLI::App& command, SettingsGuards& guards) {
+  command.add_option("--protect", guards.protect,
+                     "a protected key pattern (may be given several times; replaces the "
+                     "defaults Printer/* and Interface/*)");
+  command.add_option("--protect-file", guards.protectFile,
+                     "file of protected key patterns, one a line (# comments)");
+  command
+      .add_option("--identity-key", guards.identityKey,
+                  "key path of the printers' identity, checked against serial= of the "
+                  "inventory")
+      ->capture_default_str();
+}
+
+void DeclareFleetBackup(CLI::App& backup, Options& options) {
+  FleetOptions& fleet = options.fleet;
+  backup.add_option("DIR", fleet.folder, "folder for the backups, made when missing")->required();
+  backup
+      .add_option("--identity-key", fleet.guards.identityKey,
+                  "key path of the printers' identity, checked against serial= of the inventory")
+      ->capture_default_str();
+  backup.footer(
+      R"(Each printer's backup (as palvex backup writes it) goes to DIR/NAME.json, NAME its
+inventory name with every character but letters, digits, ".", "-" and "_" made "_"; two
+names that give one file name are refused before any printer is run. A backup is written
+whole or not at all: a printer that fails leaves its earlier file as it was. The report
+line adds "file" and "identity".)");
+}
+
+constexpr const char* kFleetSettingsFooter =
+    R"(PROFILE: a JSON object of the wanted settings, as for palvex apply. Protected keys
+(by default Printer/* and Interface/*) are left alone. A printer whose inventory line has
+serial=VALUE is touched only when its --identity-key value is VALUE; otherwise its status
+is "mismatch".)";
+
+void DeclareFleetApply(CLI::App& apply, Options& options) {
+  FleetOptions& fleet = options.fleet;
+  apply.add_option("PROFILE", fleet.profile, "the wanted settings (\"-\": standard input)")
+      ->required();
+  apply.add_flag("--check", fleet.check, "write nothing; report what would change");
+  DeclareFleetGuards(apply, fleet.guards);
+  apply.add_flag("--include-protected", fleet.guards.includeProtected, "change protected keys too");
+  apply.footer(std::string(kFleetSettingsFooter) + R"(
+Each report line adds "changed" (a key written and read back changed; with --check: a key
+would change) and "keys": each wanted key's outcome (unchanged, changed, failed,
+would-change, protected) with its values.)");
+}
+
+void DeclareFleetDiff(CLI::App& diff, Options& options) {
+  FleetOptions& fleet = options.fleet;
+  diff.add_option("PROFILE", fleet.profile, "the wanted settings (\"-\": standard input)")
+      ->required();
+  DeclareFleetGuards(diff, fleet.guards);
+  diff.add_flag("--include-protected", fleet.guards.includeProtected,
+                "count protected keys that differ as drift");
+  diff.footer(std::string(kFleetSettingsFooter) + R"(
+Each report line adds "drifted" and "keys": the keys that differ (would-change; protected:
+differs, but apply leaves it alone). The summary counts the printers as wanted, drifted,
+unreachable and mismatched, and names the first drifted with their keys.
+Exit codes: 0 every printer as wanted, 1 some drifted, 2 some could not be compared (or a
+usage error), 130/143 stopped.)");
 }
 
 void DeclareFleetGet(CLI::App& get, Options& options) {
@@ -551,6 +641,15 @@ const Command kCommands[] = {
      "Read each printer's status (the report's values: state ready, paper-near-end or "
      "paper-out, and the status byte); a printer whose status is unknown fails",
      DeclareFleetStatus, [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Status); }},
+    {"fleet", "backup", "Back up each printer into a file of its own in DIR, named by its name",
+     DeclareFleetBackup, [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Backup); }},
+    {"fleet", "apply",
+     "Apply a profile to each printer: write what differs, verify it; report each key",
+     DeclareFleetApply, [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Apply); }},
+    {"fleet", "diff",
+     "Compare each printer with a profile: the keys that drifted; a summary of as wanted, "
+     "drifted, unreachable and mismatched",
+     DeclareFleetDiff, [](const Options& o) { RunFleet(o.global, o.fleet, FleetKind::Diff); }},
 };
 
 std::string Words(const Command& command) {

@@ -88,11 +88,21 @@ struct ServeOptions {
   bool open = false;     ///< open the page in the desktop's browser
   size_t maxUpload = 1u << 20;
   unsigned idleCloseS = 5;             ///< a printer's connection kept after an operation
+  unsigned statusIntervalS = 30;       ///< between status looks at an idle printer; 0: none
   std::vector<std::string> simFaults;  ///< silent:COMMAND, refuse:COMMAND
 };
 
 /// The most printers `palvex fleet` works on at a time.
 constexpr size_t kMostFleetJobs = 4096;
+
+/// How apply and restore treat protected keys and the printer's identity.
+struct SettingsGuards {
+  std::vector<std::string> protect;  ///< --protect patterns; empty: the defaults
+  std::string protectFile;           ///< --protect-file: patterns, one a line
+  bool includeProtected = false;     ///< change protected keys too
+  std::string identityKey = tasks::kDefaultIdentityKey;
+  std::string expectIdentity;  ///< empty: not checked
+};
 
 struct FleetOptions {
   std::string inventory;
@@ -106,6 +116,14 @@ struct FleetOptions {
   std::string blockFile;                 ///< block put: the bytes; "-": standard input
   uint32_t putTimeoutMs = 0;             ///< block put: each printer's wait; 0: from the size
   uint32_t statusTimeoutMs = 1000;       ///< status: each printer's wait for the answer
+  size_t canary = 0;    ///< the first N printers alone first, stopping when one fails
+  double maxFail = -1;  ///< start no printer once this percentage failed; < 0: no limit
+  std::string folder;   ///< backup: where the files go
+  std::string profile;  ///< apply, diff: the wanted settings; "-": standard input
+  bool check = false;   ///< apply: write nothing, report what would change
+  /// apply, diff: the protected keys and the identity key (the identity expected comes from
+  /// each inventory line's serial=); backup: the identity key
+  SettingsGuards guards;
 };
 
 // status, watch, discover, fleet status (cli/status/).
@@ -135,15 +153,6 @@ struct DiscoverOptions {
 };
 
 // Settings as data: backup, diff, apply, restore.
-
-/// How apply and restore treat protected keys and the printer's identity.
-struct SettingsGuards {
-  std::vector<std::string> protect;  ///< --protect patterns; empty: the defaults
-  std::string protectFile;           ///< --protect-file: patterns, one a line
-  bool includeProtected = false;     ///< change protected keys too
-  std::string identityKey = tasks::kDefaultIdentityKey;
-  std::string expectIdentity;  ///< empty: not checked
-};
 
 struct BackupOptions {
   std::string output = "-";  ///< file for the backup; "-": standard output

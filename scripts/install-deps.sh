@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that palvex needs and that are missing.
 #   scripts/install-deps.sh            the build of the library and the palvex tool
-#   scripts/install-deps.sh tests      also GoogleTest, Chromium with Selenium for the page, and
-#                                      pytest, pip, setuptools and venv for the Python package
+#   scripts/install-deps.sh tests      also GoogleTest, Chromium with Selenium for the page,
+#                                      pytest, pip, setuptools and venv for the Python package,
+#                                      ansible-core for the Ansible module, and Prometheus
+#                                      (promtool) for the metrics
 #   scripts/install-deps.sh windows    also the MinGW cross compilers (32- and 64-bit),
 #                                      GoogleTest's sources, Wine (32- and 64-bit), NSIS
 #   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
 #   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
+#   scripts/install-deps.sh bench      also Google Benchmark (the benchmark program)
 # (several of these words may be given). Recommended packages are left out: the builds and
 # tests need none of them, and for all sets they are some 300 packages more on a fresh machine.
 set -euo pipefail
@@ -17,13 +20,17 @@ windows=no
 for word in "$@"; do
   case "$word" in
     # netbase gives /etc/hosts, by which Selenium reaches its driver at localhost; pytest,
-    # pip, setuptools and venv test the Python package and its offline install.
+    # pip, setuptools and venv test the Python package and its offline install; ansible-core
+    # runs the Ansible module; prometheus gives promtool and the server that scrapes palvex
+    # serve in a test.
     tests) packages+=(libgtest-dev libgmock-dev chromium chromium-driver python3-selenium
-                      netbase python3-pytest python3-pip python3-setuptools python3-venv) ;;
+                      netbase python3-pytest python3-pip python3-setuptools python3-venv
+                      ansible-core prometheus) ;;
     windows) windows=yes; packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix googletest
                                      wine wine32 wine64 nsis) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
     checks) packages+=(clang-format-14 doxygen) ;;
+    bench) packages+=(libbenchmark-dev) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;
   esac
 done

@@ -2,8 +2,10 @@
 # Installs what is missing, builds palvex and runs all tests: the native suite, the same
 # suite under AddressSanitizer/UndefinedBehaviorSanitizer and under ThreadSanitizer (with
 # short fuzz runs), then the Windows DLL (32-bit, then 64-bit) and its tests under Wine;
-# last the checks: every C and C++ file as .clang-format writes it, and the reference docs
-# of the public headers without a warning. Ends with the time of each stage, or why it did not run.
+# then the checks: every C and C++ file as .clang-format writes it, and the reference docs
+# of the public headers without a warning; last the benchmark program built and run once
+# quickly, its regressions against the committed baseline printed as information (no figure
+# asserted). Ends with the time of each stage, or why it did not run.
 #   scripts/test.sh            every stage (CI)
 #   scripts/test.sh --quick    the native build and suite only (the daily loop)
 #   JOBS=N        compile jobs (default: the number of processors)
@@ -23,7 +25,7 @@ for arg in "$@"; do
   esac
 done
 
-stage_names=(packages "native build" "native tests" sanitizers windows checks)
+stage_names=(packages "native build" "native tests" sanitizers windows checks benchmarks)
 declare -A stage_result=()
 report() {
   for name in "${stage_names[@]}"; do
@@ -59,7 +61,7 @@ native_build() {
 if [ "$quick" = yes ]; then
   stage packages scripts/install-deps.sh tests
 else
-  stage packages scripts/install-deps.sh tests sanitize windows checks
+  stage packages scripts/install-deps.sh tests sanitize windows checks bench
 fi
 stage "native build" native_build
 stage "native tests" ctest --preset native -j"$TEST_JOBS"
@@ -67,8 +69,10 @@ if [ "$quick" = yes ]; then
   stage_result[sanitizers]="skipped (--quick)"
   stage_result[windows]="skipped (--quick)"
   stage_result[checks]="skipped (--quick)"
+  stage_result[benchmarks]="skipped (--quick)"
   exit 0
 fi
 stage sanitizers scripts/test-sanitizers.sh
 stage windows scripts/test-windows.sh
 stage checks checks
+stage benchmarks scripts/bench-quick.sh

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "palvex/ports/stream_port.h"
+
 namespace palvex::tasks {
 namespace {
 
@@ -57,7 +59,7 @@ void DropWaiting(IPort& port) {
 
 int32_t Send(IPort& port, const std::vector<uint8_t>& request, const Timer& timer) {
   uint32_t status = port.PrepareSend();
-  if (status != PALVEX_PORT_OK) return ResultOfPortStatus(status);
+  if (status != PALVEX_PORT_OK) return ports::ResultOfPortStatus(status);
   size_t sent = 0;
   while (sent < request.size()) {
     uint32_t written = 0;
@@ -65,7 +67,8 @@ int32_t Send(IPort& port, const std::vector<uint8_t>& request, const Timer& time
                         &written, timer.PortWaitMs());
     sent += std::min<size_t>(written, request.size() - sent);
     if (status == PALVEX_PORT_OK && written > 0) continue;
-    if (status != PALVEX_PORT_OK && status != PALVEX_PORT_BUSY) return ResultOfPortStatus(status);
+    if (status != PALVEX_PORT_OK && status != PALVEX_PORT_BUSY)
+      return ports::ResultOfPortStatus(status);
     if (timer.LeftMs() == 0) return PALVEX_ERROR_TIMEOUT;
     timer.Pause();
   }
@@ -73,22 +76,6 @@ int32_t Send(IPort& port, const std::vector<uint8_t>& request, const Timer& time
 }
 
 }  // namespace
-
-int32_t ResultOfPortStatus(uint32_t status) {
-  switch (status) {
-    case PALVEX_PORT_OK: return PALVEX_SUCCESS;
-    case PALVEX_PORT_UNAVAILABLE:
-    case PALVEX_PORT_DISCONNECTED: return PALVEX_ERROR_PORT_UNAVAILABLE;
-    case PALVEX_PORT_TIMEOUT: return PALVEX_ERROR_TIMEOUT;
-    case PALVEX_PORT_STATE: return PALVEX_ERROR_PORT_STATE;
-    case PALVEX_PORT_ABORTED: return PALVEX_ERROR_PORT_ABORTED;
-    case PALVEX_PORT_INVALID_ARGUMENT: return PALVEX_ERROR_INVALID_ARGUMENT;
-    case PALVEX_PORT_NO_DATA: return PALVEX_ERROR_NO_DATA;
-    default: break;
-  }
-  if (status >= PALVEX_PORT_IO_FIRST && status <= PALVEX_PORT_IO_LAST) return PALVEX_ERROR_PORT_IO;
-  return PALVEX_ERROR_UNSUPPORTED;
-}
 
 int32_t ExchangeOnPort(IPort& port, const std::vector<uint8_t>& request, uint32_t timeoutMs,
                        const ExchangeClock& clock, std::vector<uint8_t>* answer) {
@@ -102,7 +89,7 @@ int32_t ExchangeOnPort(IPort& port, const std::vector<uint8_t>& request, uint32_
     uint32_t count = 0;
     const uint32_t status = port.Read(buffer, sizeof buffer, &count, timer.PortWaitMs());
     const bool more = status == PALVEX_PORT_TIMEOUT || status == PALVEX_PORT_NO_DATA;
-    if (status != PALVEX_PORT_OK && !more) return ResultOfPortStatus(status);
+    if (status != PALVEX_PORT_OK && !more) return ports::ResultOfPortStatus(status);
     answer->insert(answer->end(), buffer, buffer + std::min<uint32_t>(count, sizeof buffer));
     if (status == PALVEX_PORT_OK) return PALVEX_SUCCESS;
     if (timer.LeftMs() == 0) return PALVEX_ERROR_TIMEOUT;

@@ -19,9 +19,6 @@ struct ExchangeClock {
   std::function<void(uint32_t ms)> sleep;
 };
 
-/// The library's result code for a port status, as the port contract's table gives it.
-int32_t ResultOfPortStatus(uint32_t status);
-
 /// Sends `request` through `port` and joins what Read hands over into `*answer` until a
 /// Read returns PALVEX_PORT_OK. PALVEX_SUCCESS then; PALVEX_ERROR_TIMEOUT when `timeoutMs`
 /// ran out first (the bytes that did come are in `*answer`); a port failure's result code.

@@ -1,6 +1,5 @@
 // backup: the device information, the block list and each block's bytes in one file.
 #include <cstdio>
-#include <ctime>
 
 #include "cli/commands.h"
 #include "cli/support/file_bytes.h"
@@ -8,20 +7,9 @@
 #include "cli/support/standard_output.h"
 #include "palvex/version.h"
 #include "tasks/backup_task.h"
+#include "tasks/utc_time.h"
 
 namespace palvex::cli {
-namespace {
-
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
-}  // namespace
 
 void RunBackup(const GlobalOptions& global, const BackupOptions& options) {
   CheckWritable(options.output);  // before the printer is asked
@@ -30,7 +18,7 @@ void RunBackup(const GlobalOptions& global, const BackupOptions& options) {
   const auto done =
       CheckOn(*session,
               tasks::TakeBackup(*session, {options.identityKey, options.expectIdentity}, &backup));
-  backup.created = UtcNow();
+  backup.created = tasks::UtcNow();
   backup.version = PALVEX_VERSION_STRING;
   const std::string text = tasks::BackupJson(backup);
   WriteFileBytes(options.output, Bytes(text.begin(), text.end()));

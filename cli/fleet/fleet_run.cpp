@@ -30,6 +30,11 @@ FleetRun::~FleetRun() {
   for (std::thread& worker : workers) worker.join();
 }
 
+void FleetRun::StopAfterFailures(size_t failures, std::string why) {
+  failureLimit = failures;
+  limitWords = std::move(why);
+}
+
 void FleetRun::Start() {
   const size_t count = jobs < printers.size() ? jobs : printers.size();
   workers.reserve(count);
@@ -57,10 +62,9 @@ void FleetRun::Serve() {
       result = InternalFailure(printer, "unknown exception");
     }
     result.printer = printer;
-    // The work says Ok, Failed, or Interrupted (a stop kept it from its next call).
-    if (result.outcome != Outcome::Ok && result.outcome != Outcome::Interrupted) {
-      result.outcome = Outcome::Failed;
-    }
+    // The work says Ok, Failed, Mismatch, or Interrupted (a stop kept it from its next
+    // call).
+    if (result.outcome == Outcome::NotRun) result.outcome = Outcome::Failed;
     if (result.ms == 0) {
       result.ms = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - start)
@@ -70,7 +74,15 @@ void FleetRun::Serve() {
     running[index] = false;
     --counts.running;
     ++counts.finished;
-    if (result.outcome == Outcome::Failed) ++counts.failed;
+    if (result.outcome == Outcome::Failed || result.outcome == Outcome::Mismatch) {
+      ++counts.failed;
+      // Decided under the lock, so that no worker starts a printer after the limit.
+      if (failureLimit != 0 && counts.failed >= failureLimit && !counts.stopping) {
+        counts.stopping = true;
+        counts.limitReached = true;
+        notRunWords = limitWords;
+      }
+    }
     results.push_back(std::move(result));
     resultReady.notify_all();
   }
@@ -114,7 +126,7 @@ std::vector<PrinterResult> FleetRun::NotStartedLocked() const {
     PrinterResult result;
     result.printer = printers[i];
     result.outcome = Outcome::NotRun;
-    result.words = "not run: the run was interrupted";
+    result.words = notRunWords;
     rest.push_back(std::move(result));
   }
   return rest;

@@ -33,8 +33,9 @@ struct RunCounts {
   size_t total = 0;
   size_t running = 0;
   size_t finished = 0;  ///< succeeded or failed
-  size_t failed = 0;
+  size_t failed = 0;    ///< failed, or another identity than the inventory's
   bool stopping = false;
+  bool limitReached = false;  ///< stopping because the failure limit was reached
 };
 
 class FleetRun {
@@ -50,6 +51,10 @@ class FleetRun {
   FleetRun(const FleetRun&) = delete;
   FleetRun& operator=(const FleetRun&) = delete;
 
+  /// Before Start: once `failures` printers have failed (Failed or Mismatch), no printer
+  /// starts (the work running goes on to its end); those never started are NotRun with
+  /// `why` as their words. 0: no limit.
+  void StopAfterFailures(size_t failures, std::string why);
   /// Starts the worker threads: as many as `jobs`, never more than there are printers.
   void Start();
   /// No printer starts after this; the work running goes on to its end.
@@ -77,6 +82,8 @@ class FleetRun {
   std::vector<Printer> printers;
   size_t jobs;
   Work work;
+  size_t failureLimit = 0;
+  std::string limitWords;
   std::vector<std::thread> workers;
 
   mutable std::mutex lock;
@@ -86,6 +93,7 @@ class FleetRun {
   std::vector<PrinterResult> results;  // finished, not taken yet
   size_t workersEnded = 0;
   RunCounts counts;
+  std::string notRunWords = "not run: the run was interrupted";
 };
 
 }  // namespace palvex::fleet

@@ -79,6 +79,19 @@ std::optional<std::string> AddressProblem(const std::string& uri) {
   return "\"" + uri + "\" is no port address (" + kForms + ")";
 }
 
+// Takes a last word `serial=VALUE` off the end of `*rest` into `*identity`; why it is bad
+// when it gives no value.
+std::optional<std::string> TakeIdentity(std::string* rest, std::string* identity) {
+  size_t word = rest->size();
+  while (word > 0 && !IsBlank((*rest)[word - 1])) --word;
+  if (!StartsWith(rest->substr(word), kIdentityField)) return std::nullopt;
+  *identity = rest->substr(word + std::string(kIdentityField).size());
+  if (identity->empty()) return std::string("no identity after \"") + kIdentityField + "\"";
+  while (word > 0 && IsBlank((*rest)[word - 1])) --word;
+  rest->erase(word);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<Printer> ParseInventory(const std::string& text, std::vector<LineProblem>* problems) {
@@ -97,7 +110,12 @@ std::vector<Printer> ParseInventory(const std::string& text, std::vector<LinePro
     Printer printer;
     printer.uri = line.substr(0, split);
     while (split < line.size() && IsBlank(line[split])) ++split;
-    printer.name = split < line.size() ? line.substr(split) : printer.uri;
+    std::string rest = line.substr(split);
+    if (auto problem = TakeIdentity(&rest, &printer.identity)) {
+      problems->push_back({number, *problem});
+      continue;
+    }
+    printer.name = rest.empty() ? printer.uri : rest;
     printer.line = number;
     if (auto problem = AddressProblem(printer.uri)) {
       problems->push_back({number, *problem});

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "cli/fleet/fleet_types.h"
+#include "tasks/apply_task.h"
 #include "tasks/changes.h"
+#include "tasks/identity.h"
 #include "tasks/outcome.h"
 #include "tasks/session.h"
 #include "tasks/status_tasks.h"
@@ -22,7 +24,7 @@
 namespace palvex::fleet {
 
 struct Operation {
-  enum class Kind { Info, Get, Set, BlockPut, BlockDelete, Status };
+  enum class Kind { Info, Get, Set, BlockPut, BlockDelete, Status, Backup, Apply, Diff };
   Kind kind = Kind::Info;
   std::vector<std::string> keys;  ///< Get: key paths
   tasks::Changes changes;         ///< Set: key path, value
@@ -33,7 +35,13 @@ struct Operation {
   bool modeSwitch = true;     ///< Set and the block operations inside the setting mode
 
   uint32_t statusTimeoutMs = tasks::kDefaultStatusTimeoutMs;  ///< Status: the answer's wait
-  /// "info", "get", "set", "block put", "block delete", "status".
+  /// The key path of a printer's identity, checked where the inventory gives one.
+  std::string identityKey = tasks::kDefaultIdentityKey;
+  /// Apply, Diff: the wanted settings and protected keys (the expected identity is each
+  /// printer's own); Diff and a checked Apply write nothing.
+  std::shared_ptr<const tasks::ApplyRequest> settings;
+  /// "info", "get", "set", "block put", "block delete", "status", "backup", "apply",
+  /// "diff".
   std::string Name() const;
 };
 
@@ -53,7 +61,12 @@ constexpr uint32_t kFleetConnectRetries = 3;
 /// its values, Get an object of each key path and its value (a string, or the JSON found
 /// there), Status {"state":"ready"|"paper-near-end"|"paper-out","statusByte":n} (a printer
 /// whose status is unknown fails, step "GS r 1"). Set puts the changes into an emptied
-/// change document. The session comes from
+/// change document. Backup gives the backup file's text (created now, this palvex's
+/// version) and the identity; Apply and Diff (tasks::Apply, Diff as a check) give each
+/// key's outcome and whether a key changed or would. Where the printer's inventory line
+/// expects an identity, a printer with another is Mismatch and not touched: backup, apply
+/// and diff check it on their own load, the others but status load and check it first.
+/// The session comes from
 /// `sessions`, by default tasks::Session::Open on the printer's address, a network
 /// address with kFleetConnectRetries unless it gives its own. Once `*stop` is
 /// true (the run is stopping) the session starts no call but the mode-out, and a task it

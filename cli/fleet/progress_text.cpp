@@ -37,7 +37,9 @@ std::string ProgressLine(const RunCounts& counts, double elapsedSeconds, size_t 
                      " done, " + std::to_string(counts.failed) + " failed, " +
                      std::to_string(counts.running) + " running";
   const double rate = elapsedSeconds > 0 ? counts.finished / elapsedSeconds : 0;
-  if (counts.stopping) {
+  if (counts.limitReached) {
+    text += ", too many failed: no more start";
+  } else if (counts.stopping) {
     text += ", stopping (Ctrl-C again ends at once)";
   } else if (counts.finished > 0 && rate > 0) {
     text += ", " + Format("%.1f/s", rate) + ", " +
@@ -52,10 +54,25 @@ std::string ProgressLine(const RunCounts& counts, double elapsedSeconds, size_t 
 }
 
 std::string SummaryLine(const Tally& tally, double seconds, size_t jobs) {
-  std::string text = std::to_string(tally.Total()) +
-                     (tally.Total() == 1 ? " printer: " : " printers: ") +
-                     std::to_string(tally.ok) + " succeeded, " + std::to_string(tally.failed) +
-                     " failed, " + std::to_string(tally.notRun) + " not run";
+  std::string text =
+      std::to_string(tally.Total()) + (tally.Total() == 1 ? " printer: " : " printers: ");
+  if (tally.compared) {
+    text += std::to_string(tally.asWanted) + " as wanted, " + std::to_string(tally.drifted) +
+            " drifted, " + std::to_string(tally.unreachable) + " unreachable, " +
+            std::to_string(tally.mismatched) + " mismatched, ";
+    if (tally.failed > tally.unreachable) {
+      text += std::to_string(tally.failed - tally.unreachable) + " failed, ";
+    }
+  } else {
+    text += std::to_string(tally.ok) + " succeeded";
+    if (tally.counted) {
+      text +=
+          " (" + std::to_string(tally.changed) + (tally.checked ? " would change)" : " changed)");
+    }
+    text += ", " + std::to_string(tally.failed) + " failed, ";
+    if (tally.mismatched > 0) text += std::to_string(tally.mismatched) + " identity mismatch, ";
+  }
+  text += std::to_string(tally.notRun) + " not run";
   if (tally.interrupted > 0) text += ", " + std::to_string(tally.interrupted) + " interrupted";
   if (tally.leftInSettingMode > 0) {
     text += ", " + std::to_string(tally.leftInSettingMode) + " left in the setting mode";

@@ -18,6 +18,35 @@ void Add(std::string& line, const char* key, const std::string& json) {
   line += json;
 }
 
+// A key's outcome as apply --json gives it: {"key":..,"outcome":..,"before":..,"after":..},
+// "before" absent for a key the printer did not have.
+std::string KeyJson(const tasks::KeyOutcome& key) {
+  std::string json = "{";
+  Add(json, "key", JsonString(key.key));
+  Add(json, "outcome", JsonString(tasks::KeyStateName(key.state)));
+  picojson::value before;
+  if (!key.before.empty() && picojson::parse(before, key.before).empty()) {
+    Add(json, "before", ValidUtf8(before.serialize()));
+  }
+  Add(json, "after", JsonString(key.wanted));
+  return json + "}";
+}
+
+// What apply and diff add: "changed" or "drifted", and the keys (for diff those that
+// differ from the profile, for apply every wanted key).
+void AddKeys(std::string& line, const PrinterResult& result) {
+  const bool compared = result.keysKind == PrinterResult::Keys::Compared;
+  Add(line, compared ? "drifted" : "changed", result.changed ? "true" : "false");
+  std::string keys = "[";
+  for (const tasks::KeyOutcome& key : result.keys) {
+    const bool differs =
+        key.state == tasks::KeyState::WouldChange || key.state == tasks::KeyState::Protected;
+    if (compared && !differs) continue;
+    keys += (keys.size() > 1 ? "," : "") + KeyJson(key);
+  }
+  Add(line, "keys", keys + "]");
+}
+
 }  // namespace
 
 const char* OutcomeName(Outcome outcome) {
@@ -26,12 +55,14 @@ const char* OutcomeName(Outcome outcome) {
     case Outcome::Failed: return "failed";
     case Outcome::NotRun: return "not-run";
     case Outcome::Interrupted: return "interrupted";
+    case Outcome::Mismatch: return "mismatch";
   }
   return "failed";
 }
 
 std::string ReportLine(const PrinterResult& result) {
-  const bool ran = result.outcome == Outcome::Ok || result.outcome == Outcome::Failed;
+  const bool ran = result.outcome == Outcome::Ok || result.outcome == Outcome::Failed ||
+                   result.outcome == Outcome::Mismatch;
   std::string line = "{";
   Add(line, "name", JsonString(result.printer.name));
   Add(line, "uri", JsonString(result.printer.uri));
@@ -57,6 +88,12 @@ std::string ReportLine(const PrinterResult& result) {
     const bool json = picojson::parse(values, result.values).empty() &&
                       result.values.find('\n') == std::string::npos;
     Add(line, "values", json ? ValidUtf8(result.values) : JsonString(result.values));
+  }
+  if (!result.printer.identity.empty()) Add(line, "serial", JsonString(result.printer.identity));
+  if (!result.identity.empty()) Add(line, "identity", JsonString(result.identity));
+  if (!result.file.empty()) Add(line, "file", JsonString(result.file));
+  if (result.keysKind != PrinterResult::Keys::None && result.outcome != Outcome::Mismatch) {
+    AddKeys(line, result);
   }
   line += "}";
   return line;
@@ -92,7 +129,11 @@ std::vector<Printer> PrintersToRetry(const std::string& report,
       continue;
     }
     const bool left = member.count("leftInSettingMode") != 0;
-    if (*status != OutcomeName(Outcome::Ok) || left) printers.push_back({*uri, *name, number});
+    // The identity the inventory expected goes with the printer into the retry.
+    const std::string* serial = text_of("serial");
+    if (*status != OutcomeName(Outcome::Ok) || left) {
+      printers.push_back({*uri, *name, number, serial != nullptr ? *serial : ""});
+    }
   }
   CheckDistinct(printers, problems);
   return printers;

@@ -113,7 +113,8 @@ Verdict AccessPolicy::Check(const RequestFacts& request) const {
     return {403, "the Host header \"" + request.host + "\" is not this server's address"};
   }
   const bool api = request.path.compare(0, 5, "/api/") == 0;
-  if (api && NeedsToken() && !TokenValid(BearerOf(request.authorization))) {
+  const bool metrics = request.path == "/metrics";
+  if ((api || metrics) && NeedsToken() && !TokenValid(BearerOf(request.authorization))) {
     return {401,
             "an access token is needed (Authorization: Bearer TOKEN): open the address that "
             "palvex serve printed, with its #token="};

@@ -15,6 +15,8 @@
 //     anti-forgery token in the header X-Palvex-Csrf. A custom header cannot be sent by
 //     another site's page without a CORS preflight, which this server never grants, and
 //     the token itself cannot be read by another origin.
+//  5. GET /metrics asks for the access token as in 2 and for no session (4): a scraper
+//     holds none, and the metrics change nothing and are not the page's.
 #ifndef PALVEX_CLI_SERVE_ACCESS_POLICY_H
 #define PALVEX_CLI_SERVE_ACCESS_POLICY_H
 

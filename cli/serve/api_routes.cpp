@@ -9,6 +9,7 @@
 
 #include "cli/serve/json_answers.h"
 #include "cli/serve/json_body.h"
+#include "cli/serve/settings_routes.h"
 #include "tasks/changes.h"
 #include "tasks/device_tasks.h"
 #include "tasks/json_text.h"
@@ -31,23 +32,6 @@ void Answer(httplib::Response& response, int status, const std::string& body) {
 
 void BadRequest(httplib::Response& response, const std::string& words) {
   Answer(response, 400, ServerErrorBody("bad-request", words));
-}
-
-// The printer that `?printer=N` names (the first without it); null after answering 404.
-ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request,
-                         httplib::Response& response) {
-  size_t index = 0;
-  if (request.has_param("printer")) {
-    const std::string text = request.get_param_value("printer");
-    if (text.empty() || text.size() > 6 ||
-        text.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoul(text) >= context.printers.size()) {
-      Answer(response, 404, ServerErrorBody("no-printer", "no printer " + text + " is served"));
-      return nullptr;
-    }
-    index = std::stoul(text);
-  }
-  return context.printers[index].get();
 }
 
 size_t IndexOf(const ApiContext& context, const ServedPrinter& printer) {
@@ -83,14 +67,10 @@ ServedPrinter::Job OutcomeOf(Task task) {
 
 using Success = std::function<void(const JobResult&, httplib::Response&)>;
 
-// The answer a printer call gives once its job has ended; `success` answers a success.
-HttpAnswer AnswerOf(const std::string& operation, const Success& success, const JobResult& result) {
+// The answer a printer call gives once its job has ended, as `answer` makes it.
+HttpAnswer AnswerOf(const ResultAnswer& answerWith, const JobResult& result) {
   httplib::Response response;
-  if (result.Succeeded()) {
-    success(result, response);
-  } else {
-    Answer(response, HttpStatusFor(result), OutcomeBody(operation, result));
-  }
+  answerWith(result, response);
   HttpAnswer answer;
   answer.status = response.status;
   for (const auto& [name, value] : response.headers) {
@@ -122,33 +102,19 @@ void ReplyRunning(const std::string& id, const OperationTable::Look& look,
              std::to_string(look.ms) + ",\"location\":" + tasks::JsonString(location) + "}");
 }
 
-// Queues the job on the printer as an operation of the caller's session and waits a short
-// while for it: the answer when it ended in time, else 202 with the operation's address.
+// A call's answer: `success` answers a success, a failure is its outcome.
 void RunOn(ApiContext& context, ServedPrinter& printer, const httplib::Request& request,
            const std::string& operation, ServedPrinter::Job job, httplib::Response& response,
            Success success) {
-  const std::string owner = context.sessionOf ? context.sessionOf(request) : std::string();
-  OperationTable& operations = context.operations;
-  const std::string id =
-      operations.Start(owner, operation, IndexOf(context, printer),
-                       [operation, success = std::move(success)](const JobResult& r) {
-                         return AnswerOf(operation, success, r);
-                       });
-  const bool queued = printer.Submit(operation, std::move(job),
-                                     [&operations, id](JobResult r) { operations.End(id, r); });
-  if (!queued) {
-    operations.Forget(id);
-    response.set_header("Retry-After", "5");
-    Answer(response, 503,
-           ServerErrorBody("busy", "too many operations wait for this printer; try again later"));
-    return;
-  }
-  const OperationTable::Look look = operations.Wait(id, owner, context.answerWithin);
-  if (look.answer) {
-    Reply(*look.answer, response);
-  } else {
-    ReplyRunning(id, look, response);
-  }
+  RunOperation(context, printer, request, operation, std::move(job), response,
+               [operation, success = std::move(success)](const JobResult& result,
+                                                         httplib::Response& r) {
+                 if (result.Succeeded()) {
+                   success(result, r);
+                 } else {
+                   Answer(r, HttpStatusFor(result), OutcomeBody(operation, result));
+                 }
+               });
 }
 
 void JsonSuccess(const std::string& operation, const std::string& extra, const JobResult& result,
@@ -344,11 +310,54 @@ void AddOperationRoutes(httplib::Server& server, ApiContext& context) {
 
 }  // namespace
 
+ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request,
+                         httplib::Response& response) {
+  size_t index = 0;
+  if (request.has_param("printer")) {
+    const std::string text = request.get_param_value("printer");
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(text) >= context.printers.size()) {
+      Answer(response, 404, ServerErrorBody("no-printer", "no printer " + text + " is served"));
+      return nullptr;
+    }
+    index = std::stoul(text);
+  }
+  return context.printers[index].get();
+}
+
+void RunOperation(ApiContext& context, ServedPrinter& printer, const httplib::Request& request,
+                  const std::string& operation, ServedPrinter::Job job, httplib::Response& response,
+                  ResultAnswer answer) {
+  const std::string owner = context.sessionOf ? context.sessionOf(request) : std::string();
+  OperationTable& operations = context.operations;
+  const std::string id = operations.Start(owner, operation, IndexOf(context, printer),
+                                          [answer = std::move(answer)](const JobResult& r) {
+                                            return AnswerOf(answer, r);
+                                          });
+  const bool queued = printer.Submit(operation, std::move(job),
+                                     [&operations, id](JobResult r) { operations.End(id, r); });
+  if (!queued) {
+    operations.Forget(id);
+    response.set_header("Retry-After", "5");
+    Answer(response, 503,
+           ServerErrorBody("busy", "too many operations wait for this printer; try again later"));
+    return;
+  }
+  const OperationTable::Look look = operations.Wait(id, owner, context.answerWithin);
+  if (look.answer) {
+    Reply(*look.answer, response);
+  } else {
+    ReplyRunning(id, look, response);
+  }
+}
+
 void AddApiRoutes(httplib::Server& server, ApiContext& context) {
   AddDeviceRoutes(server, context);
   AddBlockRoutes(server, context);
   AddModeAndStatusRoutes(server, context);
   AddOperationRoutes(server, context);
+  AddSettingsRoutes(server, context);
 }
 
 }  // namespace palvex::serve

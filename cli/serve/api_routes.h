@@ -16,6 +16,7 @@
 namespace httplib {
 class Server;
 struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace palvex::serve {
@@ -32,6 +33,21 @@ struct ApiContext {
 
 /// Registers the routes; `context` must outlive the server.
 void AddApiRoutes(httplib::Server& server, ApiContext& context);
+
+/// The printer that `?printer=N` names (the first without it); null after answering 404.
+ServedPrinter* PrinterOf(ApiContext& context, const httplib::Request& request,
+                         httplib::Response& response);
+
+/// Makes the HTTP answer of an ended operation, whatever its result.
+using ResultAnswer = std::function<void(const JobResult&, httplib::Response&)>;
+
+/// Queues `job` on the printer as an operation of the caller's session and waits a short
+/// while (ApiContext::answerWithin) for it: `answer` answers it when it ended in time, else
+/// 202 with the operation's address, where `answer`'s answer is kept; 503 when the
+/// printer's queue is full.
+void RunOperation(ApiContext& context, ServedPrinter& printer, const httplib::Request& request,
+                  const std::string& operation, ServedPrinter::Job job, httplib::Response& response,
+                  ResultAnswer answer);
 
 }  // namespace palvex::serve
 

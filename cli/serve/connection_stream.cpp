@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cli/serve/json_answers.h"
+#include "cli/serve/request_framing.h"
 
 namespace palvex::serve {
 namespace {
@@ -103,7 +104,7 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
   size_t take = std::min(size, end_ - begin_);
   if (inBody_) {
     if (bodyTaken_ + take > maxBody_) {
-      Refuse(413, "Payload Too Large", "the request body is larger than the upload limit");
+      Refuse(413, "Payload Too Large", TooLargeWords(maxBody_));
       return -1;
     }
     bodyTaken_ += take;

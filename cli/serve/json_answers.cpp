@@ -1,5 +1,7 @@
 #include "cli/serve/json_answers.h"
 
+#include <chrono>
+
 #include "tasks/json_text.h"
 
 namespace palvex::serve {
@@ -24,6 +26,22 @@ std::string MessageOf(const tasks::Outcome& outcome) {
   if (!OpenFailed(outcome) && !outcome.call.empty()) message += " (" + outcome.call + ")";
   if (!outcome.detail.empty()) message += ": " + outcome.detail;
   return message;
+}
+
+// Milliseconds from `at` to now; null when there is no such time.
+std::string AgoMs(const std::optional<std::chrono::system_clock::time_point>& at) {
+  if (!at) return "null";
+  const auto ago =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - *at);
+  return std::to_string(ago.count() > 0 ? ago.count() : 0);
+}
+
+std::string HealthMembers(const PrinterRecord::Health& health) {
+  std::string body = ",\"reachable\":";
+  body += health.reachable ? (*health.reachable ? "true" : "false") : "null";
+  body += ",\"lastContactAgoMs\":" + AgoMs(health.lastContact);
+  body += ",\"paper\":\"" + std::string(tasks::ReadinessName(health.paper)) + "\"";
+  return body + ",\"paperAgoMs\":" + AgoMs(health.paperAt);
 }
 
 }  // namespace
@@ -92,6 +110,7 @@ std::string StatusMember(size_t index, const ServedPrinter::Status& status) {
   body += ",\"running\":" + (status.running ? JsonString(*status.running) : std::string("null"));
   body += ",\"runningMs\":" + std::to_string(status.runningMs);
   body += ",\"connection\":\"" + std::string(ConnectionName(status.connection)) + "\"";
+  body += HealthMembers(status.health);
   body += ",\"waiting\":[";
   for (size_t i = 0; i < status.waiting.size(); ++i) {
     body += (i ? "," : "") + JsonString(status.waiting[i]);

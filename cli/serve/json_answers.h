@@ -38,7 +38,9 @@ std::string ServerErrorBody(const std::string& error, const std::string& words);
 /// "closed", "connecting" or "open": how the worker stands with the printer's port.
 const char* ConnectionName(ServedPrinter::Connection connection);
 
-/// One printer's status for GET /api/status, with its "connection".
+/// One printer's status for GET /api/status, with its "connection", "reachable" (true,
+/// false, null before any contact), "lastContactAgoMs", "paper" (tasks::ReadinessName) and
+/// "paperAgoMs" (milliseconds since then; null for never).
 std::string StatusMember(size_t index, const ServedPrinter::Status& status);
 
 }  // namespace palvex::serve

@@ -48,9 +48,14 @@ RequestFraming CheckFraming(const httplib::Headers& headers, uint64_t maxBody) {
     }
   }
   if (framing.length > maxBody) {
-    return Refusal(413, "the request body is larger than the upload limit");
+    return Refusal(413, TooLargeWords(maxBody));
   }
   return framing;
+}
+
+std::string TooLargeWords(uint64_t maxBody) {
+  return "the request body is larger than the upload limit of " + std::to_string(maxBody) +
+         " bytes (palvex serve --max-upload)";
 }
 
 }  // namespace palvex::serve

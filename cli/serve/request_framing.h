@@ -27,6 +27,9 @@ struct RequestFraming {
 /// other than chunked). Without a length and not chunked, a request has no body.
 RequestFraming CheckFraming(const httplib::Headers& headers, uint64_t maxBody);
 
+/// The words of a 413: the limit of `maxBody` bytes and the option that sets it.
+std::string TooLargeWords(uint64_t maxBody);
+
 }  // namespace palvex::serve
 
 #endif  // PALVEX_CLI_SERVE_REQUEST_FRAMING_H

@@ -52,6 +52,7 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
   settings.ports = options.ports.empty() ? std::vector<std::string>{global.port} : options.ports;
   settings.maxUpload = options.maxUpload;
   settings.idleClose = std::chrono::seconds(options.idleCloseS);
+  settings.statusInterval = std::chrono::seconds(options.statusIntervalS);
   settings.modeSwitch = !global.noModeSwitch;
   for (const std::string& text : options.simFaults) {
     const auto fault = serve::ParseSimFault(text, &error);

@@ -61,6 +61,21 @@ bool ServedPrinter::Submit(std::string operation, Job job, Done done) {
   return true;
 }
 
+bool ServedPrinter::Look(const tasks::StatusOptions& options) {
+  Job look = [this, options](tasks::Session& session) {
+    tasks::PrinterStatus status;
+    JobResult result;
+    result.outcome = tasks::ReadStatus(session, options, &status);
+    if (ContactOf(result) != Contact::NoNews) record_.NotePaper(status.readiness);
+    return result;
+  };
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopping_ || running_ || !queue_.empty()) return false;
+  queue_.push_back(Entry{"Status", std::move(look), [](JobResult) {}, true});
+  wake_.notify_one();
+  return true;
+}
+
 ServedPrinter::Status ServedPrinter::Snapshot() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Status status;
@@ -70,6 +85,7 @@ ServedPrinter::Status ServedPrinter::Snapshot() const {
   for (const Entry& entry : queue_) status.waiting.push_back(entry.operation);
   status.last = last_;
   status.connection = connection_;
+  status.health = record_.HealthNow();
   return status;
 }
 
@@ -162,10 +178,11 @@ void ServedPrinter::Work() {
                                               std::string("the server failed: ") + error.what());
     }
     result.outcome.ms = MsSince(start);
+    record_.NoteJob(entry.operation, result);
     bool closeNow = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      closeNow = idleClose_.count() == 0 && Closable() && queue_.empty();
+      closeNow = (idleClose_.count() == 0 || entry.closeAfter) && Closable() && queue_.empty();
       running_.reset();
       // The status keeps no block bytes and no documents.
       Finished finished{entry.operation, {}};

@@ -5,7 +5,8 @@
 // it has none, so that the server starts at once and a printer that cannot be reached
 // shows as a failed operation on the page. A printer takes one client on its data port:
 // the worker closes the session once it has had no job for the idle time, so that the
-// shop's own software can print between the technician's actions.
+// shop's own software can print between the technician's actions. Every job's result goes
+// into the printer's record (Record), and a status look (Look) reads its paper state.
 #ifndef PALVEX_CLI_SERVE_SERVED_PRINTER_H
 #define PALVEX_CLI_SERVE_SERVED_PRINTER_H
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "cli/serve/job_result.h"
+#include "cli/serve/printer_record.h"
 #include "cli/serve/sim_faults.h"
 #include "tasks/outcome.h"
 #include "tasks/session.h"
@@ -67,6 +69,7 @@ class ServedPrinter {
     std::vector<std::string> waiting;    ///< queued behind it, first first
     std::optional<Finished> last;        ///< the last one that ended
     Connection connection = Connection::Closed;
+    PrinterRecord::Health health;  ///< reachability and paper state as last seen
   };
 
   /// `options`: the port address and the mode switch; `faults` (for "sim" only) make the
@@ -91,8 +94,16 @@ class ServedPrinter {
   /// `done` is never called).
   bool Submit(std::string operation, Job job, Done done);
 
+  /// Queues a status look (the operation "Status": GS r 1, its paper state into the
+  /// record) only when the printer is idle: nothing runs and nothing waits, since an
+  /// operation under way tells whether the printer is reached anyway. A look never holds
+  /// the connection: it is closed once the look ends and nothing waits, however long the
+  /// idle time. False when the look was skipped.
+  bool Look(const tasks::StatusOptions& options = {});
+
   Status Snapshot() const;
   const std::string& Uri() const { return options_.port; }
+  const PrinterRecord& Record() const { return record_; }
 
   /// Refuses new jobs and answers those still waiting with notRun; in the running job the
   /// library call at work ends in its own time, then no call starts but the mode-out (its
@@ -111,6 +122,7 @@ class ServedPrinter {
     std::string operation;
     Job job;
     Done done;
+    bool closeAfter = false;  ///< close the session once it ends and nothing waits
   };
   void Work();
   JobResult RunOnSession(Job& job);
@@ -139,6 +151,7 @@ class ServedPrinter {
   std::chrono::steady_clock::time_point runningSince_;
   std::optional<Finished> last_;
   Connection connection_ = Connection::Closed;
+  PrinterRecord record_;
   std::thread worker_;  // last: starts once everything above exists
 };
 

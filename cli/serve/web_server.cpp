@@ -14,10 +14,13 @@
 #include "cli/serve/access_policy.h"
 #include "cli/serve/api_routes.h"
 #include "cli/serve/json_answers.h"
+#include "cli/serve/metrics_routes.h"
 #include "cli/serve/operation_table.h"
 #include "cli/serve/random_token.h"
+#include "cli/serve/request_framing.h"
 #include "cli/serve/request_handling.h"
 #include "cli/serve/session_table.h"
+#include "cli/serve/status_looks.h"
 #include "cli/serve/web_assets.h"
 #include "tasks/json_text.h"
 
@@ -76,6 +79,10 @@ struct WebServer::State {
   // Before the printers: their workers end operations until they are gone.
   OperationTable operations;
   std::vector<std::unique_ptr<ServedPrinter>> printers;
+  // Started by Run, stopped by Stop (on another thread); after the printers: gone first.
+  std::mutex looksMutex;
+  std::unique_ptr<StatusLooks> looks;
+  bool looksStopped = false;
   ApiContext api;
   int port = 0;
 };
@@ -119,10 +126,9 @@ WebServer::WebServer(ServeSettings settings)
         return httplib::Server::HandlerResponse::Handled;
       });
 
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+  server.set_error_handler([&state](const httplib::Request&, httplib::Response& response) {
     if (!response.body.empty()) return;
-    const std::string words = response.status == 413
-                                  ? "the request body is larger than the upload limit"
+    const std::string words = response.status == 413   ? TooLargeWords(state.settings.maxUpload)
                               : response.status == 404 ? "no such address"
                                                        : "the request failed";
     response.set_content(ServerErrorBody(response.status == 413 ? "too-large" : "http", words),
@@ -172,6 +178,7 @@ WebServer::WebServer(ServeSettings settings)
                                      state.policy->SessionCookie());
   };
   AddApiRoutes(server, state.api);
+  AddMetricsRoutes(server, state.printers);
 }
 
 WebServer::~WebServer() { Stop(); }
@@ -211,6 +218,12 @@ std::string WebServer::Address() const {
 
 bool WebServer::Run() {
   State& state = *state_;
+  {
+    std::lock_guard<std::mutex> lock(state.looksMutex);
+    if (!state.looks && !state.looksStopped) {
+      state.looks = std::make_unique<StatusLooks>(state.printers, state.settings.statusInterval);
+    }
+  }
   return state.front.Run([&state](int socket, ConnectionGuard::Slot& slot) {
     state.server.Serve(socket, slot, state.settings.limits, state.settings.maxUpload,
                        state.front.Stopping());
@@ -223,6 +236,11 @@ void WebServer::Stop() {
   // the connections waiting for them end; every connection's wait for its client ends on
   // the stop, the running operation's call is waited for.
   state.operations.Stop();
+  {
+    std::lock_guard<std::mutex> lock(state.looksMutex);
+    state.looksStopped = true;
+    if (state.looks) state.looks->Stop();
+  }
   for (auto& printer : state.printers) printer->Stop();
   state.front.Stop();
 }

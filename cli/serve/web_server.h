@@ -1,5 +1,5 @@
-// The web server of palvex serve: the page, the JSON API behind it (docs/http-api.md)
-// and the access checks, over one worker per printer.
+// The web server of palvex serve: the page, the JSON API behind it (docs/http-api.md),
+// the metrics and the access checks, over one worker per printer.
 #ifndef PALVEX_CLI_SERVE_WEB_SERVER_H
 #define PALVEX_CLI_SERVE_WEB_SERVER_H
 
@@ -16,6 +16,9 @@
 
 namespace palvex::serve {
 
+/// How often a served printer's status is looked at by default.
+inline constexpr std::chrono::milliseconds kDefaultStatusInterval{30000};
+
 struct ServeSettings {
   ListenAddress listen{"127.0.0.1", 8080};
   std::vector<std::string> ports{"sim"};  ///< the printers offered, by port address
@@ -31,6 +34,8 @@ struct ServeSettings {
   /// How long a printer call waits for its operation before it answers 202 with the
   /// operation's address (GET /api/operations/ID).
   std::chrono::milliseconds answerWithin{1000};
+  /// How often each idle printer's status is looked at (StatusLooks); 0: never.
+  std::chrono::milliseconds statusInterval{kDefaultStatusInterval};
   ServeLimits limits;  ///< time limits and connection caps
   /// How each printer opens its session; empty: ServedPrinter::OpenSession.
   ServedPrinter::SessionFactory sessions;

@@ -28,7 +28,6 @@ std::string Tidy(const std::string& text) {
 
 std::string Comment(const Found& found) {
   std::string comment;
-  if (!found.identity.identity.empty()) comment += "identity=" + Tidy(found.identity.identity);
   if (!found.identity.model.empty()) {
     comment += (comment.empty() ? "" : " ") + ("model=" + Tidy(found.identity.model));
   }
@@ -49,7 +48,11 @@ std::string InventoryText(const std::vector<Found>& found, const std::string& he
     // Names must be distinct: two printers that report one identity get a number each.
     std::string name = base;
     for (int n = 2; !names.insert(name).second; ++n) name = base + "-" + std::to_string(n);
-    text += entry.uri + "   " + name + "   # " + Comment(entry) + "\n";
+    // The identity as the field fleet checks before it touches the printer.
+    const std::string serial = entry.identity.identity.empty()
+                                   ? ""
+                                   : fleet::kIdentityField + Tidy(entry.identity.identity) + "   ";
+    text += entry.uri + "   " + name + "   " + serial + "# " + Comment(entry) + "\n";
   }
   for (const Found& entry : found) {
     if (entry.printer) continue;
@@ -90,6 +93,12 @@ std::vector<KnownPrinter> KnownPrinters(const std::string& text,
   std::vector<KnownPrinter> known;
   for (fleet::Printer& printer : fleet::ParseInventory(text, problems)) {
     KnownPrinter entry{std::move(printer), ""};
+    entry.identity = entry.printer.identity;
+    if (!entry.identity.empty()) {
+      known.push_back(std::move(entry));
+      continue;
+    }
+    // An inventory written before the field: the identity in the line's comment.
     const std::string& line = entry.printer.line < lines.size() ? lines[entry.printer.line] : "";
     const size_t hash = line.find('#');
     const size_t at = hash == std::string::npos ? hash : line.find("identity=", hash);

@@ -1,9 +1,10 @@
 // What `palvex discover` writes: an inventory that `palvex fleet --inventory` reads as it
 // is, or JSON lines; and the comparison with an earlier inventory (--against).
 //
-// Inventory lines: the address, a name (the identity where known, else the host and port)
-// and a comment that `fleet` skips and `discover --against` reads back:
-//   tcp://192.0.2.20:9100   SIM00000001   # identity=SIM00000001 model=SIM-80 ready
+// Inventory lines: the address, a name (the identity where known, else the host and port),
+// the identity as the field `fleet` checks (serial=, where known) and a comment that
+// `fleet` skips:
+//   tcp://192.0.2.20:9100   SIM00000001   serial=SIM00000001   # model=SIM-80 ready
 //   # tcp://192.0.2.31:9100   open, not a printer: error -64: ...
 #ifndef PALVEX_CLI_STATUS_DISCOVER_INVENTORY_H
 #define PALVEX_CLI_STATUS_DISCOVER_INVENTORY_H
@@ -24,8 +25,8 @@ std::string InventoryText(const std::vector<Found>& found, const std::string& he
 /// "model":..,"identity":.. (when read),"why":.. (not a printer, or not identified)}.
 std::string JsonLines(const std::vector<Found>& found);
 
-/// A printer of an inventory, with the identity its line's comment gives ("identity=..."),
-/// empty when none.
+/// A printer of an inventory, with the identity its line gives (serial=..., or in an
+/// inventory written before that field "identity=..." in its comment), empty when none.
 struct KnownPrinter {
   fleet::Printer printer;
   std::string identity;

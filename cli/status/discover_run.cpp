@@ -72,6 +72,8 @@ std::vector<Found> RunDiscovery(const std::vector<std::string>& uris, size_t job
   for (size_t i = 0; i < count; ++i) workers.emplace_back(work);
   {
     std::unique_lock<std::mutex> lock(mutex);
+    size_t ticked = 0;
+    bool everTicked = false;
     while (done < (stopped ? started : uris.size())) {
       const size_t seen = done;
       finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done != seen; });
@@ -80,7 +82,17 @@ std::vector<Found> RunDiscovery(const std::vector<std::string>& uris, size_t job
       lock.unlock();
       const bool go = !tick || tick(doneNow, foundNow);
       lock.lock();
+      ticked = doneNow;
+      everTicked = true;
       if (!go) stopped = true;
+    }
+    // The last addresses may finish while a tick runs: one more tells the totals.
+    if (tick && (!everTicked || ticked != done)) {
+      const size_t doneNow = done;
+      const size_t foundNow = found;
+      lock.unlock();
+      tick(doneNow, foundNow);
+      lock.lock();
     }
   }
   for (std::thread& worker : workers) worker.join();

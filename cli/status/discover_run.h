@@ -40,9 +40,9 @@ std::optional<Found> ProbeAddress(const std::string& uri, const ProbeSettings& s
 
 using Prober = std::function<std::optional<Found>(const std::string& uri)>;
 
-/// Called on the calling thread as addresses finish, and every 100 ms besides: how many are
-/// done and how many printers were found; false stops the run (no further address is
-/// started, those at work finish).
+/// Called on the calling thread as addresses finish, every 100 ms besides, and once at the
+/// end with the totals: how many are done and how many printers were found; false stops
+/// the run (no further address is started, those at work finish).
 using DiscoveryTick = std::function<bool(size_t done, size_t found)>;
 
 /// Probes every address, at most `jobs` at a time, and returns what was found in the order

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "cli/commands.h"
@@ -16,6 +15,7 @@
 #include "cli/support/failure.h"
 #include "cli/support/outcome_failure.h"
 #include "cli/support/standard_output.h"
+#include "tasks/utc_time.h"
 
 namespace palvex::cli {
 namespace {
@@ -73,7 +73,7 @@ void RunWatch(const GlobalOptions& global, const WatchOptions& options) {
     return reading;
   };
   hooks.wait = [&](uint32_t ms) { return signals.WaitMs(ms) == 0; };
-  hooks.time = [] { return status::UtcText(std::time(nullptr)); };
+  hooks.time = [] { return tasks::UtcNow(); };
   hooks.print = [](const std::string& line) { WriteOut(line + "\n"); };
   const auto intervalMs = static_cast<uint32_t>(std::lround(options.intervalS * 1000));
   status::RunWatch(intervalMs, options.status.json, hooks);

@@ -69,12 +69,4 @@ std::string ReadingJson(const Reading& reading, const std::string& time) {
   return json;
 }
 
-std::string UtcText(std::time_t when) {
-  std::tm parts{};
-  gmtime_r(&when, &parts);
-  char text[32];
-  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return std::string(text, n);
-}
-
 }  // namespace palvex::status

@@ -57,9 +57,6 @@ std::string ReadingText(const Reading& reading);
 /// unknown),"ms":n}, with "time":.. first when `time` is given.
 std::string ReadingJson(const Reading& reading, const std::string& time = "");
 
-/// The time as ISO 8601 UTC ("2026-12-26T05:46:03Z"), for watch lines.
-std::string UtcText(std::time_t when);
-
 }  // namespace palvex::status
 
 #endif  // PALVEX_CLI_STATUS_STATUS_READING_H

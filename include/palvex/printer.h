@@ -31,7 +31,9 @@
  *
  * **Output buffers.** One rule for every call: texts and bytes handed out are allocated by
  * the library and belong to the caller, who frees each with palvex_printer_free(). On
- * failure the output pointer is null. Texts end in a zero byte; bytes come with their count.
+ * failure the output pointer is null, but for the reports of palvex_printer_apply() and
+ * palvex_printer_restore(), which say what became of each key on failure too. Texts end in
+ * a zero byte; bytes come with their count.
  *
  * **Setting mode.** Writes and block tasks run inside the printer's setting mode (unless
  * the printer was opened with #PALVEX_PRINTER_NO_MODE_SWITCH) and leave it on every way
@@ -282,8 +284,130 @@ PALVEX_PRINTER_API int32_t palvex_printer_mode_in(PalvexPrinter* printer,
 PALVEX_PRINTER_API int32_t palvex_printer_mode_out(PalvexPrinter* printer,
                                                    PalvexPrinterError* error);
 
-/* The configuration tasks (backup, apply with check) join here, one function each, with
- * their JSON texts handed out by the same rule. */
+/** How palvex_printer_apply() and palvex_printer_restore() treat the printer's settings. A
+ *  zeroed record asks for the defaults: a real run, the default protected keys, the
+ *  identity recorded at `Printer/SerialNumber` and not checked. */
+typedef struct PalvexPrinterApplyOptions {
+  /** Nonzero: a dry run; nothing is written, stored or deleted, and the report says what
+   *  would change. */
+  int32_t check;
+  /** Nonzero: the protected keys change too (`protect` and the defaults are lifted). */
+  int32_t includeProtected;
+  /** `protectCount` shell globs on key paths (`*`, `?`, `[...]`; `*` also matches `/`; a
+   *  pattern covers the keys below the path it matches) that replace the default protected
+   *  keys, those below `Printer` and `Interface` (identity and network address); null or
+   *  none: the defaults. A key that differs where a pattern matches is left alone and
+   *  reported `protected`. */
+  const char* const* protect;
+  size_t protectCount; /**< the number of `protect` patterns */
+  /** The key path of the printer's identity; null or "": `Printer/SerialNumber`. */
+  const char* identityKey;
+  /** The identity the printer must have, or null or "" for no check. A printer with
+   *  another one is not changed: the call fails at #PALVEX_PRINTER_AT_IDENTITY. */
+  const char* expectIdentity;
+} PalvexPrinterApplyOptions;
+
+/** Flags of palvex_printer_restore(). */
+enum PalvexPrinterRestoreFlags {
+  /** The settings and the blocks (the default). */
+  PALVEX_PRINTER_RESTORE_ALL = 0,
+  /** The settings only; the printer's blocks are left as they are. */
+  PALVEX_PRINTER_RESTORE_SETTINGS_ONLY = 1,
+  /** Also delete the printer's blocks that the backup does not hold. */
+  PALVEX_PRINTER_RESTORE_PRUNE = 2
+};
+
+/**
+ * Takes a backup: loads the device information, reads the list of blocks and, when the
+ * list has the form `{"Blocks":[{"Name1":..,"Name2":..,"Size":N},...]}`, each block it
+ * names, inside the setting mode. The text is the palvex tool's backup file (docs/settings.md
+ * describes its members); when the list cannot be read or has another form, the backup
+ * holds the settings alone, with `"blocksSaved":false` and `blocksNote` saying why, and
+ * the call still succeeds.
+ *
+ * @param[in] printer the printer.
+ * @param[in] identityKey the key path of the identity to record; null or "":
+ *            `Printer/SerialNumber`.
+ * @param[in] expectIdentity the identity the printer must have, or null or "" for no check.
+ * @param[out] json receives the backup as JSON text; free it with palvex_printer_free().
+ * @param[out] error the error record, or null.
+ * @retval PALVEX_SUCCESS the backup was taken.
+ * @retval PALVEX_ERROR_INVALID_ARGUMENT a null @p printer or @p json, or (at
+ *         #PALVEX_PRINTER_AT_IDENTITY) a printer whose identity is not @p expectIdentity.
+ * @return otherwise the failure of Load(), ModeIn() or the read of a listed block.
+ */
+PALVEX_PRINTER_API int32_t palvex_printer_backup(PalvexPrinter* printer, const char* identityKey,
+                                                 const char* expectIdentity, char** json,
+                                                 PalvexPrinterError* error);
+
+/**
+ * Applies a profile of wanted settings: loads the device information, compares each key,
+ * writes the keys that differ (and are not protected) in one change document inside the
+ * setting mode, loads again and verifies each one. When nothing differs nothing is sent,
+ * so a second run of the same profile writes nothing.
+ *
+ * A profile is a JSON object of string values: a partial device document
+ * (`{"Setting":{"Density":"5"}}`), a map of key path to value (`{"Setting/Density":"5"}`),
+ * the two mixed, or a backup (its settings).
+ *
+ * @param[in] printer the printer.
+ * @param[in] profile the profile's JSON text, zero terminated.
+ * @param[in] options how to apply it, or null for the defaults.
+ * @param[out] report receives the report as a JSON object, on success and, once the task
+ *             has reached the printer, on failure too: `{"changed":BOOL,"ok":BOOL,
+ *             "check":BOOL,"identity":..,"keys":[{"key":..,"outcome":..,"before":..,
+ *             "after":..}],"leftInSettingMode":BOOL,"port":..,"error":..}`, each key
+ *             `unchanged`, `changed`, `failed`, `would-change` or `protected`
+ *             (docs/settings.md); null for an argument failure. Free it with
+ *             palvex_printer_free().
+ * @param[out] error the error record, or null.
+ * @retval PALVEX_SUCCESS every key has its wanted value, or (a dry run) the report says
+ *         which would change.
+ * @retval PALVEX_ERROR_INVALID_ARGUMENT a null argument; at #PALVEX_PRINTER_AT_REFUSED a
+ *         profile refused before anything was written (no JSON object, a value that is
+ *         not a string, a key path given twice or through a value that is not an object
+ *         on the printer); at #PALVEX_PRINTER_AT_IDENTITY a printer whose identity is not
+ *         the one expected. Nothing was written.
+ * @retval PALVEX_ERROR_WRITE_REFUSED the printer refused the changes, or a key read back
+ *         with another value (`failed` in the report).
+ * @return otherwise the failure of Load(), ModeIn() or SetDeviceInfo().
+ */
+PALVEX_PRINTER_API int32_t palvex_printer_apply(PalvexPrinter* printer, const char* profile,
+                                                const PalvexPrinterApplyOptions* options,
+                                                char** report, PalvexPrinterError* error);
+
+/**
+ * Restores a backup (the text of palvex_printer_backup()): applies its settings as
+ * palvex_printer_apply() does, then, unless #PALVEX_PRINTER_RESTORE_SETTINGS_ONLY, stores
+ * each of its blocks that the printer lacks or holds with other bytes (compared by
+ * SHA-256), deletes with #PALVEX_PRINTER_RESTORE_PRUNE the printer's blocks that the backup
+ * does not hold, and reads the list back to verify.
+ *
+ * @param[in] printer the printer.
+ * @param[in] backup the backup's JSON text, zero terminated.
+ * @param[in] options how to apply its settings, or null for the defaults; `check` also
+ *            stores and deletes nothing.
+ * @param[in] flags #PALVEX_PRINTER_RESTORE_ALL, or #PALVEX_PRINTER_RESTORE_SETTINGS_ONLY
+ *            and #PALVEX_PRINTER_RESTORE_PRUNE or'ed.
+ * @param[out] report receives the report as palvex_printer_apply() does, with
+ *             `"blocks":[{"name1":..,"name2":..,"outcome":..}]` (`unchanged`, `stored`,
+ *             `deleted`, `would-store`, `would-delete`, `failed`, `not-run`) and
+ *             `blocksNote` when the blocks were left alone; free it with
+ *             palvex_printer_free().
+ * @param[out] error the error record, or null.
+ * @retval PALVEX_SUCCESS the settings and blocks are as the backup has them (or, a dry
+ *         run, the report says what would change).
+ * @retval PALVEX_ERROR_INVALID_ARGUMENT a null argument; at #PALVEX_PRINTER_AT_REFUSED a
+ *         text that is no backup of a known format, a block whose bytes do not match its
+ *         digest, or settings refused as palvex_printer_apply() refuses them; at
+ *         #PALVEX_PRINTER_AT_IDENTITY a printer whose identity is not the one expected.
+ * @return otherwise the failure of a step: Load(), ModeIn(), SetDeviceInfo(), a block's
+ *         read, store or delete.
+ */
+PALVEX_PRINTER_API int32_t palvex_printer_restore(PalvexPrinter* printer, const char* backup,
+                                                  const PalvexPrinterApplyOptions* options,
+                                                  uint32_t flags, char** report,
+                                                  PalvexPrinterError* error);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -16,6 +16,7 @@ out without hardware.
 
 from .errors import (
     AnswerError,
+    IdentityMismatchError,
     InvalidArgumentError,
     LibraryNotFoundError,
     NotFoundError,
@@ -24,6 +25,7 @@ from .errors import (
     PrinterRefusedError,
     PrinterTimeoutError,
     SettingModeWarning,
+    SettingsRefusedError,
     StoppedError,
     TraceFileError,
 )
@@ -33,6 +35,7 @@ __version__ = "0.1.0"
 
 __all__ = [
     "AnswerError",
+    "IdentityMismatchError",
     "InvalidArgumentError",
     "LibraryNotFoundError",
     "NotFoundError",
@@ -42,6 +45,7 @@ __all__ = [
     "PrinterRefusedError",
     "PrinterTimeoutError",
     "SettingModeWarning",
+    "SettingsRefusedError",
     "StoppedError",
     "TraceFileError",
     "__version__",

@@ -36,7 +36,22 @@ class ErrorRecord(ctypes.Structure):
     ]
 
 
+class ApplyOptions(ctypes.Structure):
+    """``PalvexPrinterApplyOptions`` of ``palvex/printer.h``."""
+
+    _fields_ = [
+        ("check", ctypes.c_int32),
+        ("includeProtected", ctypes.c_int32),
+        ("protect", _c_char_p_p),
+        ("protectCount", ctypes.c_size_t),
+        ("identityKey", ctypes.c_char_p),
+        ("expectIdentity", ctypes.c_char_p),
+    ]
+
+
 _error_p = ctypes.POINTER(ErrorRecord)
+_options_p = ctypes.POINTER(ApplyOptions)
+_text_p = ctypes.POINTER(ctypes.c_void_p)
 _handle = ctypes.c_void_p
 _u8_p = ctypes.POINTER(ctypes.c_uint8)
 
@@ -95,6 +110,18 @@ _DECLARATIONS = {
     ),
     "palvex_printer_mode_in": (ctypes.c_int32, [_handle, _error_p]),
     "palvex_printer_mode_out": (ctypes.c_int32, [_handle, _error_p]),
+    "palvex_printer_backup": (
+        ctypes.c_int32,
+        [_handle, ctypes.c_char_p, ctypes.c_char_p, _text_p, _error_p],
+    ),
+    "palvex_printer_apply": (
+        ctypes.c_int32,
+        [_handle, ctypes.c_char_p, _options_p, _text_p, _error_p],
+    ),
+    "palvex_printer_restore": (
+        ctypes.c_int32,
+        [_handle, ctypes.c_char_p, _options_p, ctypes.c_uint32, _text_p, _error_p],
+    ),
 }
 
 

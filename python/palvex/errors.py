@@ -12,7 +12,7 @@ Catch :class:`PalvexError` for every failure, or a kind alone::
 
 from __future__ import annotations
 
-from typing import List, Optional
+from typing import Any, Dict, List, Optional
 
 # The library's result codes (palvex/palvex.h).
 SUCCESS = 1
@@ -61,7 +61,12 @@ class PalvexError(Exception):
         mode_out: the result code of the closing mode-out when it failed too (the printer
             may still be in its setting mode), else 1.
         mode_out_name: that code's name, or "".
+        report: for :meth:`Printer.apply` and :meth:`Printer.restore`, the report of what
+            became of each key (and block) when the task got as far as the printer, else
+            None.
     """
+
+    report: Optional[Dict[str, Any]] = None
 
     def __init__(
         self,
@@ -154,6 +159,18 @@ class AnswerError(PalvexError):
     not exist)."""
 
 
+class IdentityMismatchError(PalvexError):
+    """The printer is not the unit expected (``expect_identity``): a swapped unit, or an
+    address that moved. Nothing was changed; ``detail`` says what was found."""
+
+
+class SettingsRefusedError(InvalidArgumentError):
+    """A profile or backup was refused before anything was written: no JSON object, a
+    value that is not a string, a key path given twice or through a value that is not an
+    object on the printer, a backup whose blocks do not match their digests. ``detail``
+    says which. Also an :class:`InvalidArgumentError` (and a :class:`ValueError`)."""
+
+
 class StoppedError(PalvexError):
     """:meth:`Printer.stop` kept the task from going on."""
 
@@ -200,6 +217,10 @@ def error_class(code: int, at: str) -> type:
     """The exception class for a failure with ``code`` at ``at``."""
     if at == "stopped":
         return StoppedError
+    if at == "identity":
+        return IdentityMismatchError
+    if at == "refused":
+        return SettingsRefusedError
     if at == "local-file":
         return TraceFileError
     if at == "address":

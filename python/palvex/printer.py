@@ -6,12 +6,14 @@ import ctypes
 import json
 import threading
 import warnings
-from typing import Any, Dict, List, Mapping, Optional, Union
+from typing import Any, Dict, List, Mapping, Optional, Sequence, Union
 
 from . import _library
-from .errors import AT_NAMES, SUCCESS, SettingModeWarning, error_class
+from .errors import AT_NAMES, SUCCESS, PalvexError, SettingModeWarning, error_class
 
 _NO_MODE_SWITCH = 1
+_RESTORE_SETTINGS_ONLY = 1
+_RESTORE_PRUNE = 2
 
 
 def _text(field: bytes) -> str:
@@ -251,8 +253,132 @@ class Printer:
         """Leaves the setting mode."""
         self._task(lambda handle, error: self._lib.palvex_printer_mode_out(handle, error))
 
-    # The configuration tasks (backup() and apply(profile, check=False)) join here, each
-    # over its function of palvex/printer.h.
+    # The configuration tasks.
+
+    def backup(
+        self, *, identity_key: Optional[str] = None, expect_identity: Optional[str] = None
+    ) -> Dict[str, Any]:
+        """Takes a backup: the device information, the list of blocks and each block's
+        bytes, as the palvex tool's backup file (``palvex backup``) holds them.
+
+        When the printer's list of blocks cannot be read or has a form palvex does not
+        read, the backup holds the settings alone: ``"blocksSaved"`` is False and
+        ``"blocksNote"`` says why.
+
+        Args:
+            identity_key: the key path of the identity recorded; None:
+                ``"Printer/SerialNumber"``.
+            expect_identity: the identity the printer must have, or None for no check.
+
+        Returns:
+            The backup as a dict (``json.dump`` writes it as a file that ``palvex restore``
+            takes; :meth:`restore` takes the dict itself).
+
+        Raises:
+            IdentityMismatchError: the printer is not the unit expected.
+            PalvexError: a failure to read the settings or a listed block.
+        """
+        key = _encode(identity_key, "identity_key") if identity_key is not None else None
+        expected = (
+            _encode(expect_identity, "expect_identity") if expect_identity is not None else None
+        )
+        return json.loads(self._text_task(
+            lambda handle, out, error: self._lib.palvex_printer_backup(
+                handle, key, expected, out, error)))
+
+    def apply(
+        self,
+        profile: Union[Mapping[str, Any], str],
+        check: bool = False,
+        *,
+        protect: Optional[Sequence[str]] = None,
+        include_protected: bool = False,
+        identity_key: Optional[str] = None,
+        expect_identity: Optional[str] = None,
+    ) -> Dict[str, Any]:
+        """Applies a profile of wanted settings, as ``palvex apply`` does: writes only the
+        keys that differ (in one change document inside the setting mode), then reads the
+        device information again and verifies each one. When nothing differs nothing is
+        written, so a second run of the same profile reports nothing changed.
+
+        Args:
+            profile: a dict or its JSON text: a partial device document
+                (``{"Setting": {"Density": "5"}}``), key paths to values
+                (``{"Setting/Density": "5"}``), the two mixed, or a backup (its settings).
+                Every value is a ``str``.
+            check: a dry run: nothing is written, and the report says what would change.
+            protect: key-path patterns (shell globs) of keys left alone though they differ,
+                replacing the defaults (``Printer/*`` and ``Interface/*``: the unit's
+                identity and network address).
+            include_protected: change the protected keys too.
+            identity_key: the key path of the printer's identity; None:
+                ``"Printer/SerialNumber"``.
+            expect_identity: change the printer only when its identity is this.
+
+        Returns:
+            The report: ``{"changed": bool, "ok": True, "check": bool, "identity": str,
+            "keys": [{"key": ..., "outcome": ..., "before": ..., "after": ...}],
+            "leftInSettingMode": bool, "port": str}``, each outcome ``"unchanged"``,
+            ``"changed"``, ``"would-change"`` (a check) or ``"protected"``. In a check,
+            ``"changed"`` says whether a real run would change anything.
+
+        Raises:
+            SettingsRefusedError: the profile was refused before anything was written.
+            IdentityMismatchError: the printer is not the unit expected; nothing written.
+            PrinterRefusedError: the printer refused the changes, or a key read back with
+                another value; ``error.report`` marks the keys not applied ``"failed"``.
+        """
+        return self._settings_task(profile, "profile", check, protect, include_protected,
+                                   identity_key, expect_identity,
+                                   lambda handle, text, options, out, error:
+                                   self._lib.palvex_printer_apply(
+                                       handle, text, options, out, error))
+
+    def restore(
+        self,
+        backup: Union[Mapping[str, Any], str],
+        check: bool = False,
+        *,
+        settings_only: bool = False,
+        prune: bool = False,
+        protect: Optional[Sequence[str]] = None,
+        include_protected: bool = False,
+        identity_key: Optional[str] = None,
+        expect_identity: Optional[str] = None,
+    ) -> Dict[str, Any]:
+        """Restores a backup (of :meth:`backup`, or a file of ``palvex backup``), as
+        ``palvex restore`` does: its settings applied as :meth:`apply` applies them (the
+        protected keys left alone, so a replacement unit keeps its own identity and
+        address), then each block stored that the printer lacks or holds with other bytes.
+
+        Args:
+            backup: the backup as a dict or its JSON text.
+            check: a dry run: nothing is written, stored or deleted.
+            settings_only: leave the printer's blocks as they are.
+            prune: also delete the printer's blocks that the backup does not hold.
+            protect, include_protected, identity_key, expect_identity: as for
+                :meth:`apply`.
+
+        Returns:
+            The report of :meth:`apply` with ``"blocks": [{"name1": ..., "name2": ...,
+            "outcome": ...}]`` (``"unchanged"``, ``"stored"``, ``"deleted"``,
+            ``"would-store"``, ``"would-delete"``) and ``"blocksNote"`` when the blocks
+            were left alone.
+
+        Raises:
+            SettingsRefusedError: no backup of a known format, blocks that do not match
+                their digests, or settings refused as :meth:`apply` refuses them.
+            IdentityMismatchError: the printer is not the unit expected; nothing written.
+            PalvexError: a failed step; ``error.report`` says what became of each key and
+                block.
+        """
+        flags = (_RESTORE_SETTINGS_ONLY if settings_only else 0) | (
+            _RESTORE_PRUNE if prune else 0)
+        return self._settings_task(backup, "backup", check, protect, include_protected,
+                                   identity_key, expect_identity,
+                                   lambda handle, text, options, out, error:
+                                   self._lib.palvex_printer_restore(
+                                       handle, text, options, flags, out, error))
 
     # The calls.
 
@@ -278,6 +404,55 @@ class Printer:
             return ctypes.string_at(out.value).decode("utf-8") if out.value else ""
         finally:
             self._lib.palvex_printer_free(out)
+
+    def _settings_task(
+        self,
+        settings: Union[Mapping[str, Any], str],
+        what: str,
+        check: bool,
+        protect: Optional[Sequence[str]],
+        include_protected: bool,
+        identity_key: Optional[str],
+        expect_identity: Optional[str],
+        call: Any,
+    ) -> Dict[str, Any]:
+        """Runs ``call(handle, text, options, out, error)`` of apply or restore and returns
+        its report; a failure carries the report when there is one."""
+        text = settings if isinstance(settings, str) else json.dumps(dict(settings))
+        encoded = _encode(text, what)
+        options = _library.ApplyOptions()
+        options.check = 1 if check else 0
+        options.includeProtected = 1 if include_protected else 0
+        if protect is not None:
+            if isinstance(protect, str):
+                raise TypeError("protect takes a sequence of patterns, not one str")
+            patterns = [_encode(pattern, "a protected-key pattern") for pattern in protect]
+            options.protect = (ctypes.c_char_p * max(len(patterns), 1))(*patterns)
+            options.protectCount = len(patterns)
+        if identity_key is not None:
+            options.identityKey = _encode(identity_key, "identity_key")
+        if expect_identity is not None:
+            options.expectIdentity = _encode(expect_identity, "expect_identity")
+        out = ctypes.c_void_p()
+
+        def report() -> Optional[Dict[str, Any]]:
+            if not out.value:
+                return None
+            try:
+                return json.loads(ctypes.string_at(out.value).decode("utf-8"))
+            finally:
+                self._lib.palvex_printer_free(out)
+                out.value = None
+
+        try:
+            self._task(lambda handle, error: call(
+                handle, encoded, ctypes.byref(options), ctypes.byref(out), error))
+        except PalvexError as error:
+            error.report = report()
+            raise
+        done = report()
+        assert done is not None, "the library handed out no report"
+        return done
 
     @staticmethod
     def _check(call: Any) -> None:

@@ -66,6 +66,7 @@ int32_t CDeviceInfoParser::Parse(const ByteBuffer& reply) {
       return PALVEX_ERROR_MALFORMED;
     }
     start = 3;
+    if (result == kParseMoreBlocks && expectedData > data.Size()) data.TryReserve(expectedData);
   }
 
   if (IsLengthPrefixed(form.identifier)) {

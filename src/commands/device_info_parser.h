@@ -19,6 +19,14 @@ class CDeviceInfoParser : public CBaseParser {
   /// After an accepted answer: whether it came in the length-prefixed form. Told 149 or
   /// 152, the parser keeps that code only when the printer answered in that form.
   bool LengthPrefixedFormArrived() const;
+
+  /// The most data the answer can bring, where the operation knows it (0: not known). An
+  /// answer that comes in several blocks then has its data storage reserved once for it
+  /// (data beyond it grows as before); an answer in one block reserves nothing.
+  void ExpectData(size_t bytes) { expectedData = bytes; }
+
+ private:
+  size_t expectedData = 0;
 };
 
 #endif  // PALVEX_COMMANDS_DEVICE_INFO_PARSER_H

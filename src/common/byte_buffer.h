@@ -88,6 +88,10 @@ class ByteBuffer {
   }
   /// Bytes the buffer holds room for without growing.
   size_t Capacity() const { return capacity; }
+  /// Grows the storage to exactly `bytes` when it holds less (the bytes kept; nothing new
+  /// is written), so that a buffer whose final size is known grows once. Answers false,
+  /// the buffer unchanged, when that storage cannot be had: a reservation is only a hint.
+  bool TryReserve(size_t bytes);
 
   std::string ToString() const {
     return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(Data()), size);

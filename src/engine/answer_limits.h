@@ -26,4 +26,15 @@ inline uint64_t BlockAnswerLimit(uint32_t bufferSize) {
   return uint64_t{4} * counted + (uint64_t{1} << 20);
 }
 
+/// GetBlockData: the longest single answer block that a buffer of `bufferSize` bytes can
+/// take, the hexadecimal text of a block that fills it and its framing; a plain-bytes
+/// block comes in frames far shorter than that.
+inline uint64_t BlockAnswerExpected(uint32_t bufferSize) { return uint64_t{2} * bufferSize + 16; }
+
+/// GetBlockData: the most answer data that a buffer of `bufferSize` bytes can take, the
+/// block itself in plain bytes or its hexadecimal text.
+inline uint64_t BlockDataExpected(uint32_t bufferSize, bool raw) {
+  return raw ? uint64_t{bufferSize} : uint64_t{2} * bufferSize;
+}
+
 #endif  // PALVEX_ENGINE_ANSWER_LIMITS_H

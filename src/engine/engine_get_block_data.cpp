@@ -1,5 +1,6 @@
 // GetBlockData: reads a block back from the printer into the caller's buffer, as plain
 // bytes or as hexadecimal text that is decoded on the way.
+#include <algorithm>
 #include <cstring>
 
 #include "commands/block_requests.h"
@@ -29,12 +30,17 @@ int32_t CPalvex::GetBlockData(const char* name1, uint32_t name1Length, const cha
   if (!request.Fits()) return PALVEX_ERROR_INVALID_ARGUMENT;
 
   EngineLockGuard guard(Lock());
-  AnswerLimitScope answerLimit(*this, BlockAnswerLimit(bufferSize));
+  // The largest block the buffer takes sets the size of a long answer ahead, so that its
+  // storage is reserved once rather than grown.
+  const uint64_t limit = BlockAnswerLimit(bufferSize);
+  AnswerLimitScope answerLimit(*this, limit, BlockAnswerExpected(bufferSize));
   std::memset(buffer, 0, bufferSize);
   CDeviceInfoCommand command;
   CDeviceInfoParser parser;
   int32_t result = request.Build(command, parser);
   if (result != PALVEX_SUCCESS) return result;
+  const uint64_t data = std::min(BlockDataExpected(bufferSize, raw == kRawForm), limit);
+  if (uint64_t{static_cast<size_t>(data)} == data) parser.ExpectData(static_cast<size_t>(data));
 
   result = Transact(&command, nullptr, kSendTimeoutMs);
   // The printer needs the request for these blocks twice; the second send decides.

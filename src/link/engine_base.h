@@ -145,6 +145,14 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   /// The answer limit of the transactions that follow (kDefaultAnswerLimit until set).
   void SetAnswerLimit(uint64_t bytes) { answerLimit = bytes; }
   uint64_t AnswerLimit() const { return answerLimit; }
+  /// The largest block that the answers of the transactions that follow can bring, where
+  /// the operation knows it (0, until set: not known). A receive that proves longer than
+  /// the storage kept between exchanges then reserves its storage once for that block
+  /// (never beyond the answer limit) instead of growing it Read by Read; the storage is
+  /// given back after the answer as any large receive's is. A short answer reserves
+  /// nothing.
+  void SetExpectedBlock(uint64_t bytes) { expectedBlock = bytes; }
+  uint64_t ExpectedBlock() const { return expectedBlock; }
 
  protected:
   // What the engine's operations use of the base besides the link: the engine lock and
@@ -158,6 +166,9 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   int32_t ReceivePaced(AnswerPace& pace, uint64_t before, bool keep);
   /// Keeps a copy of the answer just accepted (up to kRememberedAnswerLimit).
   void RememberAnswer();
+  /// Before a further Read of a long answer that would grow the receive storage past
+  /// kKeptReceiveCapacity: the storage reserved for the expected block and one Read more.
+  void ReserveExpected();
   int32_t RunTransaction(const std::vector<ICommander*>& commands,
                          const std::vector<IParser*>& parsers, uint32_t timeoutMs, bool keepFirst,
                          uint32_t msPerByte);
@@ -177,21 +188,29 @@ class CEngineBase : public IEngineBase, public IEngineComm {
   // finished send): still set, the next send discards what the port holds first.
   bool unsettled = false;
   uint64_t answerLimit = kDefaultAnswerLimit;
+  uint64_t expectedBlock = 0;
 };
 
-/// Sets the link's answer limit for one operation and restores the earlier one after it.
+/// Sets the link's answer limit (and the expected block, 0: not known) for one operation
+/// and restores the earlier ones after it.
 class AnswerLimitScope {
  public:
-  AnswerLimitScope(CEngineBase& link, uint64_t bytes) : link_(link), saved_(link.AnswerLimit()) {
+  AnswerLimitScope(CEngineBase& link, uint64_t bytes, uint64_t expectedBlock = 0)
+      : link_(link), saved_(link.AnswerLimit()), savedBlock_(link.ExpectedBlock()) {
     link_.SetAnswerLimit(bytes);
+    link_.SetExpectedBlock(expectedBlock);
   }
-  ~AnswerLimitScope() { link_.SetAnswerLimit(saved_); }
+  ~AnswerLimitScope() {
+    link_.SetAnswerLimit(saved_);
+    link_.SetExpectedBlock(savedBlock_);
+  }
   AnswerLimitScope(const AnswerLimitScope&) = delete;
   AnswerLimitScope& operator=(const AnswerLimitScope&) = delete;
 
  private:
   CEngineBase& link_;
   uint64_t saved_;
+  uint64_t savedBlock_;
 };
 
 #endif  // PALVEX_LINK_ENGINE_BASE_H

@@ -1,5 +1,7 @@
 // The link's receive: reads until the port reports a complete answer, joining the pieces
 // that arrive on the way, or until the time-out (or the answer's pace) has run out.
+#include <algorithm>
+
 #include "link/answer_pace.h"
 #include "link/engine_base.h"
 #include "link/port_status.h"
@@ -27,6 +29,7 @@ int32_t CEngineBase::ReceivePaced(AnswerPace& pace, uint64_t before, bool keep) 
     // nothing of an earlier read can show through a count that the port over-reports, and
     // the piece needs no copy to join them.
     const size_t kept = receiveBuffer.Size();
+    if (kept >= kReadBufferSize) ReserveExpected();
     receiveBuffer.Resize(kept + kReadBufferSize);
     uint32_t count = 0;
     status = port->Read(receiveBuffer.Data() + kept, kReadBufferSize, &count, kPortCallTimeoutMs);
@@ -45,6 +48,20 @@ int32_t CEngineBase::ReceivePaced(AnswerPace& pace, uint64_t before, bool keep) 
   }
   if (receiveBuffer.Empty()) status = PALVEX_PORT_TIMEOUT;
   return MapPortStatus(status);
+}
+
+void CEngineBase::ReserveExpected() {
+  const uint64_t block = expectedBlock < answerLimit ? expectedBlock : answerLimit;
+  const uint64_t wanted = block + kReadBufferSize;
+  // Only in place of a growth past the storage kept between exchanges: up to that, the
+  // buffer grows as usual and keeps what it grew. Past the block already, or more than the
+  // host can address: growth goes on as it would without a reservation.
+  const size_t size = static_cast<size_t>(wanted);
+  const size_t kept = receiveBuffer.Size();
+  const size_t held = std::max(receiveBuffer.Capacity(), kKeptReceiveCapacity);
+  if (kept + kReadBufferSize <= held) return;
+  if (block <= kept || uint64_t{size} != wanted) return;
+  receiveBuffer.TryReserve(size);
 }
 
 void CEngineBase::DiscardStale() {

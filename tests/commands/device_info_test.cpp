@@ -229,6 +229,25 @@ TEST(DeviceInfoParserTest, EveryCutOfAnAnswerIsIncomplete) {
 }
 
 // Blocks of one answer, each in a fresh receive buffer, offered to the same parser.
+// The data size known ahead is reserved once an answer proves to come in several blocks;
+// data beyond it still accumulates, and an answer of one block reserves nothing.
+TEST(DeviceInfoParserTest, ExpectedDataIsReservedForAnswersOfSeveralBlocks) {
+  CDeviceInfoParser several;
+  several.SetFunction(152);
+  several.ExpectData(3);
+  EXPECT_RESULT(2, several.Parse({0x53, 0x23, 0x41, 0x01, 0x00, 0xAA}));
+  EXPECT_EQ(3u, several.Data().Capacity());
+  EXPECT_RESULT(2, several.Parse({0x53, 0x23, 0x41, 0x01, 0x00, 0xBB}));
+  EXPECT_RESULT(1, several.Parse({0x53, 0x23, 0x40, 0x02, 0x00, 0xCC, 0xDD}));
+  EXPECT_TRUE(several.Data() == (ByteBuffer{0xAA, 0xBB, 0xCC, 0xDD}));
+
+  CDeviceInfoParser one;
+  one.SetFunction(152);
+  one.ExpectData(1000);
+  EXPECT_RESULT(1, one.Parse({0x53, 0x23, 0x40, 0x01, 0x00, 0xAA}));
+  EXPECT_EQ(1u, one.Data().Capacity());
+}
+
 TEST(DeviceInfoParserTest, MultiBlockAnswersAccumulateInOrder) {
   struct Step {
     ByteBuffer reply;

@@ -44,4 +44,17 @@ TEST(ByteBufferTest, ResizeFillsWithZeroAndClearEmpties) {
   EXPECT_EQ("", buffer.ToString());
 }
 
+TEST(ByteBufferTest, TryReserveGrowsOnceToExactlyTheSizeAndKeepsTheBytes) {
+  ByteBuffer buffer{1, 2, 3};
+  ASSERT_TRUE(buffer.TryReserve(1000));
+  EXPECT_EQ(1000u, buffer.Capacity());
+  EXPECT_EQ((Bytes{1, 2, 3}), buffer.Bytes());
+  ASSERT_TRUE(buffer.TryReserve(10));  // less than it holds: nothing changes
+  EXPECT_EQ(1000u, buffer.Capacity());
+  const uint8_t* storage = buffer.Data();
+  buffer.Resize(1000);
+  EXPECT_EQ(storage, buffer.Data());
+  EXPECT_EQ(0, buffer[999]);
+}
+
 }  // namespace

@@ -306,6 +306,120 @@ case "$case_name" in
     run 10 2 sim --listen 127.0.0.1:0 --faulty 1-x
     run 10 2 sim --listen "127.0.0.1:$base-$((base + 1))" --printers 2
     ;;
+  settings)
+    # Three printers, the last refusing every write; a profile that changes the density.
+    serve 3 --faulty 2 --refuse-writes
+    printf '{"Setting":{"Density":"5"},"Setting/Buzzer":"Off"}\n' >"$work/profile.json"
+    inventory=$work/inventory
+    run 30 1 fleet --inventory "$inventory" --report "$work/diff.json" diff "$work/profile.json"
+    expect_count "$work/diff.json" '"status":"ok",.*"drifted":true,"keys":\[{"key":"Setting\\/Density","outcome":"would-change","before":"2","after":"5"}\]}' 3
+    expect_err '^3 printers: 0 as wanted, 3 drifted, 0 unreachable, 0 mismatched, 0 not run'
+    expect_err '^  drifted: p0 (tcp://127.0.0.1:[0-9]*): Setting/Density: "2" -> "5"$'
+
+    run 30 0 fleet --inventory "$inventory" apply --check "$work/profile.json"
+    expect_count "$work/out" '"changed":true,"keys":\[{"key":"Setting\\/Buzzer","outcome":"unchanged",.*"outcome":"would-change"' 3
+    expect_err '^3 printers: 3 succeeded (3 would change)'
+    run 20 0 --port "$(port_of 0)" get Setting/Density
+    [ "$(cat "$work/out")" = 2 ] || fail "a check changed the density to $(cat "$work/out")"
+
+    # The write refused: that printer fails and its line says which keys were not applied.
+    run 30 1 fleet --inventory "$inventory" --report "$work/apply.json" apply "$work/profile.json"
+    expect_count "$work/apply.json" '"status":"ok",.*"changed":true,.*"Setting\\/Density","outcome":"changed","before":"2","after":"5"' 2
+    expect_count "$work/apply.json" '"name":"p2",.*"status":"failed","result":-5003,.*"changed":false,.*"Setting\\/Density","outcome":"failed"' 1
+    expect_err '^3 printers: 2 succeeded (2 changed), 1 failed'
+    expect_err '^  failed: p2 (.*), in SetDeviceInfo; not applied: Setting/Density$'
+    # Again: nothing differs, nothing is written.
+    run 30 1 fleet --inventory "$inventory" --report "$work/again.json" apply "$work/profile.json"
+    expect_count "$work/again.json" '"status":"ok",.*"changed":false,"keys":\[{"key":"Setting\\/Buzzer","outcome":"unchanged",.*"outcome":"unchanged"' 2
+    expect_err '^3 printers: 2 succeeded (0 changed), 1 failed'
+    # A printer that refuses every write succeeds when it holds the profile already: no
+    # write was sent.
+    printf '{"Setting/Density":"2"}\n' >"$work/default.json"
+    sed -n 5p "$inventory" >"$work/refusing"
+    run 30 0 fleet --inventory "$work/refusing" apply "$work/default.json"
+    expect_count "$work/out" '"name":"p2",.*"status":"ok",.*"changed":false,.*"outcome":"unchanged"' 1
+
+    # Drift with a printer that does not answer and one whose serial is not the inventory's.
+    { cat "$inventory"
+      echo 'tcp://127.0.0.1:1?connect=500   gone'
+    } >"$work/mixed"
+    sed -i "s|^\($(port_of 1) *p1\) .*|\1  serial=SN-OTHER|" "$work/mixed"
+    run 30 2 fleet --inventory "$work/mixed" --report "$work/drift.json" diff "$work/profile.json"
+    expect_err '^4 printers: 1 as wanted, 1 drifted, 1 unreachable, 1 mismatched, 0 not run'
+    expect_err '^  identity mismatch: p1 (tcp://127.0.0.1:[0-9]*): Printer/SerialNumber is "SIM00000001", expected "SN-OTHER"; the printer was not changed$'
+    expect_err '^error: 2 of 4 printers could not be compared'
+    expect_count "$work/drift.json" '"name":"p1",.*"status":"mismatch",.*"words":"identity mismatch","step":"checking the identity",.*"serial":"SN-OTHER","identity":"SIM00000001"}$' 1
+    expect_count "$work/drift.json" '"name":"p0",.*"status":"ok",.*"drifted":false,"keys":\[\]}$' 1
+
+    # fleet backup: a file per printer by its name, made safe; none for a mismatch; the
+    # mismatched printer keeps its density.
+    sed -i 's|   p0   # on loopback|   shop 1/till   # on loopback|' "$work/mixed"
+    run 30 1 fleet --inventory "$work/mixed" --report "$work/backup.json" backup "$work/saved/today"
+    [ -f "$work/saved/today/shop_1_till.json" ] || fail "no backup shop_1_till.json: $(ls "$work/saved/today")"
+    [ -f "$work/saved/today/p2.json" ] || fail "no backup p2.json"
+    [ "$(ls "$work/saved/today" | wc -l)" -eq 2 ] || fail "not two backups: $(ls "$work/saved/today")"
+    expect_count "$work/backup.json" '"name":"shop 1\\/till",.*"status":"ok",.*"identity":"SIM00000001","file":"[^"]*\\/saved\\/today\\/shop_1_till.json"}$' 1
+    grep -q '"port": "tcp:\\/\\/127.0.0.1:[0-9]*",$' "$work/saved/today/p2.json" ||
+      fail "the backup's port is not the inventory's address"
+    run 20 0 diff "$work/saved/today/p2.json" "$(port_of 2)"
+    run 20 0 --port "$(port_of 1)" get Setting/Density
+    [ "$(cat "$work/out")" = 5 ] || fail "p1 density $(cat "$work/out")"
+    # Two names that give one file name: refused before any printer is asked.
+    printf 'sim a/b\nsim a_b\n' >"$work/clash"
+    run 10 2 fleet --inventory "$work/clash" backup "$work/clash-dir"
+    expect_err 'clash:2: the names "a/b" and "a_b" give one backup file name, a_b.json'
+    [ ! -e "$work/clash-dir" ] || fail "a folder made although nothing ran"
+    ;;
+  canary)
+    # Six printers, the second refusing writes: two canaries at a time, the second fails,
+    # no other printer starts.
+    serve 6 --faulty 1 --refuse-writes
+    run 30 1 fleet --inventory "$work/inventory" --canary 2 --jobs 4 --report "$work/r.json" \
+      set Setting/Density=4
+    expect_count "$work/r.json" '' 6
+    expect_count "$work/r.json" '"name":"p0",.*"status":"ok"' 1
+    expect_count "$work/r.json" '"name":"p1",.*"status":"failed","result":-5003' 1
+    expect_count "$work/r.json" '"status":"not-run","result":null,"words":"not run: a canary printer failed"' 4
+    expect_err '^6 printers: 1 succeeded, 1 failed, 4 not run'
+    expect_err '^error: 1 of 6 printers failed; 4 not run$'
+    run 20 0 --port "$(port_of 2)" get Setting/Density
+    [ "$(cat "$work/out")" = 2 ] || fail "a printer after the failed canary changed"
+    # Canaries that succeed let the rest run.
+    run 30 0 fleet --inventory "$work/inventory" --canary 1 --jobs 4 --report "$work/r.json" \
+      get Setting/Density
+    expect_count "$work/r.json" '"status":"ok"' 6
+    # The canary phase stops at its first failure too (one at a time: p1 fails, p2 of the
+    # three canaries never starts).
+    run 30 1 fleet --inventory "$work/inventory" --canary 3 --jobs 1 --report "$work/r.json" \
+      set Setting/Density=4
+    expect_count "$work/r.json" '"status":"not-run"' 4
+    expect_count "$work/r.json" '"name":"p2",.*"status":"not-run"' 1
+    ;;
+  max-fail)
+    # Ten printers, three refusing writes, one at a time in list order: with 20 % (two of
+    # ten) the second failure (p4) starts no more; the rest are not run, and --retry runs
+    # the failed and the not-run.
+    serve 10 --faulty 2,4,6 --refuse-writes
+    run 30 1 fleet --inventory "$work/inventory" --jobs 1 --max-fail 20 --report "$work/r.json" \
+      set Setting/Density=4
+    expect_count "$work/r.json" '' 10
+    expect_count "$work/r.json" '"status":"ok"' 3
+    expect_count "$work/r.json" '"status":"failed"' 2
+    expect_count "$work/r.json" '"status":"not-run","result":null,"words":"not run: 2 of 10 printers failed (--max-fail 20)"' 5
+    expect_count "$work/r.json" '"name":"p5",.*"status":"not-run"' 1
+    expect_err '^10 printers: 3 succeeded, 2 failed, 5 not run'
+    run 20 0 --port "$(port_of 5)" get Setting/Density
+    [ "$(cat "$work/out")" = 2 ] || fail "a printer after the limit changed"
+    run 60 1 fleet --retry "$work/r.json" --jobs 1 --report "$work/again.json" set Setting/Density=4
+    expect_count "$work/again.json" '' 7
+    expect_count "$work/again.json" '"status":"failed"' 3
+    # 0 %: the first failure stops; 100 %: every printer runs.
+    run 30 1 fleet --inventory "$work/inventory" --jobs 1 --max-fail 0 set Setting/Density=4
+    expect_count "$work/out" '"status":"not-run"' 7
+    run 30 1 fleet --inventory "$work/inventory" --jobs 1 --max-fail 100 set Setting/Density=4
+    expect_count "$work/out" '"status":"not-run"' 0
+    run 10 2 fleet --inventory "$work/inventory" --max-fail 101 info
+    ;;
   *)
     fail "no such case"
     ;;

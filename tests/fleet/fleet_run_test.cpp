@@ -189,3 +189,49 @@ TEST(FleetRunTest, NoPrintersFinishesAtOnce) {
 
 }  // namespace
 }  // namespace palvex::fleet
+
+namespace palvex::fleet {
+namespace {
+
+// One printer at a time, so that the printers run in list order: each of `failing` fails
+// (or has another identity), and the run starts no printer once `limit` have.
+TEST(FleetRunFailureLimit, NoPrinterStartsOnceTheLimitIsReached) {
+  struct Row {
+    const char* name;
+    size_t limit;
+    std::vector<size_t> failing;
+    Outcome failure;
+    size_t run;  // printers started
+  };
+  const Row rows[] = {
+      {"the second failure stops", 2, {2, 5, 7}, Outcome::Failed, 6},
+      {"a mismatch counts as a failure", 1, {3}, Outcome::Mismatch, 4},
+      {"no limit runs every printer", 0, {0, 1, 2}, Outcome::Failed, 10},
+      {"a limit never reached", 4, {1, 2, 3}, Outcome::Failed, 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FleetRun run(Printers(10), 1, [&row](const Printer& printer) {
+      PrinterResult result;
+      const bool fails =
+          std::find(row.failing.begin(), row.failing.end(), printer.line - 1) != row.failing.end();
+      result.outcome = fails ? row.failure : Outcome::Ok;
+      return result;
+    });
+    run.StopAfterFailures(row.limit, "not run: too many failed");
+    run.Start();
+    const std::vector<PrinterResult> results = AllResults(run);
+    ASSERT_EQ(row.run, results.size());
+    for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(i + 1, results[i].printer.line);
+    const std::vector<PrinterResult> rest = run.NotStarted();
+    ASSERT_EQ(10 - row.run, rest.size());
+    for (const PrinterResult& result : rest) {
+      EXPECT_EQ(Outcome::NotRun, result.outcome);
+      EXPECT_EQ("not run: too many failed", result.words);
+    }
+    EXPECT_EQ(row.run < 10, run.Counts().limitReached);
+  }
+}
+
+}  // namespace
+}  // namespace palvex::fleet

@@ -8,11 +8,14 @@
 namespace palvex::fleet {
 namespace {
 
-// "line:uri|name" per printer, "line:words" per problem: compact enough for a table.
+// "line:uri|name" per printer (and "|identity" when one is expected), "line:words" per
+// problem: compact enough for a table.
 std::vector<std::string> PrintersText(const std::vector<Printer>& printers) {
   std::vector<std::string> texts;
-  for (const Printer& p : printers)
-    texts.push_back(std::to_string(p.line) + ":" + p.uri + "|" + p.name);
+  for (const Printer& p : printers) {
+    texts.push_back(std::to_string(p.line) + ":" + p.uri + "|" + p.name +
+                    (p.identity.empty() ? "" : "|" + p.identity));
+  }
   return texts;
 }
 
@@ -49,6 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "tcp://10.0.0.1 counter 1\ntcp://10.0.0.2:9100\tback office  \n",
                       {"1:tcp://10.0.0.1|counter 1", "2:tcp://10.0.0.2:9100|back office"},
                       {}},
+        InventoryCase{"TheLastWordSerialIsTheIdentityExpected",
+                      "tcp://10.0.0.1 counter 1  serial=SN1 # till\n"
+                      "tcp://10.0.0.2 serial=SN2\n"
+                      "tcp://10.0.0.3 serial=no the name\n",
+                      {"1:tcp://10.0.0.1|counter 1|SN1", "2:tcp://10.0.0.2|tcp://10.0.0.2|SN2",
+                       "3:tcp://10.0.0.3|serial=no the name"},
+                      {}},
+        InventoryCase{"AnEmptySerialIsABadLine",
+                      "tcp://10.0.0.1 till serial=\n",
+                      {},
+                      {"1:no identity after \"serial=\""}},
         InventoryCase{"NameDefaultsToTheAddress",
                       "serial:/dev/ttyUSB0?baud=115200\n",
                       {"1:serial:/dev/ttyUSB0?baud=115200|serial:/dev/ttyUSB0?baud=115200"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/fleet/report_line.h"
+#include "tasks/backup_file.h"
 #include "engine/palvex_engine.h"
 #include "sim/sim_printer.h"
 #include "support/virtual_clock.h"
@@ -175,6 +176,142 @@ TEST(PrinterJob, AStopDuringTheWorkEndsItAtTheNextCallAfterTheModeOut) {
   EXPECT_EQ(1u, printer.CommandsOf(palvex::sim::CommandKind::ModeOut).size());
   EXPECT_FALSE(printer.InSettingMode());
   EXPECT_FALSE(result.LeftInSettingMode());
+}
+
+// The settings operations on a simulated printer of density 2, inventory serial given or not.
+struct SettingsCase {
+  const char* name;
+  Operation::Kind kind;
+  bool check;
+  std::string serial;  // the inventory's serial=; empty: none
+  fleet::Outcome outcome;
+  bool changed;
+  size_t writes;  // device-information writes the printer saw
+};
+
+class SettingsJob : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsJob, Row) {
+  const SettingsCase& row = GetParam();
+  const auto clock = MakeVirtualClock();
+  palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+  ASSERT_TRUE(printer.SetDeviceDocument(
+      R"({"Printer":{"SerialNumber":"SN1"},"Setting":{"Density":"2","Cut":"On"}})"));
+  auto request = std::make_shared<tasks::ApplyRequest>();
+  request->wanted = {{"Setting/Density", "5"},
+                     {"Setting/Cut", "On"},
+                     {"Printer/SerialNumber", "X"}};
+  request->check = row.check;
+  Operation operation;
+  operation.kind = row.kind;
+  operation.settings = request;
+  const PrinterResult result =
+      RunPrinterJob(operation, {"sim", "p0", 1, row.serial}, SessionsOn(printer, clock));
+  ASSERT_EQ(row.outcome, result.outcome) << result.step << ": " << result.detail;
+  EXPECT_EQ(row.changed, result.changed);
+  EXPECT_EQ(row.writes, printer.CommandsOf(palvex::sim::CommandKind::DeviceInfoWrite).size());
+  EXPECT_EQ("SN1", result.identity);
+  const std::string line = ReportLine(result);
+  if (row.outcome == fleet::Outcome::Mismatch) {
+    EXPECT_EQ("checking the identity", result.step);
+    EXPECT_NE(std::string::npos, line.find(R"("status":"mismatch")")) << line;
+    EXPECT_EQ(std::string::npos, line.find(R"("keys")")) << line;
+    return;
+  }
+  // The protected serial number differs but is left alone: listed, never written.
+  const char* density = row.kind == Operation::Kind::Diff ? "would-change"
+                        : row.check                       ? "would-change"
+                                                          : "changed";
+  EXPECT_NE(std::string::npos, line.find(std::string(R"({"key":"Setting\/Density","outcome":")") +
+                                         density + R"(","before":"2","after":"5"})"))
+      << line;
+  EXPECT_NE(std::string::npos, line.find(R"("outcome":"protected")")) << line;
+  const bool listsUnchanged = line.find(R"("outcome":"unchanged")") != std::string::npos;
+  EXPECT_EQ(row.kind != Operation::Kind::Diff, listsUnchanged)
+      << "diff lists only the keys that differ: " << line;
+  EXPECT_NE(std::string::npos, line.find(row.kind == Operation::Kind::Diff ? R"("drifted":true)"
+                                                                           : R"("changed":true)"))
+      << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SettingsJob,
+    ::testing::Values(SettingsCase{"ApplyWritesWhatDiffers", Operation::Kind::Apply, false, "",
+                                   fleet::Outcome::Ok, true, 1},
+                      SettingsCase{"ApplyWithTheInventorysSerial", Operation::Kind::Apply, false,
+                                   "SN1", fleet::Outcome::Ok, true, 1},
+                      SettingsCase{"ACheckWritesNothing", Operation::Kind::Apply, true, "",
+                                   fleet::Outcome::Ok, true, 0},
+                      SettingsCase{"DiffWritesNothingThoughTheRequestDoesNotSayCheck",
+                                   Operation::Kind::Diff, false, "", fleet::Outcome::Ok, true, 0},
+                      SettingsCase{"AnotherSerialIsNotTouched", Operation::Kind::Apply, false,
+                                   "SN2", fleet::Outcome::Mismatch, false, 0},
+                      SettingsCase{"DiffReportsAMismatchToo", Operation::Kind::Diff, false, "SN2",
+                                   fleet::Outcome::Mismatch, false, 0}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+// The operations that do not load for themselves check the inventory's serial first: a
+// printer with another is not written to; status is not checked.
+TEST(PrinterJob, TheOtherOperationsCheckTheInventorysSerialFirst) {
+  const struct {
+    Operation::Kind kind;
+    const char* serial;
+    fleet::Outcome outcome;
+  } rows[] = {
+      {Operation::Kind::Set, "SN2", fleet::Outcome::Mismatch},
+      {Operation::Kind::Set, "SN1", fleet::Outcome::Ok},
+      {Operation::Kind::BlockPut, "SN2", fleet::Outcome::Mismatch},
+      {Operation::Kind::Info, "SN2", fleet::Outcome::Mismatch},
+      {Operation::Kind::Info, "SN1", fleet::Outcome::Ok},
+      {Operation::Kind::Get, "SN1", fleet::Outcome::Ok},
+      {Operation::Kind::Get, "SN2", fleet::Outcome::Mismatch},
+      {Operation::Kind::Status, "SN2", fleet::Outcome::Ok},
+  };
+  for (const auto& row : rows) {
+    Operation operation;
+    operation.kind = row.kind;
+    SCOPED_TRACE(operation.Name() + " " + row.serial);
+    const auto clock = MakeVirtualClock();
+    palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+    ASSERT_TRUE(printer.SetDeviceDocument(
+        R"({"FormatName":"QK-Form","Rev":"1","Printer":{"SerialNumber":"SN1"}})"));
+    operation.changes = {{"Setting/Density", "5"}};
+    operation.keys = {"Printer/SerialNumber"};
+    operation.name1 = "Logo";
+    operation.name2 = "Header";
+    operation.data = std::make_shared<const std::vector<uint8_t>>(3, uint8_t{7});
+    const PrinterResult result =
+        RunPrinterJob(operation, {"sim", "p0", 1, row.serial}, SessionsOn(printer, clock));
+    EXPECT_EQ(row.outcome, result.outcome) << result.step << ": " << result.detail;
+    if (row.outcome == fleet::Outcome::Mismatch) {
+      EXPECT_EQ(0u, printer.CommandsOf(palvex::sim::CommandKind::DeviceInfoWrite).size());
+      EXPECT_EQ(0u, printer.CommandsOf(palvex::sim::CommandKind::BlockStore).size());
+      EXPECT_EQ("", result.values);
+    }
+  }
+}
+
+// fleet backup: the backup file's text with the inventory's address and the identity; a
+// printer with another identity gives none.
+TEST(PrinterJob, BackupGivesTheFilesTextAndChecksTheSerial) {
+  const auto clock = MakeVirtualClock();
+  palvex::sim::SimPrinter printer([c = clock.get()] { return c->NowMs(); });
+  ASSERT_TRUE(printer.SetDeviceDocument(R"({"Printer":{"SerialNumber":"SN1"}})"));
+  Operation operation;
+  operation.kind = Operation::Kind::Backup;
+  PrinterResult result =
+      RunPrinterJob(operation, {"sim", "p0", 1, "SN1"}, SessionsOn(printer, clock));
+  ASSERT_EQ(fleet::Outcome::Ok, result.outcome) << result.step << ": " << result.detail;
+  std::string error;
+  const auto backup = tasks::ParseBackup(result.backup, &error);
+  ASSERT_TRUE(backup) << error;
+  EXPECT_EQ("sim", backup->port);
+  EXPECT_EQ("SN1", backup->identity);
+  EXPECT_EQ(20u, backup->created.size()) << backup->created;
+
+  result = RunPrinterJob(operation, {"sim", "p0", 1, "SN9"}, SessionsOn(printer, clock));
+  EXPECT_EQ(fleet::Outcome::Mismatch, result.outcome);
+  EXPECT_EQ("", result.backup);
 }
 
 // Without a session factory the printer's own address is opened (here one that refuses

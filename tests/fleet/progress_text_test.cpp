@@ -64,5 +64,34 @@ TEST(ProgressTextTest, SummaryCountsEveryOutcome) {
   EXPECT_NE(SummaryLine(tally, 12, 64).find(", 3 left in the setting mode"), std::string::npos);
 }
 
+TEST(ProgressTextTest, ApplyCountsTheChangedAndDiffTheDrift) {
+  Tally apply;
+  apply.ok = 3;
+  apply.failed = 1;
+  apply.mismatched = 1;
+  apply.counted = true;
+  apply.changed = 2;
+  EXPECT_EQ(
+      "5 printers: 3 succeeded (2 changed), 1 failed, 1 identity mismatch, 0 not run "
+      "(1.0 s, 8 at a time)",
+      SummaryLine(apply, 1, 8));
+  apply.checked = true;
+  EXPECT_NE(SummaryLine(apply, 1, 8).find("(2 would change)"), std::string::npos);
+
+  Tally diff;
+  diff.compared = true;
+  diff.ok = 5;
+  diff.asWanted = 3;
+  diff.drifted = 2;
+  diff.failed = 3;
+  diff.unreachable = 2;
+  diff.mismatched = 1;
+  diff.notRun = 1;
+  EXPECT_EQ(
+      "10 printers: 3 as wanted, 2 drifted, 2 unreachable, 1 mismatched, 1 failed, 1 not "
+      "run (1.0 s, 8 at a time)",
+      SummaryLine(diff, 1, 8));
+}
+
 }  // namespace
 }  // namespace palvex::fleet

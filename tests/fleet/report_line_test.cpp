@@ -90,6 +90,41 @@ TEST(ReportLineTest, RetryTakesEveryPrinterThatDidNotSucceed) {
   EXPECT_EQ(7u, retry[3].line);
 }
 
+// apply lists every wanted key, diff only those that differ; a mismatch lists none, since
+// nothing was compared; the inventory's serial goes into the line and back into a retry.
+TEST(ReportLineTest, SettingsLinesCarryTheKeysAndTheSerialComesBack) {
+  PrinterResult result = Result("1", Outcome::Ok, 1, "success");
+  result.printer.identity = "SN1";
+  result.identity = "SN1";
+  result.changed = true;
+  result.keys = {{"A/B", R"("2")", "5", tasks::KeyState::WouldChange},
+                 {"A/C", "", "x", tasks::KeyState::Protected},
+                 {"A/D", R"("y")", "y", tasks::KeyState::Unchanged}};
+  const std::string keys = R"({"key":"A\/B","outcome":"would-change","before":"2","after":"5"},)"
+                           R"({"key":"A\/C","outcome":"protected","after":"x"})";
+  result.keysKind = PrinterResult::Keys::Compared;
+  EXPECT_NE(std::string::npos,
+            ReportLine(result).find(R"("ms":0,"serial":"SN1","identity":"SN1","drifted":true,)"
+                                    R"("keys":[)" +
+                                    keys + "]}"))
+      << ReportLine(result);
+  result.keysKind = PrinterResult::Keys::Checked;
+  EXPECT_NE(std::string::npos,
+            ReportLine(result).find(R"("changed":true,"keys":[)" + keys +
+                                    R"(,{"key":"A\/D","outcome":"unchanged","before":"y",)"
+                                    R"("after":"y"}]})"))
+      << ReportLine(result);
+  result.outcome = Outcome::Mismatch;
+  const std::string mismatch = ReportLine(result);
+  EXPECT_NE(std::string::npos, mismatch.find(R"("status":"mismatch","result":1,)")) << mismatch;
+  EXPECT_EQ(std::string::npos, mismatch.find("keys")) << mismatch;
+
+  std::vector<LineProblem> problems;
+  const std::vector<Printer> retry = PrintersToRetry(mismatch, &problems);
+  ASSERT_EQ(1u, retry.size());
+  EXPECT_EQ("SN1", retry[0].identity) << "the retry checks the identity again";
+}
+
 TEST(ReportLineTest, RetryRefusesLinesOfOtherKinds) {
   const std::string report =
       "not json\n[1,2]\n{\"uri\":\"tcp://a\",\"status\":\"failed\"}\n"

@@ -43,6 +43,7 @@ class ScriptedParser final : public IParser {
   void SetFunction(uint8_t function) override { functionCode = function; }
   int32_t Parse(const ByteBuffer& reply) override {
     seen.push_back(reply);
+    capacities.push_back(reply.Capacity());
     const int32_t result = results.empty() ? PALVEX_ERROR_MALFORMED : results.front();
     if (results.size() > 1) results.pop_front();
     if (result == kParseComplete || result == kParseMoreBlocks) data.Append(reply);
@@ -56,6 +57,7 @@ class ScriptedParser final : public IParser {
   }
 
   std::vector<ByteBuffer> seen;
+  std::vector<size_t> capacities;  // the receive storage behind each reply
   ByteBuffer data;
 
  private:

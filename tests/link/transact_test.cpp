@@ -179,6 +179,49 @@ TEST_F(TransactTest, StorageOfALargeAnswerIsGivenBackOnceTaken) {
   EXPECT_NE(0u, EngineBasePeer::ReceiveCapacity(link));
 }
 
+// An answer longer than one Read, with the block's size known ahead, gets its receive
+// storage once for that block and one Read more, never beyond the answer limit, and only
+// where it would otherwise grow; a short answer reserves nothing, and an answer longer
+// than expected is still read whole.
+TEST_F(TransactTest, ReceiveStorageIsReservedOnceForTheExpectedBlock) {
+  constexpr size_t kRead = kReadBufferSize;
+  struct Case {
+    const char* name;
+    uint64_t expected;
+    uint64_t limit;
+    size_t fullPieces;  // Reads that fill their whole stretch, then one of a byte
+    size_t capacity;    // 0: at most the storage kept between exchanges
+  } cases[] = {
+      {"short answer", 10 * kRead, kDefaultAnswerLimit, 0, 0},
+      {"long answer", 5 * kRead, kDefaultAnswerLimit, 3, 6 * kRead},
+      {"bounded by the answer limit", 100 * kRead, 4 * kRead, 3, 5 * kRead},
+      {"longer than expected", 2 * kRead, kDefaultAnswerLimit, 4, 4 * kRead + 1},
+      {"size not known", 0, kDefaultAnswerLimit, 1, 2 * kRead},
+      // The storage kept from that one holds the next Read: nothing is reserved.
+      {"storage that holds it", 10 * kRead, kDefaultAnswerLimit, 1, 2 * kRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteBuffer piece;
+    piece.Resize(kRead);
+    for (size_t i = 0; i < c.fullPieces; ++i) port.QueueRead({PALVEX_PORT_TIMEOUT, piece});
+    port.QueueRead({PALVEX_PORT_OK, {0x00}});
+    AnswerLimitScope scope(link, c.limit, c.expected);
+    ScriptedParser parser({1});
+    ASSERT_RESULT(PALVEX_SUCCESS, link.Transact(nullptr, &parser, 1000));
+    EXPECT_EQ(c.fullPieces * kRead + 1, parser.data.Size());
+    ASSERT_EQ(1u, parser.capacities.size());
+    if (c.capacity == 0) {
+      EXPECT_LE(parser.capacities[0], kKeptReceiveCapacity);
+    } else if (c.capacity % kRead == 0) {
+      EXPECT_EQ(c.capacity, parser.capacities[0]);
+    } else {
+      EXPECT_GE(parser.capacities[0], c.capacity);
+    }
+  }
+  EXPECT_EQ(0u, link.ExpectedBlock());  // the scopes restored it
+}
+
 TEST_F(TransactTest, EachBlockIsOfferedAloneToTheParser) {
   port.QueueRead({PALVEX_PORT_OK, {1, 1}}).QueueRead({PALVEX_PORT_OK, {2}});
   StubCommand command({0xAA});

@@ -92,6 +92,112 @@ static void BlockTasks(PalvexPrinter *printer) {
   CHECK(strcmp(error.call, "SetBlockData") == 0);
 }
 
+/* Runs palvex_printer_apply(); returns its code and hands the report to *report. */
+static int32_t Apply(PalvexPrinter *printer, const char *profile,
+                     const PalvexPrinterApplyOptions *options, char **report,
+                     PalvexPrinterError *error) {
+  *report = NULL;
+  return palvex_printer_apply(printer, profile, options, report, error);
+}
+
+static void ApplyTasks(PalvexPrinter *printer) {
+  PalvexPrinterError error;
+  char *report = NULL;
+  const char *profile = "{\"Setting\":{\"Density\":\"4\"},\"Printer/Model\":\"X\"}";
+  CHECK(Apply(printer, profile, NULL, &report, &error) == PALVEX_SUCCESS);
+  CHECK(report && strstr(report, "\"changed\":true") && strstr(report, "\"ok\":true"));
+  CHECK(report && strstr(report, "\"outcome\":\"changed\""));
+  CHECK(report && strstr(report, "\"outcome\":\"protected\""));
+  palvex_printer_free(report);
+  /* The same profile again changes nothing. */
+  CHECK(Apply(printer, profile, NULL, &report, &error) == PALVEX_SUCCESS);
+  CHECK(report && strstr(report, "\"changed\":false"));
+  CHECK(report && !strstr(report, "\"outcome\":\"changed\""));
+  palvex_printer_free(report);
+
+  /* A check reports what would change and writes nothing; the patterns given replace the
+   * defaults. */
+  const char *patterns[] = {"Setting/Buzzer"};
+  PalvexPrinterApplyOptions check = {1, 0, patterns, 1, NULL, NULL};
+  CHECK(Apply(printer,
+              "{\"Setting/Density\":\"6\",\"Setting/Buzzer\":\"On\",\"Printer/Model\":"
+              "\"X\"}",
+              &check, &report, &error) == PALVEX_SUCCESS);
+  CHECK(report && strstr(report, "\"check\":true") && strstr(report, "\"changed\":true"));
+  CHECK(report && strstr(report,
+                         "{\"after\":\"6\",\"before\":\"4\",\"key\":\"Setting\\/Density\","
+                         "\"outcome\":\"would-change\"}"));
+  CHECK(report && strstr(report, "\"key\":\"Setting\\/Buzzer\",\"outcome\":\"protected\""));
+  CHECK(report && strstr(report, "\"key\":\"Printer\\/Model\",\"outcome\":\"would-change\""));
+  palvex_printer_free(report);
+  const char *density[] = {"Setting/Density"};
+  char *json = NULL;
+  CHECK(palvex_printer_get(printer, density, 1, &json, &error) == PALVEX_SUCCESS);
+  CHECK(json && strcmp(json, "[\"4\"]") == 0);
+  palvex_printer_free(json);
+
+  /* Refused before anything is written, with no report: a value that is not a string. */
+  report = (char *)1;
+  CheckRecord(palvex_printer_apply(printer, "{\"Setting/Density\":5}", NULL, &report, &error),
+              &error, PALVEX_ERROR_INVALID_ARGUMENT, "PALVEX_ERROR_INVALID_ARGUMENT");
+  CHECK(report == NULL && error.at == PALVEX_PRINTER_AT_REFUSED);
+  CHECK(strstr(error.detail, "Setting/Density") != NULL);
+  /* Another unit than the one expected: not changed, and the report says why. */
+  PalvexPrinterApplyOptions expect = {0, 0, NULL, 0, NULL, "SIM99999999"};
+  CheckRecord(Apply(printer, "{\"Setting/Density\":\"7\"}", &expect, &report, &error), &error,
+              PALVEX_ERROR_INVALID_ARGUMENT, "PALVEX_ERROR_INVALID_ARGUMENT");
+  CHECK(error.at == PALVEX_PRINTER_AT_IDENTITY && strstr(error.detail, "identity mismatch"));
+  CHECK(report && strstr(report, "\"ok\":false") && strstr(report, "identity mismatch"));
+  palvex_printer_free(report);
+  CHECK(palvex_printer_apply(printer, NULL, NULL, &report, &error) ==
+        PALVEX_ERROR_INVALID_ARGUMENT);
+  CHECK(palvex_printer_apply(printer, "{}", NULL, NULL, &error) == PALVEX_ERROR_INVALID_ARGUMENT);
+}
+
+/* A backup of one simulated printer restored onto a fresh one: its settings and blocks. */
+static void BackupRoundTrip(PalvexPrinter *printer) {
+  PalvexPrinterError error;
+  const uint8_t logo[] = {1, 2, 3, 0, 255};
+  CHECK(palvex_printer_write_block(printer, "LOGO", "B", logo, sizeof logo, 0, &error) ==
+        PALVEX_SUCCESS);
+  char *backup = NULL;
+  CHECK(palvex_printer_backup(printer, NULL, NULL, &backup, &error) == PALVEX_SUCCESS);
+  CHECK(backup && strstr(backup, "\"palvexBackup\": 1") && strstr(backup, "\"blocksSaved\": true"));
+  char *none = (char *)1;
+  CHECK(palvex_printer_backup(printer, NULL, "SIM99999999", &none, &error) ==
+        PALVEX_ERROR_INVALID_ARGUMENT);
+  CHECK(none == NULL && error.at == PALVEX_PRINTER_AT_IDENTITY);
+
+  PalvexPrinter *fresh = NULL;
+  CHECK(palvex_printer_open("sim", NULL, 0, &fresh, &error) == PALVEX_SUCCESS);
+  char *report = NULL;
+  CHECK(palvex_printer_restore(fresh, backup, NULL, 0, &report, &error) == PALVEX_SUCCESS);
+  CHECK(report && strstr(report, "\"name1\":\"LOGO\",\"name2\":\"B\",\"outcome\":\"stored\""));
+  palvex_printer_free(report);
+  const char *density[] = {"Setting/Density"};
+  char *json = NULL;
+  CHECK(palvex_printer_get(fresh, density, 1, &json, &error) == PALVEX_SUCCESS);
+  CHECK(json && strcmp(json, "[\"4\"]") == 0);
+  palvex_printer_free(json);
+  uint8_t *data = NULL;
+  size_t size = 0;
+  CHECK(palvex_printer_read_block(fresh, "LOGO", "B", 0, &data, &size, &error) == PALVEX_SUCCESS);
+  CHECK(size == sizeof logo && data && memcmp(data, logo, size) == 0);
+  palvex_printer_free(data);
+  /* Restored again: every block unchanged, nothing written. */
+  CHECK(palvex_printer_restore(fresh, backup, NULL, 0, &report, &error) == PALVEX_SUCCESS);
+  CHECK(report && strstr(report, "\"changed\":false") && !strstr(report, "\"stored\""));
+  palvex_printer_free(report);
+
+  /* A text that is no backup is refused. */
+  report = (char *)1;
+  CHECK(palvex_printer_restore(fresh, "{\"Setting/Density\":\"1\"}", NULL, 0, &report, &error) ==
+        PALVEX_ERROR_INVALID_ARGUMENT);
+  CHECK(report == NULL && error.at == PALVEX_PRINTER_AT_REFUSED);
+  palvex_printer_close(fresh);
+  palvex_printer_free(backup);
+}
+
 static void ArgumentFailures(PalvexPrinter *printer) {
   PalvexPrinterError error;
   char *json = NULL;
@@ -180,6 +286,8 @@ int main(int argc, char **argv) {
   if (!printer) return 1;
   DeviceTasks(printer);
   BlockTasks(printer);
+  ApplyTasks(printer);
+  BackupRoundTrip(printer);
   ArgumentFailures(printer);
   palvex_printer_close(printer);
   OpenFailures(traceDir);

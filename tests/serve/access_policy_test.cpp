@@ -153,6 +153,29 @@ TEST(AccessPolicy, TheAccessTokenGuardsEveryApiCallAsABearerHeader) {
   }
 }
 
+// A scraper holds no session and no anti-forgery token: the metrics ask for the access
+// token alone, and stay closed without it.
+TEST(AccessPolicy, MetricsNeedTheAccessTokenAndNoSession) {
+  const std::string token = "0123456789abcdefABCDEF";
+  PolicyRig rig("127.0.0.1", token);
+  RequestFacts scrape;
+  scrape.method = "GET";
+  scrape.path = "/metrics";
+  scrape.host = "127.0.0.1:8080";
+  EXPECT_EQ(401, rig.policy.Check(scrape).status);
+  scrape.authorization = "Bearer " + token.substr(1);
+  EXPECT_EQ(401, rig.policy.Check(scrape).status);
+  scrape.authorization = "Bearer " + token;
+  EXPECT_TRUE(rig.policy.Check(scrape).Allowed());
+  scrape.host = "attacker.example:8080";
+  EXPECT_EQ(403, rig.policy.Check(scrape).status);
+  // The API's own calls still need the session, with the token as well.
+  RequestFacts api = scrape;
+  api.host = "127.0.0.1:8080";
+  api.path = "/api/status";
+  EXPECT_EQ(403, rig.policy.Check(api).status);
+}
+
 struct SessionStartCase {
   const char* name;
   const char* fetchSite;

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <picojson.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,93 +13,11 @@
 
 #include "cli/serve/web_server.h"
 #include "palvex/palvex.h"
+#include "serve/server_rig.h"
 #include "serve/virtual_sessions.h"
 
 namespace palvex::serve {
 namespace {
-
-picojson::object Json(const std::string& text) {
-  picojson::value value;
-  const std::string error = picojson::parse(value, text);
-  EXPECT_TRUE(error.empty()) << error << " in " << text;
-  return value.is<picojson::object>() ? value.get<picojson::object>() : picojson::object{};
-}
-
-double Number(const picojson::object& object, const std::string& key) {
-  const auto member = object.find(key);
-  return member != object.end() && member->second.is<double>() ? member->second.get<double>() : 0;
-}
-
-class ServerRig {
- public:
-  explicit ServerRig(ServeSettings settings = Loopback())
-      : server(std::make_unique<WebServer>(settings)), token(settings.accessToken) {
-    std::string error;
-    bound = server->Bind(&error);
-    EXPECT_TRUE(bound) << error;
-    if (!bound) return;
-    runner = std::thread([this] { server->Run(); });
-    client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
-    client->set_read_timeout(30, 0);
-    host = "127.0.0.1:" + std::to_string(server->Port());
-  }
-  ~ServerRig() {
-    server->Stop();
-    if (runner.joinable()) runner.join();
-  }
-
-  // On loopback with an access token, as palvex serve runs by default.
-  static ServeSettings Loopback() {
-    ServeSettings settings;
-    settings.listen = {"127.0.0.1", 0};
-    settings.accessToken = kToken;
-    settings.sessions = VirtualSession;
-    return settings;
-  }
-  static ServeSettings NoToken() {
-    ServeSettings settings = Loopback();
-    settings.accessToken.clear();
-    return settings;
-  }
-  static constexpr const char* kToken = "0123456789abcdef0123";
-
-  httplib::Headers Bearer() const {
-    if (token.empty()) return {};
-    return {{"Authorization", "Bearer " + token}};
-  }
-
-  // Starts a session as the page does; afterwards Page() carries its cookie and tokens.
-  void StartSession() {
-    auto answer = client->Get("/api/session", Bearer());
-    ASSERT_TRUE(answer);
-    ASSERT_EQ(200, answer->status);
-    const std::string setCookie = answer->get_header_value("Set-Cookie");
-    cookie = setCookie.substr(0, setCookie.find(';'));
-    csrf = Json(answer->body)["csrfToken"].get<std::string>();
-  }
-  httplib::Headers Page() const {
-    httplib::Headers headers = Bearer();
-    headers.insert({{"Cookie", cookie}, {"X-Palvex-Csrf", csrf}, {"Origin", "http://" + host}});
-    return headers;
-  }
-
-  httplib::Client& Client() { return *client; }
-  const std::string& Host() const { return host; }
-  // The last operation the printer ran, as GET /api/status reports it (null: none).
-  picojson::value LastOperation() {
-    auto answer = client->Get("/api/status", Page());
-    EXPECT_TRUE(answer && answer->status == 200);
-    auto printers = Json(answer ? answer->body : "{}")["printers"];
-    return printers.get<picojson::array>().at(0).get<picojson::object>().at("last");
-  }
-
- private:
-  std::unique_ptr<WebServer> server;
-  bool bound = false;
-  std::thread runner;
-  std::unique_ptr<httplib::Client> client;
-  std::string token, host, cookie, csrf;
-};
 
 std::string DensityOf(const std::string& body) {
   auto device = Json(body)["device"].get<picojson::object>();
@@ -407,6 +326,41 @@ TEST(HttpApi, ASessionFloodLeavesThePagesSession) {
   auto status = rig.Client().Get("/api/status", rig.Page());
   ASSERT_TRUE(status);
   EXPECT_EQ(200, status->status) << status->body;
+}
+
+// A scraper sends the access token and nothing else; what it reads was recorded by the
+// printer's worker, so a scrape never waits for the printer.
+TEST(HttpApi, MetricsAnswerAScraperWithTheAccessTokenAlone) {
+  ServerRig rig;
+  auto closed = rig.Client().Get("/metrics");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(401, closed->status);
+  auto before = rig.Client().Get("/metrics", rig.Bearer());
+  ASSERT_TRUE(before);
+  ASSERT_EQ(200, before->status);
+  EXPECT_EQ("text/plain; version=0.0.4; charset=utf-8", before->get_header_value("Content-Type"));
+  EXPECT_NE(std::string::npos,
+            before->body.find("\npalvex_printer_reachable{printer=\"0\",uri=\"sim\"} 0\n"));
+
+  rig.StartSession();
+  auto read = rig.Client().Get("/api/device", rig.Page());
+  ASSERT_TRUE(read && read->status == 200);
+  auto after = rig.Client().Get("/metrics", rig.Bearer());
+  ASSERT_TRUE(after && after->status == 200);
+  EXPECT_NE(std::string::npos,
+            after->body.find("\npalvex_printer_reachable{printer=\"0\",uri=\"sim\"} 1\n"));
+  EXPECT_NE(std::string::npos,
+            after->body.find("\npalvex_operation_duration_seconds_count{printer=\"0\",uri=\"sim\","
+                             "operation=\"Load\",result=\"PALVEX_SUCCESS\"} 1\n"))
+      << after->body;
+  auto status = rig.Client().Get("/api/status", rig.Page());
+  ASSERT_TRUE(status && status->status == 200);
+  auto printer =
+      Json(status->body)["printers"].get<picojson::array>().at(0).get<picojson::object>();
+  EXPECT_TRUE(printer["reachable"].get<bool>());
+  EXPECT_EQ("unknown", printer["paper"].get<std::string>()) << "no look has been made";
+  EXPECT_TRUE(printer["paperAgoMs"].is<picojson::null>());
+  EXPECT_TRUE(printer["lastContactAgoMs"].is<double>());
 }
 
 TEST(HttpApi, BeyondLoopbackOnlyWithAnAccessToken) {

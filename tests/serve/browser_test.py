@@ -2,11 +2,13 @@
 
 browser_test.py --palvex PALVEX --out DIR
 
-Printer 0 is a simulated printer served over loopback TCP (palvex sim --listen), so that
-what the page writes can be read back from the printer itself once the page's server has
-let go of it; printer 1 is the built-in simulated printer, silent at every block delete.
-The page loads, a value is edited and written, a block is uploaded, downloaded and
-deleted, the silent printer's delete times out (10 s) while the page keeps answering and
+Printer 0 is a simulated printer served over loopback TCP (palvex sim --listen), its paper
+near its end, so that what the page writes can be read back from the printer itself once
+the page's server has let go of it; printer 1 is the built-in simulated printer, silent at
+every block delete. The page loads and shows the paper state, a value is edited and
+written, a block is uploaded, downloaded and deleted, a backup is downloaded, a profile is
+compared with the printer (its diff shown as a table) and applied (its result shown), the
+silent printer's delete times out (10 s) while the page keeps answering and
 shows the delete's operation as still running,
 and a page of another origin fails to drive the printer. DIR receives page.png, a
 screenshot of the loaded page. Every wait is bounded; the processes started are ended.
@@ -170,6 +172,14 @@ def ask_delete(browser, name):
     block_row(browser, name).find_element(By.CSS_SELECTOR, ".confirm-delete").click()
 
 
+def check_paper_state(browser):
+    """The server's look at the printer (at its start) shows on the page, with its age."""
+    health = wait(browser, "the paper state", lambda b: re.fullmatch(
+        r"paper near end \(looked at \d+ s ago\); last reached \d+ s ago",
+        b.find_element(By.ID, "health").text))
+    assert "paper-near-end" in browser.find_element(By.ID, "health").get_attribute("class"), health
+
+
 def check_session_renewal(browser):
     """A page whose session the server no longer takes starts a new one by itself, once."""
     browser.execute_script("page.csrf = '0'.repeat(64)")
@@ -222,11 +232,57 @@ def check_blocks(browser, api, work, downloads):
     assert code == 200 and answer["blocks"]["Blocks"] == [], answer
 
 
+def settings_row(browser, table, key):
+    found = browser.find_elements(By.CSS_SELECTOR, f'#{table} tr[data-key="{key}"] td')
+    return [cell.text for cell in found]
+
+
+def check_settings_file(browser, api, work, downloads):
+    """A backup downloaded; a profile uploaded, its diff seen, applied, its result seen."""
+    browser.find_element(By.ID, "backup-download").click()
+    wait(browser, "the backup's outcome", lambda b: log_entry(b, "Download backup", "result 1, success"))
+    target = os.path.join(downloads, "backup_SIM00000001.json")
+    wait(browser, "the backup file", lambda b: os.path.exists(target) and os.path.getsize(target) > 0)
+    with open(target) as file:
+        backup = json.load(file)
+    assert backup["palvexBackup"] == 1 and backup["identity"] == "SIM00000001", backup
+    assert backup["settings"]["Setting"]["Density"] == "6", backup["settings"]
+
+    profile = os.path.join(work, "kitchen.json")
+    with open(profile, "w") as file:
+        json.dump({"Setting": {"Buzzer": "On", "Density": "6"}, "Interface/IPAddress": "10.0.0.9"}, file)
+    browser.find_element(By.ID, "include-protected").click()
+    assert browser.find_element(By.ID, "protected-warning").is_displayed()
+    browser.find_element(By.ID, "include-protected").click()
+    assert not browser.find_element(By.ID, "protected-warning").is_displayed()
+    browser.find_element(By.ID, "settings-file").send_keys(profile)
+    browser.find_element(By.ID, "settings-check").click()
+    wait(browser, "the diff", lambda b: b.find_element(By.ID, "settings-diff").is_displayed())
+    assert settings_row(browser, "settings-keys", "Setting/Buzzer") == ["Setting/Buzzer", "Off", "On", "would-change"]
+    assert settings_row(browser, "settings-keys", "Setting/Density")[3] == "unchanged"
+    assert settings_row(browser, "settings-keys", "Interface/IPAddress")[3] == "protected"
+    code, answer = api.call("GET", "api/device?printer=0")
+    assert code == 200 and answer["device"]["Setting"]["Buzzer"] == "Off", "the comparison wrote"
+
+    browser.find_element(By.ID, "settings-apply").click()
+    wait(browser, "the applied result", lambda b: b.find_element(By.ID, "settings-result").is_displayed())
+    assert not browser.find_element(By.ID, "settings-diff").is_displayed()
+    assert "done" in browser.find_element(By.ID, "settings-result-title").text
+    assert settings_row(browser, "settings-result-keys", "Setting/Buzzer")[3] == "changed"
+    assert settings_row(browser, "settings-result-keys", "Interface/IPAddress")[3] == "protected"
+    wait(browser, "the reload after the apply", lambda b: log_entry(b, "Apply kitchen.json", "result 1, success"))
+    code, answer = api.call("GET", "api/device?printer=0")
+    assert code == 200 and answer["device"]["Setting"]["Buzzer"] == "On", answer
+    assert answer["device"]["Interface"]["IPAddress"] == "192.168.192.168", answer
+
+
 def check_silent_printer(browser, work):
     from selenium.webdriver.support.ui import Select
+    done = len(browser.find_elements(By.CSS_SELECTOR, "#log li.ok"))
     Select(browser.find_element(By.ID, "printer")).select_by_index(1)
-    # Nine operations succeeded on printer 0; printer 1's load and block list make eleven.
-    wait(browser, "printer 1's block list", lambda b: len(b.find_elements(By.CSS_SELECTOR, "#log li.ok")) >= 11)
+    # Printer 1's load and block list.
+    wait(browser, "printer 1's block list",
+         lambda b: len(b.find_elements(By.CSS_SELECTOR, "#log li.ok")) >= done + 2)
     path = os.path.join(work, "small.bin")
     with open(path, "wb") as file:
         file.write(b"\x01\x02\x03")
@@ -328,7 +384,8 @@ def main():
     processes = Processes()
     browser = None
     try:
-        _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0"], r"listening on (\S+)")
+        _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0", "--paper", "near-end"],
+                                     r"listening on (\S+)")
         server, address = processes.start(
             [args.palvex, "serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
              "--sim-fault", "silent:block-delete"], r"open (http://\S+/#token=\S+) in a browser")
@@ -351,12 +408,16 @@ def main():
         browser.save_screenshot(os.path.join(args.out, "page.png"))
         phase("page loaded, screenshot kept")
 
+        check_paper_state(browser)
+        phase("paper state and last contact shown")
         check_session_renewal(browser)
         phase("a refused session renewed by the page")
         check_edit_and_write(browser, api)
         phase("value edited, written and read back")
         check_blocks(browser, api, work, downloads)
         phase("block uploaded, downloaded and deleted")
+        check_settings_file(browser, api, work, downloads)
+        phase("backup downloaded, profile compared and applied")
         check_silent_printer(browser, work)
         phase("silent printer's time-out shown, page answering meanwhile")
         check_cross_origin(browser, api, base)
@@ -369,6 +430,9 @@ def main():
         got = subprocess.run([args.palvex, "--port", f"tcp://{printer}", "get", "Setting/Density"],
                              capture_output=True, text=True, timeout=30)
         assert got.returncode == 0 and got.stdout.strip() == "6", (got.returncode, got.stdout, got.stderr)
+        got = subprocess.run([args.palvex, "--port", f"tcp://{printer}", "get", "Setting/Buzzer"],
+                             capture_output=True, text=True, timeout=30)
+        assert got.returncode == 0 and got.stdout.strip() == "On", (got.returncode, got.stdout, got.stderr)
         phase("value read from the printer with palvex get")
         print("browser test passed")
         return 0

@@ -29,6 +29,7 @@ constexpr milliseconds kBound{5000};  // generous: a wait that should end far so
 
 ServeSettings Loopback() {
   ServeSettings settings;
+  settings.statusInterval = std::chrono::milliseconds(0);  // no looks unless a test asks
   settings.listen = {"127.0.0.1", 0};
   settings.sessions = VirtualSession;
   return settings;

@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <picojson.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,7 @@ class HeldServer {
 TEST(Operations, SilentPrintersLeaveTheStatusAndThePageAnswering) {
   constexpr size_t kPrinters = 4, kCallsEach = 5;
   ServeSettings settings;
+  settings.statusInterval = std::chrono::milliseconds(0);  // no looks unless a test asks
   settings.ports.assign(kPrinters, "sim");
   settings.simFaults.push_back(
       {palvex::sim::Fault::Kind::Silent, palvex::sim::CommandKind::BlockDelete});
@@ -179,6 +181,7 @@ TEST(Operations, SilentPrintersLeaveTheStatusAndThePageAnswering) {
 // warning in the body, and beside a download's bytes in a header.
 TEST(Operations, AnEndedOperationAnswersAsItsCallWouldHave) {
   ServeSettings settings;
+  settings.statusInterval = std::chrono::milliseconds(0);  // no looks unless a test asks
   settings.simFaults.push_back(
       {palvex::sim::Fault::Kind::Refuse, palvex::sim::CommandKind::ModeOut});
   HeldServer rig(settings);

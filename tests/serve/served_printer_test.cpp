@@ -213,6 +213,7 @@ struct CountedSessions {
   };
 
   std::atomic<int> opened{0};
+  palvex::sim::Paper paper = palvex::sim::Paper::Ok;  // of every printer opened
   std::promise<void> closed[4];
   std::promise<void> release;
   std::shared_future<void> gate;
@@ -227,6 +228,7 @@ struct CountedSessions {
       }
       auto printer = std::make_shared<Printer>();
       printer->closed = &closed[opened++];
+      printer->sim.SetPaper(paper);
       IPort* port = &printer->sim;
       return tasks::Session::OnPort(port, printer, options, failure,
                                     [clock = printer->clock](IPort* p) -> IPalvex* {
@@ -270,6 +272,60 @@ TEST(ServedPrinterIdle, WithinTheIdleTimeJobsShareOneConnection) {
     EXPECT_EQ(ServedPrinter::Connection::Open, printer.Snapshot().connection);
   }
   EXPECT_TRUE(sessions.Closed(0, std::chrono::seconds(10))) << "the end of the server closes it";
+}
+
+// A look tells the page and the metrics the paper state, and never holds the printer: the
+// connection it opened is let go at once, whatever the idle time.
+TEST(ServedPrinterLook, ReadsThePaperAndLetsGoOfTheConnectionItOpened) {
+  CountedSessions sessions;
+  sessions.paper = palvex::sim::Paper::NearEnd;
+  ServedPrinter printer(On("tcp://printer"), {}, 2, sessions.Factory(), std::chrono::hours(1));
+  ASSERT_TRUE(printer.Look());
+  ASSERT_TRUE(sessions.Closed(0, std::chrono::seconds(10)))
+      << "the look's connection is closed although the idle time is an hour";
+  const ServedPrinter::Status status = printer.Snapshot();
+  EXPECT_EQ(ServedPrinter::Connection::Closed, status.connection);
+  EXPECT_EQ(true, status.health.reachable);
+  EXPECT_EQ(tasks::Readiness::PaperNearEnd, status.health.paper);
+  EXPECT_TRUE(status.health.paperAt);
+  ASSERT_TRUE(status.last);
+  EXPECT_EQ("Status", status.last->operation);
+  EXPECT_EQ(1u, printer.Record().TalliesNow().at({"Status", "PALVEX_SUCCESS"}).count);
+}
+
+// While an operation runs or waits, its own outcome tells whether the printer is reached:
+// a look would only make it wait longer.
+TEST(ServedPrinterLook, IsSkippedWhileThePrinterIsBusy) {
+  std::atomic<int> concurrent{0}, most{0};
+  Gate gate;
+  ServedPrinter printer(On("sim"), {}, 2, VirtualSession);
+  auto running = printer.Submit("Held", gate.Job(&concurrent, &most));
+  gate.started.get_future().wait();
+  EXPECT_FALSE(printer.Look()) << "an operation runs";
+  auto waiting = printer.Submit("Load", ReadDevice);
+  EXPECT_FALSE(printer.Look()) << "an operation waits";
+  EXPECT_EQ(std::vector<std::string>{"Load"}, printer.Snapshot().waiting);
+  gate.open.set_value();
+  running->get();
+  ASSERT_TRUE(waiting->get().Succeeded());
+  EXPECT_TRUE(printer.Look()) << "idle again";
+}
+
+TEST(ServedPrinterLook, APrinterNotReachedHasNoPaperState) {
+  ServedPrinter printer(On("tcp://printer"), {}, 2,
+                        [](const tasks::SessionOptions&, const std::vector<SimFault>&,
+                           tasks::Outcome* failure) -> std::unique_ptr<tasks::Session> {
+                          *failure = tasks::Outcome::Failed(PALVEX_ERROR_PORT_UNAVAILABLE,
+                                                            tasks::FailedAt::PortOpen,
+                                                            "palvex_port_open", "connecting");
+                          return nullptr;
+                        });
+  ASSERT_TRUE(printer.Look());
+  printer.Submit("Load", ReadDevice)->get();  // queued behind the look: it has ended
+  const ServedPrinter::Status status = printer.Snapshot();
+  EXPECT_EQ(false, status.health.reachable);
+  EXPECT_FALSE(status.health.lastContact);
+  EXPECT_EQ(tasks::Readiness::Unknown, status.health.paper);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(DiscoverInventory, FleetReadsTheInventoryAsItIsAndTheIdentitiesComeBack) {
   const std::string text = InventoryText(found, "scan of shop 12");
   EXPECT_EQ(
       "# scan of shop 12\n"
-      "tcp://10.0.0.2:9100   SN_1   # identity=SN_1 model=SIM-80 ready\n"
-      "tcp://10.0.0.4:9100   SN_1-2   # identity=SN_1 model=SIM-80 ready\n"
+      "tcp://10.0.0.2:9100   SN_1   serial=SN_1   # model=SIM-80 ready\n"
+      "tcp://10.0.0.4:9100   SN_1-2   serial=SN_1   # model=SIM-80 ready\n"
       "tcp://[::1]:9101   [::1]:9101   # paper out\n"
       "# tcp://10.0.0.3:9100   open, not a printer: error -64: no answer\n",
       text);
@@ -54,6 +54,7 @@ TEST(DiscoverInventory, FleetReadsTheInventoryAsItIsAndTheIdentitiesComeBack) {
   EXPECT_EQ("tcp://10.0.0.4:9100", known[1].printer.uri);
   EXPECT_EQ("SN_1-2", known[1].printer.name);
   EXPECT_EQ("SN_1", known[1].identity);
+  EXPECT_EQ("SN_1", known[1].printer.identity) << "the identity fleet checks";
   EXPECT_EQ("", known[2].identity);
 }
 
@@ -82,8 +83,8 @@ std::vector<std::string> Texts(const std::vector<Change>& changes) {
 
 TEST(DiscoverCompare, NewMissingAndMovedByIdentity) {
   const auto known = Inventory(
-      "tcp://10.0.0.2          till     # identity=A\n"
-      "tcp://10.0.0.3:9100     kitchen  # identity=B\n"
+      "tcp://10.0.0.2          till     serial=A\n"
+      "tcp://10.0.0.3:9100     kitchen  # identity=B (an inventory of an earlier discover)\n"
       "tcp://10.0.0.4:9100     bar      # identity=C\n"
       "tcp://10.0.0.5:9100     office\n"
       "tcp://192.0.2.1:9100    far      # identity=F (not scanned)\n");

@@ -27,9 +27,9 @@ TEST(DiscoverRun, AtMostJobsAtWorkAndTheResultsInOrder) {
   size_t inFlight = 0;
   size_t most = 0;
   bool open = false;
-  // The first probes hold until the run's periodic tick comes with nothing done: by then
-  // every worker there is has entered, so that a missing bound shows as more than kJobs
-  // at work at once (the test itself never sleeps).
+  // The first probes hold until a tick of the run finds kJobs of them at work (on a busy
+  // machine a worker may take more than one tick to start), so that a missing bound shows
+  // as more than kJobs at work at once (the test itself never sleeps).
   auto probe = [&](const std::string& uri) -> std::optional<Found> {
     {
       std::unique_lock<std::mutex> lock(mutex);
@@ -52,7 +52,7 @@ TEST(DiscoverRun, AtMostJobsAtWorkAndTheResultsInOrder) {
     lastDone = done;
     lastFound = n;
     std::lock_guard<std::mutex> lock(mutex);
-    open = true;
+    if (inFlight >= kJobs) open = true;
     released.notify_all();
     return true;
   });
@@ -68,19 +68,31 @@ TEST(DiscoverRun, AtMostJobsAtWorkAndTheResultsInOrder) {
 TEST(DiscoverRun, StopLeavesTheRestUnstarted) {
   const std::vector<std::string> uris = Uris(100);
   std::mutex mutex;
+  std::condition_variable ticked;
+  bool release = false;
   size_t probed = 0;
+  size_t stops = 0;
+  // Every address after the first waits for the tick after the stopping one: by then the
+  // run has taken the stop, so a fast worker cannot start the rest first.
   auto probe = [&](const std::string& uri) -> std::optional<Found> {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++probed;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (++probed > 1) ticked.wait(lock, [&] { return release; });
     Found found;
     found.uri = uri;
     found.printer = true;
     return found;
   };
   // One at a time: the first tick after an address has finished stops the run.
-  const std::vector<Found> found =
-      RunDiscovery(uris, 1, probe, [](size_t done, size_t) { return done == 0; });
-  EXPECT_LT(probed, uris.size());
+  const std::vector<Found> found = RunDiscovery(uris, 1, probe, [&](size_t done, size_t) {
+    if (done == 0) return true;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (++stops > 1) release = true;
+    ticked.notify_all();
+    return false;
+  });
+  // The first, and the one at work when the stop came, if the worker took it before then.
+  EXPECT_GE(probed, 1u);
+  EXPECT_LE(probed, 2u);
   EXPECT_EQ(probed, found.size());
 }
 

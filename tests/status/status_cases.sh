@@ -111,7 +111,7 @@ case "$case_name" in
     [ "$(grep -c '^tcp://' "$work/inventory")" -eq 10 ] || fail "not 10 printer lines"
     for i in $(seq 2 11); do
       n=$(printf '%02d' "$i")
-      grep -q "^tcp://$(address_of "p$i")   SN$n   # identity=SN$n model=SIM-80 ready$" \
+      grep -q "^tcp://$(address_of "p$i")   SN$n   serial=SN$n   # model=SIM-80 ready$" \
         "$work/inventory" || fail "printer p$i not listed as itself"
     done
     grep -q "^# tcp://127.0.0.12:.*open, not a printer" "$work/inventory" ||
@@ -122,6 +122,10 @@ case "$case_name" in
     # The inventory as it is, for fleet.
     run 60 0 fleet --inventory "$work/inventory" --no-progress status
     [ "$(grep -c '"status":"ok"' "$work/out")" -eq 10 ] || fail "fleet did not read all ten"
+    # Each line carries the identity that fleet checks before it touches the printer.
+    run 60 0 fleet --inventory "$work/inventory" --no-progress info
+    [ "$(grep -c '"status":"ok",.*"serial":"SN[0-9]*","identity":"SN' "$work/out")" -eq 10 ] ||
+      fail "fleet did not check the ten identities"
 
     # JSON lines: one per open port.
     run 60 0 discover --scan 127.0.0.2-15 --tcp-port "$list" --json --timeout 300

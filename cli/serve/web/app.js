@@ -117,7 +117,8 @@ async function operation(label, method, path, body, contentType) {
   try {
     const first = await api(method, path, body, contentType);
     const response = await settled(first, entry, label, started);
-    const binary = response.ok && (response.headers.get('Content-Type') || '').startsWith('application/octet-stream');
+    // A file (a block, a backup) comes as an attachment; everything else is an outcome.
+    const binary = response.ok && (response.headers.get('Content-Disposition') || '').startsWith('attachment');
     const answer = binary ? { result: 1, words: 'success', bytes: await response.arrayBuffer() } : await answerOf(response);
     if (binary && response.headers.get('X-Palvex-Left-In-Setting-Mode')) {
       answer.leftInSettingMode = JSON.parse(response.headers.get('X-Palvex-Left-In-Setting-Mode'));
@@ -179,12 +180,42 @@ async function poll() {
       box.textContent = status ? `printer idle${connection}` : 'no status';
       box.className = 'status idle';
     }
+    showHealth(status);
   } catch (error) {
     $('status').textContent = `server not reachable (${error.message})`;
     $('status').className = 'status busy';
   }
   // Quick polls while something runs, slow ones otherwise.
   pollTimer = setTimeout(poll, page.inFlight > 0 || $('status').classList.contains('busy') ? 300 : 2000);
+}
+
+// ---- paper state and reachability ------------------------------------------------------
+
+// The server looks at each idle printer's paper state now and then (palvex serve
+// --status-interval) and notes every operation's outcome; the page shows what it saw and
+// how long ago, and never asks the printer itself.
+const paperWords = { ready: 'paper ok', 'paper-near-end': 'paper near end', 'paper-out': 'paper out',
+                     unknown: 'paper state unknown' };
+
+function agoWords(ms) {
+  const seconds = Math.round(ms / 1000);
+  if (seconds < 60) return `${seconds} s ago`;
+  const minutes = Math.round(seconds / 60);
+  return minutes < 60 ? `${minutes} min ago` : `${Math.round(minutes / 60)} h ago`;
+}
+
+function showHealth(status) {
+  const box = $('health');
+  if (!status) {
+    box.textContent = '';
+    return;
+  }
+  const paper = paperWords[status.paper] || status.paper;
+  const seen = status.paperAgoMs === null ? 'not looked at yet' : `looked at ${agoWords(status.paperAgoMs)}`;
+  const reached = status.lastContactAgoMs === null ? 'never reached' : `last reached ${agoWords(status.lastContactAgoMs)}`;
+  const now = status.reachable === false ? 'not reached; ' : '';
+  box.textContent = `${paper} (${seen}); ${now}${reached}`;
+  box.className = `health ${status.reachable === false ? 'unreached' : status.paper}`;
 }
 
 // ---- device information ---------------------------------------------------------------
@@ -348,6 +379,151 @@ async function uploadBlock(event) {
   if (ok) await loadBlocks();
 }
 
+// ---- settings as files ------------------------------------------------------------------
+
+// The upload of the last comparison: applied as it was compared, to the printer of the
+// identity it showed, so that a swapped unit or an edited file is not applied unseen.
+const settingsFile = { text: null, name: '', identity: '', includeProtected: false, kind: '' };
+
+function fileName(name) {
+  return name.replace(/[^A-Za-z0-9._-]/g, '_');
+}
+
+function saveFile(bytes, name, type) {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const link = element('a', { href: url, download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+async function downloadBackup() {
+  const { ok, answer } = await operation('Download backup', 'GET', '/api/backup');
+  if (!ok) return;
+  const text = new TextDecoder().decode(answer.bytes);
+  const backup = JSON.parse(text);
+  saveFile(answer.bytes, fileName(`backup_${backup.identity || `printer${page.printer}`}.json`),
+           'application/json');
+  if (!backup.blocksSaved) {
+    $('log').prepend(element('li', { class: 'note', text: 'The backup holds the settings only; ' +
+                                     `its blocks were not saved: ${backup.blocksNote}` }));
+  }
+}
+
+function shownValue(value) {
+  if (value === undefined) return '(none)';
+  return typeof value === 'string' ? value : JSON.stringify(value);
+}
+
+// Fills a report's tables: a row per key (key, current, wanted, outcome) and per block.
+function renderReport(keysTable, blocksTable, report) {
+  const keyRows = (report.keys || []).map((key) => element('tr', { 'data-key': key.key, class: key.outcome },
+    element('td', { text: key.key }), element('td', { text: shownValue(key.before) }),
+    element('td', { text: shownValue(key.after) }), element('td', { class: 'outcome', text: key.outcome })));
+  if (keyRows.length === 0) {
+    keyRows.push(element('tr', {}, element('td', { colspan: '4', class: 'empty', text: 'No keys.' })));
+  }
+  keysTable.tBodies[0].replaceChildren(...keyRows);
+  const blocks = report.blocks || [];
+  blocksTable.hidden = blocks.length === 0;
+  blocksTable.tBodies[0].replaceChildren(...blocks.map((block) =>
+    element('tr', { 'data-block': `${block.name1}/${block.name2}`, class: block.outcome },
+            element('td', { text: `${block.name1}/${block.name2}` }),
+            element('td', { class: 'outcome', text: block.outcome }))));
+}
+
+function reportNotes(answer) {
+  const notes = [];
+  const report = answer.report || {};
+  if (report.blocksNote) notes.push(`Blocks left alone: ${report.blocksNote}.`);
+  if ((report.keys || []).some((key) => key.outcome === 'protected')) {
+    notes.push('Protected keys are left alone; tick "Also change the protected keys" and compare again ' +
+               'to change them.');
+  }
+  if (answer.protectedChanges && answer.protectedChanges.length) {
+    notes.push(`Protected keys ${answer.check ? 'would change' : 'changed'}: ` +
+               `${answer.protectedChanges.join(', ')}. A printer given a new network address is ` +
+               'reached at that address from then on.');
+  }
+  if (report.error) notes.push(report.error);
+  return notes.join(' ');
+}
+
+function settingsQuery(identity) {
+  const query = [];
+  if (settingsFile.includeProtected) query.push('includeProtected=1');
+  if (identity) query.push(`identity=${encodeURIComponent(identity)}`);
+  return query.length ? `?${query.join('&')}` : '';
+}
+
+function clearSettingsDiff() {
+  settingsFile.text = null;
+  $('settings-diff').hidden = true;
+}
+
+async function checkSettings(event) {
+  event.preventDefault();
+  clearSettingsDiff();
+  $('settings-result').hidden = true;
+  const file = $('settings-file').files[0];
+  if (!file) return;
+  if (file.size > page.maxUpload) {
+    const entry = element('li');
+    $('log').prepend(entry);
+    showOutcome(entry, `Compare ${file.name}`, 413, { result: null, words: `the file has ${file.size} ` +
+                `bytes; at most ${page.maxUpload} are taken (palvex serve --max-upload)` }, 0);
+    return;
+  }
+  const text = await file.text();
+  const includeProtected = $('include-protected').checked;
+  settingsFile.includeProtected = includeProtected;
+  const { ok, answer } = await operation(`Compare ${file.name} with the printer`, 'POST',
+                                         `/api/settings/check${settingsQuery('')}`, text, 'application/json');
+  if (!ok || !answer.report) return;
+  Object.assign(settingsFile, { text, name: file.name, identity: answer.report.identity || '',
+                                includeProtected, kind: answer.kind });
+  renderReport($('settings-keys'), $('settings-blocks'), answer.report);
+  const restore = answer.kind === 'backup';
+  $('settings-diff-title').textContent = `What ${restore ? 'restoring' : 'applying'} ${file.name} would change`;
+  $('settings-notes').textContent = reportNotes(answer);
+  $('settings-apply').textContent = restore ? 'Restore to printer' : 'Apply to printer';
+  $('settings-apply').disabled = !answer.report.changed;
+  $('settings-diff').hidden = false;
+}
+
+async function applySettings() {
+  if (settingsFile.text === null) return;
+  const { text, name, identity, kind } = settingsFile;
+  clearSettingsDiff();
+  const verb = kind === 'backup' ? 'Restore' : 'Apply';
+  const { answer } = await operation(`${verb} ${name}`, 'POST', `/api/settings/apply${settingsQuery(identity)}`,
+                                     text, 'application/json');
+  if (!answer.report) return;
+  renderReport($('settings-result-keys'), $('settings-result-blocks'), answer.report);
+  $('settings-result-title').textContent = `${verb} ${name}: ${answer.report.ok ? 'done' : 'failed'}`;
+  $('settings-result-notes').textContent = reportNotes(answer);
+  $('settings-result').hidden = false;
+  await loadDevice();  // shows what the printer holds now
+}
+
+function startSettings() {
+  $('settings-limit').textContent = `a file of at most ${page.maxUpload} bytes (palvex serve --max-upload)`;
+  $('backup-download').addEventListener('click', downloadBackup);
+  $('settings-form').addEventListener('submit', checkSettings);
+  $('settings-file').addEventListener('change', clearSettingsDiff);
+  $('include-protected').addEventListener('change', () => {
+    $('protected-warning').hidden = !$('include-protected').checked;
+    clearSettingsDiff();
+  });
+  $('settings-apply').addEventListener('click', applySettings);
+  $('settings-cancel').addEventListener('click', clearSettingsDiff);
+  $('printer').addEventListener('change', () => {
+    clearSettingsDiff();
+    $('settings-result').hidden = true;
+  });
+}
+
 // ---- start ------------------------------------------------------------------------------
 
 async function start() {
@@ -373,6 +549,7 @@ async function start() {
   $('upload-form').addEventListener('submit', uploadBlock);
   $('mode-in').addEventListener('click', () => operation('Enter setting mode', 'POST', '/api/mode/in'));
   $('mode-out').addEventListener('click', () => operation('Leave setting mode', 'POST', '/api/mode/out'));
+  startSettings();
   poll();
   await loadDevice();
   await loadBlocks();
