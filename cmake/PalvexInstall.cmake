@@ -19,8 +19,13 @@ install(TARGETS palvex EXPORT palvexTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# The C facade's header goes with its library only (not part of the Windows builds).
+set(palvex_header_excludes "")
+if(NOT TARGET palvex_printer)
+  set(palvex_header_excludes PATTERN printer.h EXCLUDE)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/palvex
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h" ${palvex_header_excludes})
 install(FILES ${PROJECT_BINARY_DIR}/include/palvex/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/palvex)
 
@@ -71,3 +76,8 @@ foreach(pc IN LISTS palvex_pc_libraries)
     @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/package/${pc}.pc DESTINATION ${PALVEX_PKGCONFIG_DIR})
 endforeach()
+
+# On Windows, the zip and the installer that cpack makes of these rules.
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/PalvexWindowsPackage.cmake)
+endif()

@@ -6,7 +6,7 @@
 #                                      ansible-core for the Ansible module, and Prometheus
 #                                      (promtool) for the metrics
 #   scripts/install-deps.sh windows    also the MinGW cross compilers (32- and 64-bit),
-#                                      GoogleTest's sources, Wine (32- and 64-bit)
+#                                      GoogleTest's sources, Wine (32- and 64-bit), NSIS
 #   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
 #   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
 #   scripts/install-deps.sh bench      also Google Benchmark (the benchmark program)
@@ -27,7 +27,7 @@ for word in "$@"; do
                       netbase python3-pytest python3-pip python3-setuptools python3-venv
                       ansible-core prometheus) ;;
     windows) windows=yes; packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix googletest
-                                     wine wine32 wine64) ;;
+                                     wine wine32 wine64 nsis) ;;
     sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
     checks) packages+=(clang-format-14 doxygen) ;;
     bench) packages+=(libbenchmark-dev) ;;
