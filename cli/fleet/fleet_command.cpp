@@ -341,8 +341,7 @@ void Run(const FleetOptions& options, const fleet::Operation& operation,
   std::string reason;
   auto report = fleet::ReportOutput::Open(options.report, &reason);
   if (!report) throw ReportFailure(options.report, reason);
-  RunState state(options, operation, std::move(report),
-                 !options.noProgress && ErrorIsTerminal());
+  RunState state(options, operation, std::move(report), !options.noProgress && ErrorIsTerminal());
   const fleet::FleetRun::Work work = [&operation, &state, &backups](const fleet::Printer& p) {
     PrinterResult result = fleet::RunPrinterJob(operation, p, {}, &state.stopping);
     if (backups) KeepBackup(*backups, result);
