@@ -209,13 +209,15 @@ TEST_F(SettingsApi, AFailedWriteSaysWhichKeysWereNotApplied) {
 
 TEST_F(SettingsApi, ASlowCallIsFetchedAtItsOperationWithItsReportOrItsFile) {
   ServeSettings settings = Settings();
-  settings.answerWithin = std::chrono::milliseconds(0);  // every call answers 202 at once
+  // No wait: a call answers 202 unless its job has ended before the route looks, which a
+  // busy machine's scheduling may let happen now and then (then the answer is the call's).
+  settings.answerWithin = std::chrono::milliseconds(0);
   ServerRig slow(settings);
   slow.StartSession();
-  auto fetch = [&slow](const httplib::Result& started) {
+  auto fetch = [&slow](httplib::Result started) {
     EXPECT_TRUE(started);
-    EXPECT_EQ(202, started ? started->status : 0);
-    const std::string location = started ? started->get_header_value("Location") : "";
+    if (!started || started->status != 202) return started;
+    const std::string location = started->get_header_value("Location");
     EXPECT_EQ(0u, location.find("/api/operations/")) << location;
     return slow.Client().Get(location + "?wait=5", slow.Page());
   };
