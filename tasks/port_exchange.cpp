@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "palvex/ports/stream_port.h"
@@ -63,8 +64,10 @@ int32_t Send(IPort& port, const std::vector<uint8_t>& request, const Timer& time
   size_t sent = 0;
   while (sent < request.size()) {
     uint32_t written = 0;
-    status = port.Write(request.data() + sent, static_cast<uint32_t>(request.size() - sent),
-                        &written, timer.PortWaitMs());
+    // A Write takes at most a 32-bit count; a longer rest goes in the next ones.
+    const uint32_t chunk = static_cast<uint32_t>(
+        std::min<size_t>(request.size() - sent, std::numeric_limits<uint32_t>::max()));
+    status = port.Write(request.data() + sent, chunk, &written, timer.PortWaitMs());
     sent += std::min<size_t>(written, request.size() - sent);
     if (status == PALVEX_PORT_OK && written > 0) continue;
     if (status != PALVEX_PORT_OK && status != PALVEX_PORT_BUSY)

@@ -138,13 +138,13 @@ std::optional<std::vector<uint16_t>> ParseTcpPorts(const std::string& text, std:
   return ports;
 }
 
-std::optional<std::vector<std::string>> ExpandScan(const std::vector<std::string>& specs,
+std::optional<std::vector<std::string>> ExpandScan(const std::vector<std::string>& ranges,
                                                    const std::vector<uint16_t>& ports,
                                                    size_t maxAddresses, std::string* error) {
   std::vector<Span> spans;
   uint64_t hosts = 0;
-  for (const std::string& spec : specs) {
-    for (const std::string& item : Items(spec)) {
+  for (const std::string& range : ranges) {
+    for (const std::string& item : Items(range)) {
       auto span = SpanOf(item, error);
       if (!span) return std::nullopt;
       hosts += span->Count();

@@ -19,11 +19,11 @@ namespace palvex::status {
 /// reason in `*error` for a port outside 1 to 65535 or another text.
 std::optional<std::vector<uint16_t>> ParseTcpPorts(const std::string& text, std::string* error);
 
-/// The tcp:// address of every host of `specs` on every port, each once, hosts in the
+/// The tcp:// address of every host of `ranges` on every port, each once, hosts in the
 /// order named, each host's ports in the order given. Nothing with the reason in `*error`
 /// for a text of no known form, or when they come to more than `maxAddresses` (the count
 /// and the option that allows it named).
-std::optional<std::vector<std::string>> ExpandScan(const std::vector<std::string>& specs,
+std::optional<std::vector<std::string>> ExpandScan(const std::vector<std::string>& ranges,
                                                    const std::vector<uint16_t>& ports,
                                                    size_t maxAddresses, std::string* error);
 

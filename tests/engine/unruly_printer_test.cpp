@@ -140,11 +140,12 @@ TEST(EndlessAnswerTest, SmallBufferLearnsTheSizeOfALargeBlock) {
     rig.printer.SetBlockSize(60000);
     const std::vector<uint8_t> data(10u << 20, 0x5A);
     rig.printer.SetBlock({'A'}, {'B'}, data);
-    std::vector<uint8_t> buffer(1u << 20);
+    constexpr uint32_t kBufferSize = 1u << 20;
+    std::vector<uint8_t> buffer(kBufferSize);
     uint32_t length = 0;
     EXPECT_RESULT(PALVEX_ERROR_BUFFER_TOO_SMALL,
-                  GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(),
-                               static_cast<uint32_t>(buffer.size()), &length, raw));
+                  GetBlockData(&rig.engine, "A", 1, "B", 1, buffer.data(), kBufferSize, &length,
+                               raw));
     EXPECT_EQ(data.size(), length);
   }
 }

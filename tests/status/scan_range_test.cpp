@@ -14,7 +14,7 @@ using Uris = std::vector<std::string>;
 
 TEST(ScanRange, EachFormNamesItsAddresses) {
   const struct {
-    std::vector<std::string> specs;
+    std::vector<std::string> ranges;
     Uris uris;
   } rows[] = {
       {{"192.0.2.7"}, {"tcp://192.0.2.7:9100"}},
@@ -30,9 +30,9 @@ TEST(ScanRange, EachFormNamesItsAddresses) {
       {{"::1,[fe80::2]"}, {"tcp://[::1]:9100", "tcp://[fe80::2]:9100"}},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.specs.front());
+    SCOPED_TRACE(row.ranges.front());
     std::string error;
-    const auto uris = ExpandScan(row.specs, {9100}, 1024, &error);
+    const auto uris = ExpandScan(row.ranges, {9100}, 1024, &error);
     ASSERT_TRUE(uris) << error;
     EXPECT_EQ(row.uris, *uris);
   }
@@ -64,11 +64,11 @@ TEST(ScanRange, MoreThanTheLimitIsRefusedUnexpanded) {
 }
 
 TEST(ScanRange, TextsOfNoKnownFormAreRefused) {
-  for (const char* spec : {"", "10.0.0.1,", "10.0.0.0/33", "10.0.0.300/24", "10.0.0.9-3",
-                           "10.0.0.1-10.0.0.0", "10.0.0.1-256", "host name", "a/b", "h?x=1"}) {
+  for (const char* range : {"", "10.0.0.1,", "10.0.0.0/33", "10.0.0.300/24", "10.0.0.9-3",
+                            "10.0.0.1-10.0.0.0", "10.0.0.1-256", "host name", "a/b", "h?x=1"}) {
     std::string error;
-    EXPECT_FALSE(ExpandScan({spec}, {9100}, 1024, &error)) << spec;
-    EXPECT_FALSE(error.empty()) << spec;
+    EXPECT_FALSE(ExpandScan({range}, {9100}, 1024, &error)) << range;
+    EXPECT_FALSE(error.empty()) << range;
   }
   for (const char* ports : {"0", "65536", "9101-9100", "x", "", "9100,"}) {
     std::string error;
