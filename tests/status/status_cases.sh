@@ -100,14 +100,18 @@ case "$case_name" in
     sim_at 127.0.0.13:0 silent --silent status
     ports+=("$(address_of silent | cut -d: -f2)")
     list=$(IFS=,; echo "${ports[*]}")
+    # Ports are picked on each address apart, so two may share a number: the scan takes it
+    # once.
+    distinct=$(printf '%s\n' "${ports[@]}" | sort -u | wc -l)
+    total=$((14 * distinct))
 
-    # 14 hosts on 12 ports: 168 addresses, more than --max-hosts 100 allows.
+    # 14 hosts on up to 12 ports: more addresses than --max-hosts 100 allows.
     run 20 2 discover --scan 127.0.0.2-127.0.0.15 --tcp-port "$list" --max-hosts 100
-    expect_err 'the scan names 168 addresses (14 hosts on 12 ports), more than 100'
+    expect_err "the scan names $total addresses (14 hosts on $distinct ports), more than 100"
 
     run 60 0 discover --scan 127.0.0.2-15 --tcp-port "$list" --identify --timeout 300 \
       --connect-timeout 300 -o "$work/inventory"
-    expect_err '^168 addresses looked at: 10 printers, 2 open but not printers'
+    expect_err "^$total addresses looked at: 10 printers, 2 open but not printers"
     [ "$(grep -c '^tcp://' "$work/inventory")" -eq 10 ] || fail "not 10 printer lines"
     for i in $(seq 2 11); do
       n=$(printf '%02d' "$i")
