@@ -8,6 +8,8 @@ set -uo pipefail
 palvex=$1
 case_name=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/tool_cases.sh"
+tool=("$palvex")
 
 expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
 expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
@@ -26,6 +28,13 @@ serve() {
   done
   [ -n "$listening" ] || fail "the simulated printer did not say where it listens"
   port="tcp://$listening"
+}
+
+# stop_server: ends the simulated printer and waits for it.
+stop_server() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null
+  server_pid=""
 }
 
 case "$case_name" in
@@ -168,27 +177,10 @@ case "$case_name" in
     expect_err 'error -6000'
     ;;
   tcp-pieces)
-    # Answers in 64-byte pieces 120 ms apart, device information in 100-byte blocks that
-    # each wait for the host's acknowledgement.
-    serve --pieces 64 --piece-gap 120 --block-size 100
-    run 60 0 --port "$port" get Printer/SerialNumber Interface/IPAddress
-    [ "$(cat "$work/out")" = $'SIM00000001\n192.168.192.168' ] || fail "values: $(cat "$work/out")"
-    printf 'receipt header\x00\xff' >"$work/small.bin"
-    run 60 0 --port "$port" block put A B "$work/small.bin"
-    run 60 0 --port "$port" block get A B -o "$work/back.bin"
-    cmp -s "$work/small.bin" "$work/back.bin" || fail "block read in pieces differs"
+    case_pieces
     ;;
   tcp-refused)
-    serve --refuse-writes
-    run 30 1 --port "$port" set Setting/Density=5
-    expect_err '^error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)$'
-    expect_err "^  while writing the changes to the printer (SetDeviceInfo) on $port\$"
-    grep -q accepted "$work/out" && fail "a refused write reported as accepted"
-    printf 'x' >"$work/one.bin"
-    run 30 1 --port "$port" block put A B "$work/one.bin"
-    expect_err 'error -5003'
-    run 30 1 --port "$port" block delete A B
-    expect_err 'error -5003'
+    case_refused_write
     ;;
   tcp-refuse)
     # Only the command named is refused: the write of the changes, not the block store.
@@ -388,15 +380,7 @@ case "$case_name" in
     [ "$(od -An -tx1 "$work/out" | tr -d ' \n')" = "61ffeda0807a0a" ] || fail "get: bytes changed"
     ;;
   tcp-nobody)
-    # A port that was just served and is closed again: nobody listens there.
-    serve
-    kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
-    start=$(date +%s)
-    run 10 3 --port "$port" info
-    [ $(( $(date +%s) - start )) -le 3 ] || fail "nobody listening took more than 3 s"
-    expect_err '^error -'
-    expect_err "opening port $port"
-    expect_no_out
+    case_nobody 3
     ;;
   serve-token)
     # The page's server: the access token by default on loopback too, shown in the address's

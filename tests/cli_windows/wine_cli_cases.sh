@@ -13,6 +13,8 @@ linux_palvex=$4
 case_name=$5
 palvex="$wine $exe"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/tool_cases.sh"
+tool=("$wine" "$exe")
 
 expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
 expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
@@ -101,25 +103,10 @@ case "$case_name" in
     expect_err 'error -6000'
     ;;
   pieces)
-    # Answers in 64-byte pieces 120 ms apart, device information in 100-byte blocks that
-    # each wait for the host's acknowledgement.
-    serve --pieces 64 --piece-gap 120 --block-size 100
-    run 60 0 --port "$port" get Printer/SerialNumber Interface/IPAddress
-    [ "$(cat "$work/out")" = $'SIM00000001\n192.168.192.168' ] || fail "values: $(cat "$work/out")"
-    printf 'receipt header\x00\xff\n\r\x1a' >"$work/small.bin"
-    run 60 0 --port "$port" block put A B "$work/small.bin"
-    run 60 0 --port "$port" block get A B -o "$work/back.bin"
-    cmp -s "$work/small.bin" "$work/back.bin" || fail "block read in pieces differs"
+    case_pieces
     ;;
   refused-write)
-    serve --refuse-writes
-    run 30 1 --port "$port" set Setting/Density=5
-    expect_err '^error -5003: the printer refused the write (PALVEX_ERROR_WRITE_REFUSED)$'
-    expect_err "^  while writing the changes to the printer (SetDeviceInfo) on $port\$"
-    grep -q accepted "$work/out" && fail "a refused write reported as accepted"
-    printf 'x' >"$work/one.bin"
-    run 30 1 --port "$port" block put A B "$work/one.bin"
-    expect_err 'error -5003'
+    case_refused_write
     ;;
   silent)
     # The printer never answers the delete: given up after its 10 s.
@@ -131,13 +118,7 @@ case "$case_name" in
     [ "$elapsed" -ge 10 ] && [ "$elapsed" -le 30 ] || fail "gave up after $elapsed s"
     ;;
   nobody)
-    # A port that was just served and is closed again: nobody listens there.
-    serve
-    stop_server
-    run 30 3 --port "$port" info
-    expect_err '^error -'
-    expect_err "opening port $port"
-    expect_no_out
+    case_nobody
     ;;
   stop)
     # Ctrl-C while a slow printer answers: the running call ends, the printer leaves its
@@ -206,24 +187,8 @@ case "$case_name" in
     [ "$(cat "$work/out")" = On ] || fail "buzzer after fleet set: $(cat "$work/out")"
     ;;
   watch)
-    # near end for the first two status requests, then out for two, then ok; Ctrl-C ends
-    # the watch with exit 0.
     serve --paper near-end --paper-change 2:out --paper-change 2:ok
-    "$wine" "$exe" --port "$port" watch --interval 0.1 >"$work/out" 2>"$work/err" &
-    watch_pid=$!
-    for _ in $(seq 1 500); do
-      [ "$(grep -c . "$work/out")" -ge 3 ] && break
-      sleep 0.02
-    done
-    sleep 0.5  # more looks, no more lines
-    kill -INT "$watch_pid"
-    wait "$watch_pid"
-    code=$?
-    [ "$code" -eq 0 ] || fail "watch ended with $code after Ctrl-C"
-    [ "$(grep -c . "$work/out")" -eq 3 ] || fail "watch printed $(grep -c . "$work/out") lines"
-    sed -n 1p "$work/out" | grep -q 'Z tcp://.* paper near end$' || fail "first line"
-    sed -n 2p "$work/out" | grep -q ' paper out$' || fail "second line"
-    sed -n 3p "$work/out" | grep -q ' ready$' || fail "third line"
+    case_watch_changes "$port"
     ;;
   ports)
     # The COM ports Windows has (Wine gives the prefix at least COM1).

@@ -7,6 +7,8 @@ set -uo pipefail
 palvex=$1
 case_name=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/tool_cases.sh"
+tool=("$palvex")
 
 extra_pids=()
 stop_extra() {
@@ -64,24 +66,8 @@ case "$case_name" in
     expect_out '"state":"unknown","reachable":false,"result":-60,'
     ;;
   watch-changes)
-    # near end for the first two status requests, then out for two, then ok.
     sim_at 127.0.0.1:0 changing --paper near-end --paper-change 2:out --paper-change 2:ok
-    "$palvex" --port "tcp://$(address_of changing)" watch --interval 0.1 \
-      >"$work/out" 2>"$work/err" &
-    watch_pid=$!
-    for _ in $(seq 1 250); do
-      [ "$(grep -c . "$work/out")" -ge 3 ] && break
-      sleep 0.02
-    done
-    sleep 0.5  # more looks, no more lines
-    kill -INT "$watch_pid"
-    wait "$watch_pid"
-    code=$?
-    [ "$code" -eq 0 ] || fail "watch ended with $code after Ctrl-C"
-    [ "$(grep -c . "$work/out")" -eq 3 ] || fail "watch printed $(grep -c . "$work/out") lines"
-    sed -n 1p "$work/out" | grep -q 'Z tcp://.* paper near end$' || fail "first line"
-    sed -n 2p "$work/out" | grep -q ' paper out$' || fail "second line"
-    sed -n 3p "$work/out" | grep -q ' ready$' || fail "third line"
+    case_watch_changes "tcp://$(address_of changing)"
     ;;
   discover)
     # Printers on 127.0.0.2 to 127.0.0.11, each on a free port of its own, each with its own
