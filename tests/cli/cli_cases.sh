@@ -11,22 +11,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/tool_cases.sh"
 tool=("$palvex")
 
-expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
-expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
 
 # serve [SIM OPTIONS...]: starts the simulated printer on a free loopback port and sets
 # $port to tcp://127.0.0.1:N once it listens.
 serve() {
   "$palvex" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
-  local listening=""
-  for _ in $(seq 1 100); do
-    listening=$(grep -o '127\.0\.0\.1:[0-9]\+' "$work/server.out" | head -1)
-    [ -n "$listening" ] && break
-    kill -0 "$server_pid" 2>/dev/null || fail "the simulated printer ended before it listened"
-    sleep 0.05
-  done
-  [ -n "$listening" ] || fail "the simulated printer did not say where it listens"
+  await_listening "$work/server.out" "$server_pid" ""
   port="tcp://$listening"
 }
 

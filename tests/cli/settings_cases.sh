@@ -8,7 +8,6 @@ palvex=$1
 case_name=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
 
-expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
 second_pid=""
 trap '[ -n "$second_pid" ] && kill "$second_pid" 2>/dev/null; cleanup' EXIT
 
@@ -16,18 +15,12 @@ trap '[ -n "$second_pid" ] && kill "$second_pid" 2>/dev/null; cleanup' EXIT
 # $NAME (tcp://127.0.0.1:N) once it listens. The first one started is stopped by cleanup,
 # the second by the trap above.
 start() {
-  local name=$1 pid listening=""
+  local name=$1 pid
   shift
   "$palvex" sim --listen 127.0.0.1:0 "$@" >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
   if [ -z "$server_pid" ]; then server_pid=$pid; else second_pid=$pid; fi
-  for _ in $(seq 1 100); do
-    listening=$(grep -o '127\.0\.0\.1:[0-9]\+' "$work/$name.out" | head -1)
-    [ -n "$listening" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the simulated printer $name ended before it listened"
-    sleep 0.05
-  done
-  [ -n "$listening" ] || fail "the simulated printer $name did not say where it listens"
+  await_listening "$work/$name.out" "$pid" " $name"
   printf -v "$name" '%s' "tcp://$listening"
 }
 

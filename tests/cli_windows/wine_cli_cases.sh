@@ -16,8 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/cases_common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/tool_cases.sh"
 tool=("$wine" "$exe")
 
-expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
-expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
 
 # run LIMIT_S EXPECTED_EXIT ARGS...: palvex.exe with ARGS; stdout in $work/out, stderr in
 # $work/err.
@@ -38,14 +36,7 @@ serve() {
     "$wine" "$exe" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
   fi
   server_pid=$!
-  local listening=""
-  for _ in $(seq 1 200); do
-    listening=$(grep -o '127\.0\.0\.1:[0-9]\+' "$work/server.out" | head -1)
-    [ -n "$listening" ] && break
-    kill -0 "$server_pid" 2>/dev/null || fail "the simulated printer ended before it listened"
-    sleep 0.05
-  done
-  [ -n "$listening" ] || fail "the simulated printer did not say where it listens"
+  await_listening "$work/server.out" "$server_pid" ""
   port="tcp://$listening"
 }
 

@@ -35,7 +35,6 @@ sim_at() {
 # address_of NAME: HOST:PORT where printer NAME listens.
 address_of() { sed -n 's/.*listening on //p' "$work/$1.out" | head -1; }
 
-expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
 
 case "$case_name" in
   status-paper)

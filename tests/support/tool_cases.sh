@@ -1,7 +1,7 @@
 # End-to-end cases that the Linux tool and palvex.exe under Wine both pass, written once.
-# Sourced after cases_common.sh by a case script that defines `run`, `serve` (sets $port),
-# `stop_server`, `expect_out` and `expect_no_out`, and sets the array `tool` to the command
-# that starts the tool (for the cases that run it in the background).
+# Sourced after cases_common.sh by a case script that defines `run`, `serve` (sets $port)
+# and `stop_server`, and sets the array `tool` to the command that starts the tool (for the
+# cases that run it in the background).
 
 # Answers in 64-byte pieces 120 ms apart, device information in 100-byte blocks that each
 # wait for the host's acknowledgement.
