@@ -8,6 +8,7 @@
 #include "palvex/json_parser.h"
 #include "palvex/palvex.h"
 #include "palvex/port.h"
+#include "host_checks.h"
 #include "scripted_printer.h"
 
 /* ---- the port object: slot 0 deleting destructor (never called), then 1 to 5 ---- */
@@ -57,18 +58,6 @@ static const PalvexPortVtbl kPortVtbl = {
     PortDeletingDestructor, PortRead,          PortWrite,
     PortPrepareSend,        PortBeginTransfer, PortEndTransfer};
 
-static int failures = 0;
-
-#define EXPECT_EQ_INT(expected, actual)                                                    \
-  do {                                                                                     \
-    long long e_ = (long long)(expected), a_ = (long long)(actual);                        \
-    if (e_ != a_) {                                                                        \
-      fprintf(stderr, "%s:%d: expected %lld, got %lld (%s)\n", __FILE__, __LINE__, e_, a_, \
-              #actual);                                                                    \
-      failures++;                                                                          \
-    }                                                                                      \
-  } while (0)
-
 /* A result code compared by name, through the header's helper as a C host compiles it. */
 #define EXPECT_RESULT(expected, actual)                                                          \
   do {                                                                                           \
@@ -105,14 +94,14 @@ static void DocumentSlots(IPalvex *engine) {
   EXPECT_TEXT("{\"Model\":\"X1\",\"list\":[{\"name\":\"a\"},{\"name\":\"bc\"}]}", text, needed);
 
   EXPECT_RESULT(1, doc->vtbl->GetString(doc, "Model", 1, value, sizeof value, &needed));
-  EXPECT_EQ_INT(3, needed);
+  CHECK_EQ(3, needed);
   EXPECT_TEXT("X1", value, strlen(value));
 
   EXPECT_RESULT(1, doc->vtbl->GetArraySize(doc, "list", 4, &count));
-  EXPECT_EQ_INT(2, count);
+  CHECK_EQ(2, count);
   EXPECT_RESULT(1, doc->vtbl->GetArrayString(doc, "list", 4, 1, "name", 4, value, sizeof value,
                                              &needed));
-  EXPECT_EQ_INT(3, needed);
+  CHECK_EQ(3, needed);
   EXPECT_TEXT("bc", value, needed - 1);
 
   EXPECT_RESULT(1, doc->vtbl->ReplaceString(doc, "Model", 5, "Y2", 2));
@@ -145,12 +134,12 @@ static void DefaultDocuments(IPalvex *engine) {
   uint8_t text[128];
   uint32_t needed = 0;
 
-  EXPECT_EQ_INT(0, IsLoad(engine));
+  CHECK_EQ(0, IsLoad(engine));
   EXPECT_RESULT(1, GetJOSNParser(engine, PALVEX_DOCUMENT_DEVICE, &doc));
   if (doc == NULL) return;
   EXPECT_RESULT(1, doc->vtbl->Serialize(doc, text, sizeof text, &needed));
   EXPECT_TEXT("{\"FormatName\":\"QK-Form\",\"Rev\":\"1\"}", text, needed);
-  EXPECT_EQ_INT(0, IsLoad(engine));
+  CHECK_EQ(0, IsLoad(engine));
   EXPECT_RESULT(PALVEX_ERROR_UNSUPPORTED, GetJOSNParser(engine, 3, &doc));
 }
 
@@ -158,7 +147,7 @@ static void NullHandles(void) {
   IPalvex *none = NULL;
   uint32_t size = 0;
   EXPECT_RESULT(PALVEX_NO_ENGINE_COMMAND, GetCommand(NULL, 0, 0, NULL, 0, NULL, &size));
-  EXPECT_EQ_INT(0, IsLoad(NULL));
+  CHECK_EQ(0, IsLoad(NULL));
   EXPECT_RESULT(PALVEX_ERROR_NO_ENGINE, Load(NULL, 0));
   Unload(NULL);
   Finalize(NULL);
@@ -216,12 +205,12 @@ static void PrinterSession(void) {
   engine = Initialize(&port.base.port);
 
   EXPECT_RESULT(1, Load(engine, 0)); /* two blocks with an ACK between them */
-  EXPECT_EQ_INT(1, port.printer.acks);
-  EXPECT_EQ_INT(1, IsLoad(engine));
+  CHECK_EQ(1, port.printer.acks);
+  CHECK_EQ(1, IsLoad(engine));
   EXPECT_RESULT(1, Load(engine, 1)); /* the length-prefixed form */
-  EXPECT_EQ_INT(1, port.printer.lastInfoParameter);
+  CHECK_EQ(1, port.printer.lastInfoParameter);
   EXPECT_RESULT(1, GetValueLength(engine, "Printer/Model", 13, &length));
-  EXPECT_EQ_INT(6, length);
+  CHECK_EQ(6, length);
   EXPECT_RESULT(1, GetValue(engine, "Printer/Model", 13, value, sizeof value));
   EXPECT_TEXT("PX-80", value, strlen(value));
 
@@ -232,24 +221,24 @@ static void PrinterSession(void) {
 
   EXPECT_RESULT(1, SetBlockData(engine, "Logo", 4, "Img1", 4, kBlock, sizeof kBlock, 0));
   EXPECT_RESULT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 0));
-  EXPECT_EQ_INT(1, port.printer.lastBlockForm); /* hexadecimal text, decoded */
-  EXPECT_EQ_INT(sizeof kBlock, length);
-  EXPECT_EQ_INT(0, memcmp(block, kBlock, sizeof kBlock));
+  CHECK_EQ(1, port.printer.lastBlockForm); /* hexadecimal text, decoded */
+  CHECK_EQ(sizeof kBlock, length);
+  CHECK_EQ(0, memcmp(block, kBlock, sizeof kBlock));
   EXPECT_RESULT(1, GetBlockData(engine, "Logo", 4, "Img1", 4, block, sizeof block, &length, 1));
-  EXPECT_EQ_INT(0, port.printer.lastBlockForm); /* plain bytes */
-  EXPECT_EQ_INT(0, memcmp(block, kBlock, sizeof kBlock));
+  CHECK_EQ(0, port.printer.lastBlockForm); /* plain bytes */
+  CHECK_EQ(0, memcmp(block, kBlock, sizeof kBlock));
   EXPECT_RESULT(1, GetBlockDataInfo(engine, &info));
   if (info != NULL) {
     EXPECT_RESULT(1, info->vtbl->GetArraySize(info, "Blocks", 6, &count));
-    EXPECT_EQ_INT(1, count);
+    CHECK_EQ(1, count);
   }
   EXPECT_RESULT(1, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
   EXPECT_RESULT(PALVEX_ERROR_WRITE_REFUSED, DeleteBlockData(engine, "Logo", 4, "Img1", 4));
 
   Finalize(&engine);
-  EXPECT_EQ_INT(0, port.base.destructorCalls);
-  EXPECT_EQ_INT(0, port.printer.unknownBytes);
-  EXPECT_EQ_INT(0, port.printer.overflows);
+  CHECK_EQ(0, port.base.destructorCalls);
+  CHECK_EQ(0, port.printer.unknownBytes);
+  CHECK_EQ(0, port.printer.overflows);
 }
 
 int main(void) {
@@ -268,8 +257,8 @@ int main(void) {
   DocumentSlots(engine);
 
   Finalize(&engine);
-  EXPECT_EQ_INT(0, engine == NULL ? 0 : 1);
-  EXPECT_EQ_INT(0, port.destructorCalls);
+  CHECK_EQ(0, engine == NULL ? 0 : 1);
+  CHECK_EQ(0, port.destructorCalls);
 
   PrinterSession();
 

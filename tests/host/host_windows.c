@@ -12,6 +12,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "host_checks.h"
 #include "scripted_printer.h"
 
 /* Member functions of the port and document tables: object pointer in ECX, the rest on
@@ -62,26 +63,7 @@ __asm__(
     "  popl %ebp\n"
     "  ret\n");
 
-static int failures = 0;
 static int calls = 0;
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      failures++;                                                             \
-    }                                                                         \
-  } while (0)
-
-#define CHECK_EQ(expected, actual)                                                         \
-  do {                                                                                     \
-    long long e_ = (long long)(expected), a_ = (long long)(actual);                        \
-    if (e_ != a_) {                                                                        \
-      fprintf(stderr, "%s:%d: expected %lld, got %lld (%s)\n", __FILE__, __LINE__, e_, a_, \
-              #actual);                                                                    \
-      failures++;                                                                          \
-    }                                                                                      \
-  } while (0)
 
 #define SLOT(value) ((uint32_t)(uintptr_t)(value))
 
@@ -273,15 +255,6 @@ static int32_t DocumentText(HostDocument *doc, char *text, uint32_t size) {
   memset(text, 0, size);
   return doc->table->serialize(doc, (uint8_t *)text, size - 1, &needed);
 }
-
-#define CHECK_TEXT(expected, actual)                                                          \
-  do {                                                                                        \
-    if (strcmp((expected), (actual)) != 0) {                                                  \
-      fprintf(stderr, "%s:%d: expected \"%s\", got \"%s\"\n", __FILE__, __LINE__, (expected), \
-              (actual));                                                                      \
-      failures++;                                                                             \
-    }                                                                                         \
-  } while (0)
 
 /* ---- the session ---- */
 

@@ -15,38 +15,10 @@
 #include <string.h>
 #include <windows.h>
 
+#include "host_checks.h"
 #include "scripted_printer.h"
 
 _Static_assert(sizeof(void *) == 8, "a 64-bit host");
-
-static int failures = 0;
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      failures++;                                                             \
-    }                                                                         \
-  } while (0)
-
-#define CHECK_EQ(expected, actual)                                                         \
-  do {                                                                                     \
-    long long e_ = (long long)(expected), a_ = (long long)(actual);                        \
-    if (e_ != a_) {                                                                        \
-      fprintf(stderr, "%s:%d: expected %lld, got %lld (%s)\n", __FILE__, __LINE__, e_, a_, \
-              #actual);                                                                    \
-      failures++;                                                                          \
-    }                                                                                      \
-  } while (0)
-
-#define CHECK_TEXT(expected, actual)                                                          \
-  do {                                                                                        \
-    if (strcmp((expected), (actual)) != 0) {                                                  \
-      fprintf(stderr, "%s:%d: expected \"%s\", got \"%s\"\n", __FILE__, __LINE__, (expected), \
-              (actual));                                                                      \
-      failures++;                                                                             \
-    }                                                                                         \
-  } while (0)
 
 /* A uint32_t argument with garbage above bit 31, a uint8_t argument with garbage above 7. */
 #define U32(value) (0xA5A5A5A500000000ull | (uint32_t)(value))
