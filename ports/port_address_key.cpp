@@ -2,6 +2,7 @@
 #include <string>
 
 #include "palvex/ports/port_open.h"
+#include "ports/device_name.h"
 #include "ports/net_address.h"
 #include "ports/port_uri.h"
 
@@ -46,8 +47,10 @@ std::string PrinterKeyOfAddress(const std::string& uri, std::string* error) {
       if (host.empty()) host = LowerCase(address->tcp.host);
       return "tcp://" + host + ":" + std::to_string(address->tcp.port);
     }
-    case PortAddress::Kind::Serial: return "device:" + PlainPath(address->serial.device);
-    case PortAddress::Kind::File: return "device:" + PlainPath(address->file.path);
+    case PortAddress::Kind::Serial:
+      return "device:" + PlainPath(ComparedDeviceName(address->serial.device));
+    case PortAddress::Kind::File:
+      return "device:" + PlainPath(ComparedDeviceName(address->file.path));
   }
   return "";
 }

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "ports/device_name.h"
+
 namespace palvex::ports {
 namespace {
 
@@ -163,7 +165,7 @@ bool HostAndPort(const std::string& text, TcpOptions* o, std::string* error) {
 
 std::optional<PortAddress> ParsePortAddress(const std::string& uri, std::string* error) {
   PortAddress address;
-  const size_t question = uri.find('?');
+  const size_t question = OptionsStart(uri);
   const std::string target = uri.substr(0, question);
   Options options;
   if (question != std::string::npos && !SplitOptions(uri.substr(question + 1), &options, error)) {
@@ -194,6 +196,14 @@ std::optional<PortAddress> ParsePortAddress(const std::string& uri, std::string*
     for (size_t i = 0; ok && i < options.size(); ++i) {
       ok = FileOption(options[i].first, options[i].second, &address.file, error);
     }
+  } else if (IsBareSerialLine(target)) {
+    // A serial line by its name alone, at the default parameters; options go with serial:.
+    if (!options.empty()) {
+      *error = target + " takes no options; give them as serial:" + uri;
+      return std::nullopt;
+    }
+    address.kind = PortAddress::Kind::Serial;
+    address.serial.device = target;
   } else {
     *error = "unknown port address \"" + uri +
              "\" (sim, tcp://HOST[:PORT], serial:DEVICE[?baud=N...], file:PATH)";

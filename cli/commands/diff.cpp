@@ -8,6 +8,7 @@
 #include "cli/support/open_session.h"
 #include "cli/support/settings_guards.h"
 #include "cli/support/standard_output.h"
+#include "palvex/ports/port_open.h"
 #include "tasks/backup_file.h"
 #include "tasks/device_tasks.h"
 #include "tasks/settings_diff.h"
@@ -22,10 +23,11 @@ struct Side {
   std::optional<tasks::Leaves> blocks;
 };
 
-// A port address, as --port takes it; anything else names a file.
+// A port address, as --port takes it (with this system's own forms, such as COM3 on
+// Windows); anything else names a file.
 bool IsPortAddress(const std::string& text) {
   return text == "sim" || text.find("://") != std::string::npos || text.rfind("serial:", 0) == 0 ||
-         text.rfind("file:", 0) == 0;
+         text.rfind("file:", 0) == 0 || !ports::PrinterKeyOfAddress(text).empty();
 }
 
 tasks::Leaves LeavesOf(const std::string& source, const std::string& settings) {

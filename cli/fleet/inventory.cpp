@@ -76,6 +76,8 @@ std::optional<std::string> AddressProblem(const std::string& uri) {
     if (uri.size() == form.size() || uri[form.size()] == '?') return "\"" + uri + "\": no device";
     return std::nullopt;
   }
+  // A form of this system's own (on Windows a COM port by its name alone).
+  if (!ports::PrinterKeyOfAddress(uri).empty()) return std::nullopt;
   return "\"" + uri + "\" is no port address (" + kForms + ")";
 }
 

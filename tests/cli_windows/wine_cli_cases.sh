@@ -186,6 +186,16 @@ case "$case_name" in
     run 30 0 ports
     expect_out '^serial:COM[0-9]'
     ;;
+  com-names)
+    # A COM port by its name alone is a port address (this one is absent: it cannot open),
+    # and the help shows Windows names.
+    run 30 3 --port com200 info
+    expect_err 'COM200\|com200'
+    run 30 3 --port '\\.\COM200' info
+    run 30 0 --help
+    expect_out 'COM3, \\\\\.\\COM10'
+    grep -q '/dev/' "$work/out" && fail "the help names Linux devices"
+    ;;
   serve-absent)
     run 30 2 serve --listen 127.0.0.1:0
     expect_err '^error: serve is not in this build of palvex$'

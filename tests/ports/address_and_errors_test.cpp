@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAddress{"SerialFlowUnknown", "serial:/dev/x?flow=dtr", "bad value"},
                       BadAddress{"FileNoPath", "file:", "unknown port address"},
                       BadAddress{"FileUnknownOption", "file:/x?baud=1", "unknown option"},
-                      BadAddress{"SimWithOptions", "sim?gap=5", "no options"}),
+                      BadAddress{"SimWithOptions", "sim?gap=5", "no options"},
+                      // A Windows COM port's name is no address elsewhere.
+                      BadAddress{"ComPortName", "COM3", "unknown port address"}),
     [](const ::testing::TestParamInfo<BadAddress>& info) { return info.param.name; });
 
 struct KeyRow {
@@ -148,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"Ipv4Mapped", "tcp://[::ffff:10.0.0.1]", "tcp://10.0.0.1:9100"},
         KeyRow{"SerialAndFileAlike", "serial:/dev//ttyUSB0?baud=115200", "device:/dev/ttyUSB0"},
         KeyRow{"FileDotParts", "file:/dev/./usb/lp0/", "device:/dev/usb/lp0"},
+        KeyRow{"PathCaseKept", "serial:/dev/ttyUSB0X", "device:/dev/ttyUSB0X"},
         KeyRow{"Sim", "sim", "sim"}, KeyRow{"Refused", "tcp://::1", ""}),
     [](const ::testing::TestParamInfo<KeyRow>& info) { return info.param.name; });
 

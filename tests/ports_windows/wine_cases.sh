@@ -100,6 +100,11 @@ case "$case_name" in
     ln -sf "$line" "$own_prefix/dosdevices/com7"
     host 60 0 "serial:COM7?baud=115200&parity=none&stop=1" get Printer/Model SIM-80
     expect_out "Printer/Model=SIM-80"
+    # The same line by its name alone, at the default parameters, in any case.
+    host 60 0 'com7' get Printer/Model SIM-80
+    expect_out "Printer/Model=SIM-80"
+    host 60 0 '\\.\COM7' get Printer/Model SIM-80
+    expect_out "Printer/Model=SIM-80"
     ;;
   *)
     fail "unknown case"

@@ -44,7 +44,9 @@
  *
  * On Windows (`palvex_ports.dll`): `serial:COM3`, any COM number (`serial:COM12` opens
  * `\\.\COM12`, the only name under which COM10 and above exist; `serial:\\.\COM12`
- * works too), with the same options; a file that is no COM port is refused.
+ * works too), with the same options; a file that is no COM port is refused. A COM port by
+ * its name alone (`COM3`, `com3` or `\\.\COM3`, numbers 1 to 255) is the same line at the
+ * default parameters, and takes no options (give them as `serial:COM3?baud=...`).
  * `file:PATH`: any path that CreateFile opens for reading and writing, such as a USB
  * printer-class device interface from palvex::ports::ListPrinterDevices()
  * (`file:\\?\usb#vid_...`); a directory is refused. A COM port and a device file are
@@ -141,7 +143,8 @@ PALVEX_PORTS_API PortPtr OpenPort(const std::string& uri, std::string* error = n
 ///   inet_aton reads a leading 0; `tcp://[0:0::1]` is `tcp://[::1]:9100`; an IPv4-mapped
 ///   IPv6 address is the IPv4 address); a name in lower case.
 /// - serial and file: `device:PATH` alike (one device either way), the path without
-///   repeated "/" and "." parts.
+///   repeated "/" and "." parts. On Windows the path in lower case, and a COM port as
+///   `device:\\.\comN` however it is given (`COM3`, `serial:\\.\COM3?baud=9600`).
 /// - `sim`: `sim` (every one is a printer of its own: the caller decides).
 ///
 /// Options are left out: they change how a printer is reached, not which. Nothing is
