@@ -26,6 +26,9 @@ StreamCore::StreamCore(intptr_t handle, Kind kind, uint32_t quietGapMs, std::fun
       completion_(quietGapMs),
       chunk_(kChunk) {}
 
+StreamCore::StreamCore(std::unique_ptr<StreamChannel> channel, Kind kind, uint32_t quietGapMs)
+    : channel_(std::move(channel)), kind_(kind), completion_(quietGapMs), chunk_(kChunk) {}
+
 StreamCore::~StreamCore() = default;
 
 bool StreamCore::Drain() {

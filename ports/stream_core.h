@@ -22,6 +22,9 @@ class StreamCore {
   /// Takes `handle` (a file descriptor, made non-blocking here; on Windows a SOCKET or
   /// HANDLE); `close` releases it (default: the system's close for the kind).
   StreamCore(intptr_t handle, Kind kind, uint32_t quietGapMs, std::function<void()> close = {});
+  /// Takes `channel`, made by the caller when the system's stream needs a channel of its
+  /// own (on Windows a device file opened for overlapped I/O).
+  StreamCore(std::unique_ptr<StreamChannel> channel, Kind kind, uint32_t quietGapMs);
   ~StreamCore();
   StreamCore(const StreamCore&) = delete;
   StreamCore& operator=(const StreamCore&) = delete;

@@ -1,5 +1,6 @@
 // A device file on Windows: any path CreateFile opens for reading and writing (a USB
-// printer-class device interface, a COM port, a named pipe, a file), for this process alone.
+// printer-class device interface, a COM port, a named pipe, a file), for this process alone,
+// read and written with overlapped I/O.
 #include "palvex/ports/device_file_port.h"
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 
 #include "ports/os_status.h"
 #include "ports/stream_core.h"
+#include "ports/win32/channels.h"
 #include "ports/win32/device_list.h"
 #include "ports/win32/device_open.h"
 
@@ -30,10 +32,18 @@ std::unique_ptr<DeviceFilePort> DeviceFilePort::Open(const DeviceFileOptions& op
                              "such as \\\\?\\usb#vid_..., a named pipe or a file)");
     return nullptr;
   }
-  const intptr_t handle = detail::OpenExclusively(options.path, options.path, false, &failure);
+  // Overlapped, so that a read the driver holds ends with the port's time-out.
+  const intptr_t handle =
+      detail::OpenExclusively(options.path, options.path, false, &failure, true);
   if (handle < 0) return nullptr;
-  auto core = std::make_unique<detail::StreamCore>(handle, detail::StreamCore::Kind::Device,
-                                                   options.quietGapMs);
+  auto channel = detail::MakeOverlappedChannel(handle, {});
+  if (!channel) {
+    failure = OpenError(static_cast<int>(GetLastError()), "cannot open " + options.path);
+    return nullptr;
+  }
+  auto core =
+      std::make_unique<detail::StreamCore>(std::move(channel), detail::StreamCore::Kind::Device,
+                                           options.quietGapMs);
   return std::unique_ptr<DeviceFilePort>(new DeviceFilePort(std::move(core)));
 }
 

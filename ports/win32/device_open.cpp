@@ -7,9 +7,10 @@
 namespace palvex::ports::detail {
 
 intptr_t OpenExclusively(const std::string& path, const std::string& shown, bool comm,
-                         PortError* failure) {
+                         PortError* failure, bool overlapped) {
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
   const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    OPEN_EXISTING, flags, nullptr);
   if (handle != INVALID_HANDLE_VALUE) return reinterpret_cast<intptr_t>(handle);
   const int err = static_cast<int>(GetLastError());
   *failure = OpenError(err, "cannot open " + shown);

@@ -12,9 +12,10 @@ namespace palvex::ports::detail {
 
 /// The HANDLE of `path` opened for reading and writing, as an intptr_t; -1 with
 /// `*failure` saying why (a line in use: another program holds it). `comm`: a COM port,
-/// which Windows reports in use as access denied too.
+/// which Windows reports in use as access denied too. `overlapped`: opened for overlapped
+/// I/O (FILE_FLAG_OVERLAPPED).
 intptr_t OpenExclusively(const std::string& path, const std::string& shown, bool comm,
-                         PortError* failure);
+                         PortError* failure, bool overlapped = false);
 
 }  // namespace palvex::ports::detail
 
