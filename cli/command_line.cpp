@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/serve/sim_faults.h"
 #include "cli/support/failure.h"
+#include "cli/support/port_help.h"
 #include "cli/support/version_text.h"
 #include "sim/command_names.h"
 
@@ -21,16 +22,8 @@ namespace {
 
 using FleetKind = fleet::Operation::Kind;
 
-constexpr const char* kFooter = R"(Ports (--port, before the subcommand):
-  sim                        the built-in simulated printer (default)
-  tcp://HOST[:PORT][?connect=MS&retry=N]
-                             a network printer (port 9100 by default); retry=N (0 to 10):
-                             connect again after a refusal, a busy printer or a time-out,
-                             250 ms later, doubled up to 2 s (serve and fleet: 3 by default)
-  serial:DEVICE[?baud=N&parity=none|even|odd&stop=1|2&flow=none|rtscts|xonxoff]
-  file:PATH                  a printer device file such as /dev/usb/lp0
-  A serial line or device file is opened for one process alone: a second is told it is in use.
-
+// After the port forms of this system (cli/support/port_help.h).
+constexpr const char* kExitCodes = R"(
 Exit codes:
   0  success
   1  the printer or the library reported a failure ("error <code>: <words>" on stderr)
@@ -90,7 +83,7 @@ void DeclareTool(CLI::App& app, GlobalOptions& global) {
   // Options start with '-' on every system: on Windows CLI11 would also take "/x" for
   // one, and a path such as /tmp/a.bin with it. Before the subcommands, which take it over.
   app.allow_windows_style_options(false);
-  app.footer(kFooter);  // before the subcommands, which take it over
+  app.footer(std::string(PortFormsHelp()) + kExitCodes);  // before the subcommands take it
   app.add_option("--port", global.port, "the printer's port (see below)")->capture_default_str();
   app.add_option("--trace", global.trace, "write every port call and the bytes both ways to FILE");
   app.add_flag("--no-mode-switch", global.noModeSwitch,
