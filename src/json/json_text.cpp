@@ -8,6 +8,7 @@
 #include <string>
 
 #include "json/guarded.h"
+#include "json/json_reader.h"
 #include "json/nesting_scan.h"
 
 int32_t CJSONParser::Parse(const ByteBuffer& text) {
@@ -22,14 +23,14 @@ int32_t CJSONParser::ParseText(const uint8_t* begin, const uint8_t* end) {
     if (!FirstObjectNestsWithin(begin, end, kJsonMaxDepth)) return PALVEX_ERROR_MALFORMED;
 
     picojson::value parsed;
-    std::string error;
+    bool read = false;
     try {
       // Stops after the first complete value; the bytes behind it are ignored.
-      picojson::parse(parsed, begin, end, &error);
+      read = ReadJsonValue(begin, end, parsed);
     } catch (const std::overflow_error&) {
       return PALVEX_ERROR_MALFORMED;  // a number beyond the range of a double
     }
-    if (!error.empty() || !parsed.is<picojson::object>()) return PALVEX_ERROR_MALFORMED;
+    if (!read || !parsed.is<picojson::object>()) return PALVEX_ERROR_MALFORMED;
     Root().swap(parsed.get<picojson::object>());
     return PALVEX_SUCCESS;
   });

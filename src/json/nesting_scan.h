@@ -1,7 +1,7 @@
-// A look at a JSON text before picojson parses it. picojson recurses once per nested
-// array or object and limits the nesting of arrays only, so a text of many nested
-// objects would overflow the stack; this scan, which does not recurse, refuses such a
-// text first.
+// A look at a JSON text before it is read. The reader (json_reader.h), like picojson,
+// recurses once per nested array or object and limits the nesting of arrays only, so a
+// text of many nested objects would overflow the stack; this scan, which does not
+// recurse, refuses such a text first.
 #ifndef PALVEX_JSON_NESTING_SCAN_H
 #define PALVEX_JSON_NESTING_SCAN_H
 
