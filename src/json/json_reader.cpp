@@ -28,6 +28,8 @@ class Reader {
  public:
   Reader(const uint8_t* begin, const uint8_t* end) : at(begin), end(end) {}
 
+  // Reads a value into `out`, replacing what it held: a string, array or object there
+  // lends its storage to one of the same kind, the rest is freed.
   bool Value(picojson::value& out) {
     SkipSpace();
     if (at == end) return false;
@@ -36,9 +38,17 @@ class Reader {
       case 'n': return Literal("ull") && (out = picojson::value(), true);
       case 'f': return Literal("alse") && (out = picojson::value(false), true);
       case 't': return Literal("rue") && (out = picojson::value(true), true);
-      case '"':
-        out = picojson::value(picojson::string_type, false);
-        return String(out.get<std::string>());
+      case '"': {
+        if (out.is<std::string>()) {
+          out.get<std::string>().clear();
+        } else {
+          out = picojson::value(picojson::string_type, false);
+        }
+        std::string& text = out.get<std::string>();
+        if (!String(text)) return false;
+        if (Oversized(text.capacity(), text.size())) text.shrink_to_fit();
+        return true;
+      }
       case '[': return Array(out);
       case '{': return Object(out);
       default:
@@ -160,33 +170,57 @@ class Reader {
     return true;
   }
 
-  // An array's items wait on one stack shared by all arrays, so that each array is
-  // made once at its final size.
+  // Storage kept from a larger value that a far smaller one would hold on to.
+  static bool Oversized(size_t capacity, size_t size) {
+    return capacity > kKeptCapacity && capacity / 2 > size;
+  }
+
+  // Items beyond those of the array `out` held wait on one stack shared by all arrays,
+  // so that an array is made once at its final size.
   bool Array(picojson::value& out) {
     if (arrays == picojson::DEFAULT_MAX_DEPTHS) return false;  // picojson's array limit
     ++arrays;
+    picojson::array held;
+    if (out.is<picojson::array>()) {
+      held.swap(out.get<picojson::array>());
+    } else {
+      out = picojson::value(picojson::array_type, false);
+    }
     const size_t base = pending.size();
+    size_t count = 0;
     if (!Expect(']')) {
       do {
-        picojson::value item;
-        if (!Value(item)) return false;
-        pending.push_back(std::move(item));
+        if (count < held.size()) {
+          if (!Value(held[count])) return false;
+        } else {
+          picojson::value item;
+          if (!Value(item)) return false;
+          pending.push_back(std::move(item));
+        }
+        ++count;
       } while (Expect(','));
       if (!Expect(']')) return false;
     }
-    out = picojson::value(picojson::array_type, false);
-    picojson::array& items = out.get<picojson::array>();
-    items.reserve(pending.size() - base);
-    for (size_t i = base; i < pending.size(); ++i) items.push_back(std::move(pending[i]));
+    if (count < held.size()) held.resize(count);
+    held.reserve(count);
+    for (size_t i = base; i < pending.size(); ++i) held.push_back(std::move(pending[i]));
     pending.resize(base);
+    if (Oversized(held.capacity(), held.size())) held.shrink_to_fit();
+    out.get<picojson::array>().swap(held);
     --arrays;
     return true;
   }
 
-  // A key that repeats takes the last value, as in picojson.
+  // A key that repeats takes the last value, as in picojson. The members `out` held lend
+  // their nodes, in order, to the members read; those left over are freed.
   bool Object(picojson::value& out) {
     if (arrays == picojson::DEFAULT_MAX_DEPTHS) return false;
-    out = picojson::value(picojson::object_type, false);
+    picojson::object held;
+    if (out.is<picojson::object>()) {
+      held.swap(out.get<picojson::object>());
+    } else {
+      out = picojson::value(picojson::object_type, false);
+    }
     picojson::object& members = out.get<picojson::object>();
     if (Expect('}')) return true;
     do {
@@ -194,15 +228,21 @@ class Reader {
       if (!Expect('"') || !String(key) || !Expect(':')) return false;
       // A text written by a serializer has its keys in order: each goes at the end.
       picojson::value* slot = nullptr;
-      if (members.empty() || members.rbegin()->first < key) {
+      if (!members.empty() && !(members.rbegin()->first < key)) {
+        slot = &members[key];
+      } else if (held.empty()) {
         slot = &members.emplace_hint(members.end(), std::move(key), picojson::value())->second;
       } else {
-        slot = &members[key];
+        picojson::object::node_type node = held.extract(held.begin());
+        node.key().swap(key);
+        slot = &members.insert(members.end(), std::move(node))->second;
       }
       if (!Value(*slot)) return false;
     } while (Expect(','));
     return Expect('}');
   }
+
+  static constexpr size_t kKeptCapacity = 256;  // bytes of a string, items of an array
 
   const uint8_t* at;
   const uint8_t* const end;
@@ -212,6 +252,11 @@ class Reader {
 
 }  // namespace
 
-bool ReadJsonValue(const uint8_t* begin, const uint8_t* end, picojson::value& out) {
+bool ReadJsonValue(const uint8_t* begin, const uint8_t* end, picojson::value& out,
+                   std::map<std::string, picojson::value>* previous) {
+  if (previous != nullptr && !previous->empty()) {
+    out = picojson::value(picojson::object_type, false);
+    out.get<picojson::object>().swap(*previous);
+  }
   return Reader(begin, end).Value(out);
 }

@@ -16,17 +16,21 @@ int32_t CJSONParser::Parse(const ByteBuffer& text) {
 }
 
 int32_t CJSONParser::ParseText(const uint8_t* begin, const uint8_t* end) {
-  Clear();
-  if (begin == end) return PALVEX_ERROR_NO_DATA;
-  return Guarded([&]() -> int32_t {
+  DropKeptText();
+  if (begin == end) {
+    Clear();
+    return PALVEX_ERROR_NO_DATA;
+  }
+  const int32_t result = Guarded([&]() -> int32_t {
     // Also refuses a top-level value that is not an object: the root stays an object.
     if (!FirstObjectNestsWithin(begin, end, kJsonMaxDepth)) return PALVEX_ERROR_MALFORMED;
 
+    // The members held so far are read into: their storage becomes the new values'.
     picojson::value parsed;
     bool read = false;
     try {
       // Stops after the first complete value; the bytes behind it are ignored.
-      read = ReadJsonValue(begin, end, parsed);
+      read = ReadJsonValue(begin, end, parsed, &Root());
     } catch (const std::overflow_error&) {
       return PALVEX_ERROR_MALFORMED;  // a number beyond the range of a double
     }
@@ -34,6 +38,8 @@ int32_t CJSONParser::ParseText(const uint8_t* begin, const uint8_t* end) {
     Root().swap(parsed.get<picojson::object>());
     return PALVEX_SUCCESS;
   });
+  if (result != PALVEX_SUCCESS) Clear();  // a refused text leaves the document empty
+  return result;
 }
 
 int32_t CJSONParser::Serialize(ByteBuffer& text) {

@@ -30,22 +30,29 @@ Outcome ByPicojson(const std::string& text) {
   return {"value", value.serialize()};
 }
 
-Outcome ByReader(const std::string& text) {
+// `previous`: the text of a document whose members the read reuses ("" for none).
+Outcome ByReader(const std::string& text, const std::string& previous = "") {
   const auto* begin = reinterpret_cast<const uint8_t*>(text.data());
   picojson::value value;
+  picojson::value held;
+  if (!previous.empty()) {
+    EXPECT_EQ("", picojson::parse(held, previous)) << previous;
+    EXPECT_TRUE(held.is<picojson::object>()) << previous;
+  }
+  picojson::object* reused = held.is<picojson::object>() ? &held.get<picojson::object>() : nullptr;
   try {
-    if (!ReadJsonValue(begin, begin + text.size(), value)) return {"refused", ""};
+    if (!ReadJsonValue(begin, begin + text.size(), value, reused)) return {"refused", ""};
   } catch (const std::overflow_error&) {
     return {"overflow", ""};
   }
   return {"value", value.serialize()};
 }
 
-void ExpectSameAsPicojson(const std::string& text) {
+void ExpectSameAsPicojson(const std::string& text, const std::string& previous = "") {
   const Outcome expected = ByPicojson(text);
-  const Outcome read = ByReader(text);
-  EXPECT_EQ(expected.kind, read.kind) << "text: " << text;
-  EXPECT_EQ(expected.text, read.text) << "text: " << text;
+  const Outcome read = ByReader(text, previous);
+  EXPECT_EQ(expected.kind, read.kind) << "text: " << text << "\nprevious: " << previous;
+  EXPECT_EQ(expected.text, read.text) << "text: " << text << "\nprevious: " << previous;
 }
 
 std::string Nested(size_t depth, const std::string& open, const std::string& inner,
@@ -179,6 +186,55 @@ TEST(JsonReaderTest, MutatedDocumentsEndAsInPicojson) {
       }
     }
     ExpectSameAsPicojson(text);
+  }
+}
+
+// The values read do not depend on the document whose storage they are built of,
+// whatever its shape: values of other kinds at the same places, longer and shorter
+// strings and arrays, more and fewer members, keys out of order and repeated.
+TEST(JsonReaderTest, ReadingIntoAPreviousDocumentGivesTheSameValues) {
+  const std::string longText(600, 'x');
+  std::string manyItems = "[0";
+  for (int i = 1; i < 400; ++i) manyItems += "," + std::to_string(i);
+  manyItems += "]";
+  const std::vector<std::string> documents = {
+      kRich,
+      "{}",
+      "{\"a\":\"" + longText + "\",\"b\":" + manyItems + ",\"c\":{\"d\":{\"e\":[[1]]}}}",
+      "{\"a\":[\"s\",{\"t\":1}],\"b\":\"short\",\"c\":[],\"z\":{\"y\":null}}",
+      "{\"a\":{\"x\":[1,2]},\"b\":[[\"p\"],\"q\",{}],\"c\":\"\",\"d\":1,\"e\":2}",
+      "{\"c\":1,\"b\":{\"k\":\"" + longText + "\"},\"a\":[" + manyItems + "],\"c\":\"v\"}",
+      "{\"a\":[{\"b\":[{\"c\":[\"deep\"]}]}],\"b\":true}",
+  };
+  for (const std::string& previous : documents) {
+    for (const std::string& text : documents) ExpectSameAsPicojson(text, previous);
+    // A refused text, and a text that is not an object, free what the previous held.
+    ExpectSameAsPicojson("{\"a\":[1,{\"b\":\"c\"", previous);
+    ExpectSameAsPicojson("[\"a\",{\"b\":1}]", previous);
+  }
+}
+
+TEST(JsonReaderTest, MutatedDocumentsReadIntoPreviousOnesEndAsInPicojson) {
+  uint32_t state = 0x2545F491u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  const std::string shapes[] = {
+      kRich,
+      "{\"a\":[[\"x\",{\"y\":[1]}],{}],\"b\":{\"a\":{\"b\":\"c\"}},\"e\":\"f\"}",
+  };
+  // The previous document is the last mutated text that was an object.
+  std::string previous = shapes[0];
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = shapes[next() % 2];
+    const size_t at = next() % text.size();
+    text[at] = "{}[],:\"0a"[next() % 9];
+    ExpectSameAsPicojson(text, previous);
+    picojson::value value;
+    if (picojson::parse(value, text).empty() && value.is<picojson::object>()) previous = text;
   }
 }
 
