@@ -17,7 +17,7 @@ constexpr uint8_t kExtended = 1;  // `extended` value that asks for the length-p
 
 }  // namespace
 
-int32_t CPalvex::ReadDeviceInfo(uint8_t extended) {
+int32_t CPalvex::ReadDeviceInfo(uint8_t extended, CJSONParser& document) {
   // The reset has no answer; whether it went out shows in the exchanges that follow.
   Send(ResetCommandBytes(), kResetTimeoutMs);
 
@@ -36,7 +36,6 @@ int32_t CPalvex::ReadDeviceInfo(uint8_t extended) {
       if (payload.Empty()) {
         result = PALVEX_ERROR_NO_DATA;
       } else {
-        CJSONParser document;
         result = document.Parse(payload);
         if (result == PALVEX_SUCCESS) deviceDocuments.push_back(std::move(document));
       }
@@ -68,6 +67,11 @@ int32_t CPalvex::Load(uint8_t extended) {
   // another thread is still using the device document.
   EngineLockGuard guard(Lock());
   AnswerLimitScope answerLimit(*this, kDocumentAnswerLimit);
+  // The device document is gone from here on. Its storage is kept for the new one, which
+  // is read into it instead of freeing one tree of small allocations and making another;
+  // on every other way out it is freed when Load returns.
+  CJSONParser document;
+  if (!deviceDocuments.empty()) document = std::move(deviceDocuments.front());
   deviceDocuments.clear();
   IPort* port = GetPort();
   if (port == nullptr) return PALVEX_ERROR_NO_PORT;
@@ -80,7 +84,7 @@ int32_t CPalvex::Load(uint8_t extended) {
   // exhaustion) leaves no document, and the export answers it with -9999.
   int32_t result = PALVEX_ERROR_UNSUPPORTED;  // replaced unless an exception leaves
   try {
-    result = ReadDeviceInfo(extended);
+    result = ReadDeviceInfo(extended, document);
   } catch (...) {
     deviceDocuments.clear();
     EndExchange();

@@ -79,7 +79,8 @@ class CPalvex final : public IPalvex, public CEngineBase {
  private:
   // Load's parts: the exchange after BeginTransfer (reset, entry, request, document) and
   // its end (exit command, EndTransfer), which runs on every way out.
-  int32_t ReadDeviceInfo(uint8_t extended);
+  // `document` is the previous device document, which the new one is read into.
+  int32_t ReadDeviceInfo(uint8_t extended, CJSONParser& document);
   void EndExchange();
 
   // Members are destroyed in reverse: scratch, block information, change documents,
