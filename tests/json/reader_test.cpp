@@ -214,6 +214,25 @@ TEST(JsonReaderTest, ReadingIntoAPreviousDocumentGivesTheSameValues) {
   }
 }
 
+// A document that once held a large string or array does not keep that storage for a
+// small value read into its place.
+TEST(JsonReaderTest, LargeStorageIsNotKeptForSmallValues) {
+  std::string manyItems = "[0";
+  for (int i = 1; i < 20000; ++i) manyItems += ",0";
+  manyItems += "]";
+  const std::string large = "{\"a\":\"" + std::string(100000, 'x') + "\",\"b\":" + manyItems + "}";
+  picojson::value held;
+  ASSERT_EQ("", picojson::parse(held, large));
+  const std::string small = "{\"a\":\"short\",\"b\":[1,2]}";
+  const auto* begin = reinterpret_cast<const uint8_t*>(small.data());
+  picojson::value value;
+  ASSERT_TRUE(ReadJsonValue(begin, begin + small.size(), value, &held.get<picojson::object>()));
+  EXPECT_EQ(small, value.serialize());
+  picojson::object& members = value.get<picojson::object>();
+  EXPECT_LT(members["a"].get<std::string>().capacity(), 1000u);
+  EXPECT_LT(members["b"].get<picojson::array>().capacity(), 1000u);
+}
+
 TEST(JsonReaderTest, MutatedDocumentsReadIntoPreviousOnesEndAsInPicojson) {
   uint32_t state = 0x2545F491u;
   auto next = [&state] {
