@@ -3,11 +3,12 @@
 #   scripts/install-deps.sh            the build of the library and the palvex tool
 #   scripts/install-deps.sh tests      also GoogleTest, Chromium with Selenium for the page,
 #                                      pytest, pip, setuptools and venv for the Python package,
-#                                      ansible-core for the Ansible module, and Prometheus
-#                                      (promtool) for the metrics
+#                                      ansible-core for the Ansible module, Prometheus
+#                                      (promtool) for the metrics, and lld (the test builds'
+#                                      faster linker)
 #   scripts/install-deps.sh windows    also the MinGW cross compilers (32- and 64-bit),
 #                                      GoogleTest's sources, Wine (32- and 64-bit), NSIS
-#   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes and Ninja
+#   scripts/install-deps.sh sanitize   also Clang 14, its sanitizer runtimes, Ninja and lld
 #   scripts/install-deps.sh checks     also clang-format and Doxygen (format and reference docs)
 #   scripts/install-deps.sh bench      also Google Benchmark (the benchmark program)
 # (several of these words may be given). Recommended packages are left out: the builds and
@@ -25,10 +26,10 @@ for word in "$@"; do
     # serve in a test.
     tests) packages+=(libgtest-dev libgmock-dev chromium chromium-driver python3-selenium
                       netbase python3-pytest python3-pip python3-setuptools python3-venv
-                      ansible-core prometheus) ;;
+                      ansible-core prometheus lld) ;;
     windows) windows=yes; packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix googletest
                                      wine wine32 wine64 nsis) ;;
-    sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build) ;;
+    sanitize) packages+=(clang-14 libclang-rt-14-dev llvm-14 ninja-build lld) ;;
     checks) packages+=(clang-format-14 doxygen) ;;
     bench) packages+=(libbenchmark-dev) ;;
     *) echo "unknown package set: $word" >&2; exit 2 ;;
