@@ -131,48 +131,57 @@ TEST(SlowAnswerTest, FastBabbleInPlaceOfAShortAnswerEndsWithinThePlainWait) {
 // The largest answers the byte bounds let through, at the pace of a 9600-baud line: the
 // device information just under 32 MiB (about 9.7 hours), a block as large as a 1 MiB
 // buffer takes (2 MiB of hexadecimal text, 1 MiB of raw bytes), each in blocks of 4 KiB
-// and once as one frame.
-TEST(SlowAnswerTest, LargestAnswerAtTheSlowestLineSpeedIsRead) {
-  struct Row {
-    const char* what;
-    size_t blockSize;
-    bool document;
-    uint8_t raw;
-  };
-  const Row rows[] = {
-      {"device information", 4096, true, 0},
-      {"hexadecimal block", 4096, false, 0},
-      {"hexadecimal block in one frame", 0, false, 0},
-      {"raw block", 4096, false, 1},
-  };
+// and once as one frame. Each row is a test of its own, so that the long ones run side by
+// side. The device information's blocks of 4,100 bytes (with their framing) come in five
+// pieces of 820 bytes 1,050 ms apart: the same 4.2 s a block as 96-byte pieces 100 ms apart
+// (the allowance sums the time over the whole answer), in a ninth of the reads.
+struct LargestAnswer {
+  const char* what;
+  size_t blockSize;
+  bool document;
+  uint8_t raw;
+};
+
+class LargestAnswerTest : public ::testing::TestWithParam<LargestAnswer> {};
+
+TEST_P(LargestAnswerTest, IsReadAtTheSlowestLineSpeed) {
+  const LargestAnswer& row = GetParam();
   constexpr uint32_t kBufferSize = 1u << 20;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    EngineRig rig(EngineRig::On::Sim);
-    rig.printer.SetBlockSize(row.blockSize);
-    const Fault line = Fault::Pieces(kLineBytesPerStep, kLineStepMs);
-    if (row.document) {
-      // 4 framing bytes per block of 4096 keep the whole answer within 32 MiB.
-      const size_t padding = (size_t{32} << 20) - (size_t{64} << 10);
-      std::string document = palvex::sim::SimPrinter::DefaultDocument();
-      document.insert(document.rfind('}'), ",\"Pad\":\"" + std::string(padding, 'x') + "\"");
-      ASSERT_TRUE(rig.printer.SetDeviceDocument(document));
-      rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest), line);
-      EXPECT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0));
-      EXPECT_TRUE(IsLoad(rig.Handle()));
-    } else {
-      const std::vector<uint8_t> data(kBufferSize, 0xA5);
-      rig.printer.SetBlock({'A'}, {'B'}, data);
-      rig.printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet), line);
-      std::vector<uint8_t> buffer(kBufferSize);
-      uint32_t length = 0;
-      EXPECT_RESULT(PALVEX_SUCCESS, GetBlockData(rig.Handle(), "A", 1, "B", 1, buffer.data(),
-                                                 kBufferSize, &length, row.raw));
-      EXPECT_EQ(data, buffer);
-    }
-    // It took the line's time: the slow pace was real.
-    EXPECT_GT(rig.Now(), row.document ? 34000000u : 1000000u / (row.raw + 1));
+  EngineRig rig(EngineRig::On::Sim);
+  rig.printer.SetBlockSize(row.blockSize);
+  if (row.document) {
+    // 4 framing bytes per block of 4096 keep the whole answer within 32 MiB.
+    const size_t padding = (size_t{32} << 20) - (size_t{64} << 10);
+    std::string document = palvex::sim::SimPrinter::DefaultDocument();
+    document.insert(document.rfind('}'), ",\"Pad\":\"" + std::string(padding, 'x') + "\"");
+    ASSERT_TRUE(rig.printer.SetDeviceDocument(document));
+    rig.printer.AddFault(ExchangeSelector::Of(CommandKind::DeviceInfoRequest),
+                         Fault::Pieces(820, 1050));
+    EXPECT_RESULT(PALVEX_SUCCESS, Load(rig.Handle(), 0));
+    EXPECT_TRUE(IsLoad(rig.Handle()));
+  } else {
+    const std::vector<uint8_t> data(kBufferSize, 0xA5);
+    rig.printer.SetBlock({'A'}, {'B'}, data);
+    rig.printer.AddFault(ExchangeSelector::Of(CommandKind::BlockGet),
+                         Fault::Pieces(kLineBytesPerStep, kLineStepMs));
+    std::vector<uint8_t> buffer(kBufferSize);
+    uint32_t length = 0;
+    EXPECT_RESULT(PALVEX_SUCCESS, GetBlockData(rig.Handle(), "A", 1, "B", 1, buffer.data(),
+                                               kBufferSize, &length, row.raw));
+    EXPECT_EQ(data, buffer);
   }
+  // It took the line's time: the slow pace was real.
+  EXPECT_GT(rig.Now(), row.document ? 34000000u : 1000000u / (row.raw + 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(SlowAnswerTest, LargestAnswerTest,
+                         ::testing::Values(LargestAnswer{"device_information", 4096, true, 0},
+                                           LargestAnswer{"hexadecimal_block", 4096, false, 0},
+                                           LargestAnswer{"hexadecimal_block_in_one_frame", 0, false,
+                                                         0},
+                                           LargestAnswer{"raw_block", 4096, false, 1}),
+                         [](const ::testing::TestParamInfo<LargestAnswer>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace
