@@ -17,6 +17,7 @@
 
 #include "cli/serve/connection_guard.h"
 #include "cli/serve/serve_limits.h"
+#include "cli/serve/server_socket.h"
 
 namespace palvex::serve {
 
@@ -24,7 +25,7 @@ class AcceptFront {
  public:
   /// Serves one admitted connection on its own thread, until `slot` is told to end at the
   /// latest; the socket is closed after.
-  using ServeConnection = std::function<void(int socket, ConnectionGuard::Slot& slot)>;
+  using ServeConnection = std::function<void(SocketId socket, ConnectionGuard::Slot& slot)>;
 
   explicit AcceptFront(const ServeLimits& limits);
   /// Stops and waits for the connections' threads.
@@ -45,13 +46,14 @@ class AcceptFront {
 
  private:
   struct Connection;
-  void Admit(int socket, const ServeConnection& serve);
+  void Admit(SocketId socket, const ServeConnection& serve);
   void Reap(bool all);
 
   const ServeLimits limits_;
+  SocketSystem system_;  // before the sockets below and gone after them
   ConnectionGuard guard_;
   std::atomic<bool> stopping_{false};
-  int listener_ = -1;
+  SocketId listener_ = kNoSocket;
   std::list<std::unique_ptr<Connection>> connections_;  // the accept loop's alone
 };
 

@@ -1,11 +1,10 @@
 #include "cli/serve/access_policy.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
+#include "cli/serve/ip_literal.h"
 #include "cli/serve/random_token.h"
 
 namespace palvex::serve {
@@ -18,13 +17,9 @@ std::string Lower(std::string text) {
 }
 
 bool IsIpLiteral(const std::string& host) {
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return true;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-    in6_addr v6{};
-    return inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6) == 1;
-  }
-  return false;
+  if (ParseIpv4(host)) return true;
+  return host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+         ParseIpv6(host.substr(1, host.size() - 2));
 }
 
 // Splits "name:port" / "[v6]:port" / "name"; port -1 when absent, -2 when malformed.

@@ -13,9 +13,10 @@ namespace palvex::serve {
 class BrowserLaunch {
  public:
   /// Writes the forwarding file to `address` into a new private folder and starts
-  /// `program FILE-URL` (by default xdg-open, the desktop's way to open a file) without
-  /// waiting for it. Error() tells what failed, if anything.
-  explicit BrowserLaunch(const std::string& address, const std::string& program = "xdg-open");
+  /// `program FILE` without waiting for it; `program` empty: the desktop's way to open a
+  /// file (xdg-open on Linux; on Windows the shell opens it with the program set for web
+  /// pages, the default browser). Error() tells what failed, if anything.
+  explicit BrowserLaunch(const std::string& address, const std::string& program = {});
   /// Removes the file and its folder.
   ~BrowserLaunch();
   BrowserLaunch(const BrowserLaunch&) = delete;
@@ -27,11 +28,12 @@ class BrowserLaunch {
   const std::string& File() const { return file_; }
 
  private:
-  bool WriteFile(const std::string& address);
+  // The system's parts, in a file per system.
+  bool WriteFile(const std::string& page);
   void Start(const std::string& program);
 
   std::string folder_, file_, error_;
-  pid_t child_ = -1;
+  pid_t child_ = -1;  // the opener started on POSIX
 };
 
 }  // namespace palvex::serve

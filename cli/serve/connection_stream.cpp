@@ -1,10 +1,5 @@
 #include "cli/serve/connection_stream.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -18,38 +13,23 @@ constexpr std::chrono::milliseconds kStopStep{100};
 
 }  // namespace
 
-void AddressText(const sockaddr_storage& address, std::string* ip, int* port) {
-  char text[INET6_ADDRSTRLEN] = "";
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-    *port = ntohs(v4.sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-    *port = ntohs(v6.sin6_port);
-  }
-  *ip = text;
-}
-
-ConnectionStream::ConnectionStream(int socket, ConnectionGuard::Slot& slot,
+ConnectionStream::ConnectionStream(SocketId socket, ConnectionGuard::Slot& slot,
                                    const ServeLimits& limits, const std::atomic<bool>& stopping)
     : socket_(socket), slot_(slot), limits_(limits), stopping_(stopping), deadline_(Clock::now()) {}
 
-bool ConnectionStream::WaitFor(short events, Clock::time_point deadline) const {
+bool ConnectionStream::WaitFor(bool forSend, Clock::time_point deadline) const {
   for (;;) {
     // Once the server stops, reads end at once; an answer (that of a call that was
     // running) is still sent as far as the socket takes it without waiting.
     const bool stopping = stopping_ || slot_.Evicted();
     const auto now = Clock::now();
-    if ((stopping && !(events & POLLOUT)) || now >= deadline) return false;
+    if ((stopping && !forSend) || now >= deadline) return false;
     // Rounded up, so that a wait that ends empty has reached the deadline.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    pollfd entry{socket_, events, 0};
-    const int ready =
-        poll(&entry, 1, stopping ? 0 : static_cast<int>(std::min(left, kStopStep).count()));
+    const int ready = WaitReady(socket_, forSend,
+                                stopping ? 0 : static_cast<int>(std::min(left, kStopStep).count()));
     if (ready > 0) return true;  // an error or hang-up shows in the read or send that follows
-    if (stopping || (ready < 0 && errno != EINTR)) return false;
+    if (stopping || ready < 0) return false;
   }
 }
 
@@ -57,7 +37,7 @@ bool ConnectionStream::WaitForRequest() {
   if (answered_) return false;
   inBody_ = false;
   slot_.SetWaiting(true);
-  return begin_ < end_ || (WaitFor(POLLIN, Clock::now() + limits_.idleTime) && Fill());
+  return begin_ < end_ || (WaitFor(false, Clock::now() + limits_.idleTime) && Fill());
 }
 
 void ConnectionStream::BeginHeaders() {
@@ -75,23 +55,23 @@ void ConnectionStream::BeginBody(uint64_t maxBody) {
 }
 
 bool ConnectionStream::Fill() {
-  const ssize_t got = recv(socket_, buffer_, sizeof buffer_, 0);
+  const long got = ReceiveSome(socket_, buffer_, sizeof buffer_, false);
   if (got <= 0) return false;
   begin_ = 0;
   end_ = static_cast<size_t>(got);
   return true;
 }
 
-bool ConnectionStream::is_readable() const { return begin_ < end_ || WaitFor(POLLIN, deadline_); }
+bool ConnectionStream::is_readable() const { return begin_ < end_ || WaitFor(false, deadline_); }
 
 bool ConnectionStream::is_writable() const {
-  return !answered_ && WaitFor(POLLOUT, Clock::now() + limits_.sendTime);
+  return !answered_ && WaitFor(true, Clock::now() + limits_.sendTime);
 }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
   if (answered_) return -1;
   if (begin_ == end_) {
-    if (!WaitFor(POLLIN, deadline_)) {
+    if (!WaitFor(false, deadline_)) {
       if (!stopping_ && Clock::now() >= deadline_) {
         Refuse(408, "Request Timeout",
                inBody_ ? "the request body did not arrive in time"
@@ -122,9 +102,8 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
   if (answered_) return static_cast<ssize_t>(size);  // the refusal sent here stands
   size_t sent = 0;
   while (sent < size) {
-    if (!WaitFor(POLLOUT, Clock::now() + limits_.sendTime)) return -1;
-    const ssize_t done = send(socket_, ptr + sent, size - sent, MSG_NOSIGNAL);
-    if (done < 0 && errno == EINTR) continue;
+    if (!WaitFor(true, Clock::now() + limits_.sendTime)) return -1;
+    const long done = SendSome(socket_, ptr + sent, size - sent, false);
     if (done <= 0) return -1;
     sent += static_cast<size_t>(done);
   }
@@ -146,21 +125,13 @@ void ConnectionStream::Refuse(int status, const char* reason, const std::string&
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage address{};
-  socklen_t size = sizeof address;
   port = 0;
-  if (getpeername(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    AddressText(address, &ip, &port);
-  }
+  PeerAddress(socket_, &ip, &port);
 }
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage address{};
-  socklen_t size = sizeof address;
   port = 0;
-  if (getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    AddressText(address, &ip, &port);
-  }
+  LocalAddress(socket_, &ip, &port);
 }
 
 }  // namespace palvex::serve

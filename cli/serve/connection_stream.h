@@ -18,20 +18,16 @@
 
 #include "cli/serve/connection_guard.h"
 #include "cli/serve/serve_limits.h"
-
-struct sockaddr_storage;
+#include "cli/serve/server_socket.h"
 
 namespace palvex::serve {
-
-/// The IP address and port of a socket address (IPv4 or IPv6) as text and number.
-void AddressText(const sockaddr_storage& address, std::string* ip, int* port);
 
 class ConnectionStream : public httplib::Stream {
  public:
   /// Over the connected `socket` (not owned); `stopping` ends every wait when set. The
   /// connection is marked in `slot` as waiting for its client from each WaitForRequest to
   /// the next BeginBody, and its waits end when the slot is told to end.
-  ConnectionStream(int socket, ConnectionGuard::Slot& slot, const ServeLimits& limits,
+  ConnectionStream(SocketId socket, ConnectionGuard::Slot& slot, const ServeLimits& limits,
                    const std::atomic<bool>& stopping);
 
   /// Waits up to the idle time for the next request's first byte; false on none, on the
@@ -52,16 +48,17 @@ class ConnectionStream : public httplib::Stream {
   ssize_t write(const char* ptr, size_t size) override;
   void get_remote_ip_and_port(std::string& ip, int& port) const override;
   void get_local_ip_and_port(std::string& ip, int& port) const override;
-  int socket() const override { return socket_; }
+  ::socket_t socket() const override { return static_cast<::socket_t>(socket_); }
 
  private:
   using Clock = std::chrono::steady_clock;
-  // Waits for `events` until `deadline`, in short steps so that a stop is seen soon.
-  bool WaitFor(short events, Clock::time_point deadline) const;
+  // Waits until the socket is readable (or, `forSend`, writable) or `deadline`, in short
+  // steps so that a stop is seen soon.
+  bool WaitFor(bool forSend, Clock::time_point deadline) const;
   bool Fill();
   void Refuse(int status, const char* reason, const std::string& words);
 
-  const int socket_;
+  const SocketId socket_;
   ConnectionGuard::Slot& slot_;
   const ServeLimits limits_;
   const std::atomic<bool>& stopping_;

@@ -1,21 +1,15 @@
 #include "cli/serve/listen_address.h"
 
-#include <arpa/inet.h>
+#include <algorithm>
+#include <cstdint>
 
-#include <cstring>
+#include "cli/serve/ip_literal.h"
 
 namespace palvex::serve {
 namespace {
 
-bool IsIpv4(const std::string& host) {
-  in_addr address{};
-  return inet_pton(AF_INET, host.c_str(), &address) == 1;
-}
-
-bool IsIpv6(const std::string& host) {
-  in6_addr address{};
-  return inet_pton(AF_INET6, host.c_str(), &address) == 1;
-}
+bool IsIpv4(const std::string& host) { return ParseIpv4(host); }
+bool IsIpv6(const std::string& host) { return ParseIpv6(host); }
 
 }  // namespace
 
@@ -23,24 +17,19 @@ std::string ListenAddress::BindHost() const { return host == "localhost" ? "127.
 
 bool ListenAddress::IsLoopback() const {
   if (host == "localhost") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
-    static const in6_addr kLoopback = IN6ADDR_LOOPBACK_INIT;
-    return std::memcmp(&v6, &kLoopback, sizeof v6) == 0;
+  uint8_t bytes[16];
+  if (ParseIpv4(host, bytes)) return bytes[0] == 127;
+  if (ParseIpv6(host, bytes)) {
+    return std::all_of(bytes, bytes + 15, [](uint8_t b) { return b == 0; }) && bytes[15] == 1;
   }
   return false;
 }
 
 bool ListenAddress::IsWildcard() const {
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return v4.s_addr == 0;
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
-    static const in6_addr kAny = IN6ADDR_ANY_INIT;
-    return std::memcmp(&v6, &kAny, sizeof v6) == 0;
-  }
+  uint8_t bytes[16];
+  const auto zero = [](uint8_t b) { return b == 0; };
+  if (ParseIpv4(host, bytes)) return std::all_of(bytes, bytes + 4, zero);
+  if (ParseIpv6(host, bytes)) return std::all_of(bytes, bytes + 16, zero);
   return false;
 }
 

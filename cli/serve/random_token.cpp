@@ -1,26 +1,13 @@
 #include "cli/serve/random_token.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <set>
-#include <stdexcept>
 
 namespace palvex::serve {
 
 std::string RandomToken() {
   uint8_t bytes[32];
-  size_t have = 0;
-  while (have < sizeof bytes) {
-    const ssize_t got = getrandom(bytes + have, sizeof bytes - have, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("the system gives no random bytes");
-    }
-    have += static_cast<size_t>(got);
-  }
+  SystemRandomBytes(bytes, sizeof bytes);
   static const char kDigits[] = "0123456789abcdef";
   std::string text;
   text.reserve(2 * sizeof bytes);

@@ -3,6 +3,8 @@
 #ifndef PALVEX_CLI_SERVE_RANDOM_TOKEN_H
 #define PALVEX_CLI_SERVE_RANDOM_TOKEN_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace palvex::serve {
@@ -10,6 +12,10 @@ namespace palvex::serve {
 /// 32 random bytes from the system's generator as 64 lower-case hexadecimal digits.
 /// Throws std::runtime_error when the system gives no random bytes.
 std::string RandomToken();
+
+/// Fills `bytes` with `size` bytes from the system's generator (in a file per system).
+/// Throws std::runtime_error when the system gives none.
+void SystemRandomBytes(uint8_t* bytes, size_t size);
 
 /// True when `text` has the form RandomToken gives (64 lower-case hexadecimal digits).
 bool IsRandomTokenForm(const std::string& text);

@@ -15,7 +15,7 @@ constexpr const char* kFramingRefusal = "X-Palvex-Framing-Refusal";
 
 }  // namespace
 
-void RequestHandling::Serve(int socket, ConnectionGuard::Slot& slot, const ServeLimits& limits,
+void RequestHandling::Serve(SocketId socket, ConnectionGuard::Slot& slot, const ServeLimits& limits,
                             uint64_t maxBody, const std::atomic<bool>& stopping) {
   ConnectionStream stream(socket, slot, limits, stopping);
   for (size_t left = limits.requestsPerConnection; left > 0; --left) {

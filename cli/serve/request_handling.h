@@ -11,6 +11,7 @@
 
 #include "cli/serve/connection_guard.h"
 #include "cli/serve/serve_limits.h"
+#include "cli/serve/server_socket.h"
 
 namespace palvex::serve {
 
@@ -19,8 +20,8 @@ class RequestHandling : public httplib::Server {
   /// Answers requests on the connected `socket` (not owned) until the client closes it, a
   /// limit is reached, a request's framing is refused, `slot` is told to end or
   /// `stopping` is set. A body may hold up to `maxBody` bytes.
-  void Serve(int socket, ConnectionGuard::Slot& slot, const ServeLimits& limits, uint64_t maxBody,
-             const std::atomic<bool>& stopping);
+  void Serve(SocketId socket, ConnectionGuard::Slot& slot, const ServeLimits& limits,
+             uint64_t maxBody, const std::atomic<bool>& stopping);
 };
 
 /// Answers a request whose framing Serve refused with that refusal; false for any other.

@@ -1,6 +1,5 @@
 // serve: the web page over the library, for one or more printers.
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -72,7 +71,7 @@ serve::ServeSettings SettingsOf(const ServeOptions& options, const GlobalOptions
 
 // Sent by the tool to itself: serving has ended, or the stop is over. Only ever blocked and
 // waited for, so that it is never taken for a stop from outside.
-constexpr int kServingEnded = SIGUSR1;
+const int kServingEnded = EndSignals::SelfSignal();
 
 // While the server stops (a running operation ends its call first, then the mode-out it
 // still has), a second SIGINT or SIGTERM ends the tool at once with 128 + the signal and
@@ -83,7 +82,7 @@ class SecondStop {
       : watcher([this, &signals, ports] { Watch(signals, ports); }) {}
   ~SecondStop() {
     over = true;
-    kill(getpid(), kServingEnded);
+    EndSignals::RaiseSelf();
     watcher.join();
   }
   SecondStop(const SecondStop&) = delete;
@@ -156,7 +155,7 @@ void RunServe(const GlobalOptions& global, const ServeOptions& options) {
   bool served = true;
   std::thread runner([&server, &served] {
     served = server->Run();
-    kill(getpid(), kServingEnded);  // wakes the wait below when serving ended by itself
+    EndSignals::RaiseSelf();  // wakes the wait below when serving ended by itself
   });
   const int signal = signals.Wait();
   if (signal != kServingEnded) {

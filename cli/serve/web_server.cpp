@@ -224,7 +224,7 @@ bool WebServer::Run() {
       state.looks = std::make_unique<StatusLooks>(state.printers, state.settings.statusInterval);
     }
   }
-  return state.front.Run([&state](int socket, ConnectionGuard::Slot& slot) {
+  return state.front.Run([&state](SocketId socket, ConnectionGuard::Slot& slot) {
     state.server.Serve(socket, slot, state.settings.limits, state.settings.maxUpload,
                        state.front.Stopping());
   });

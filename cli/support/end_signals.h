@@ -33,6 +33,13 @@ class EndSignals {
   /// outside: how its owner ends a thread that waits for them.
   static void Wake(std::thread& waiter);
 
+  /// The signal the tool sends itself (RaiseSelf) to wake the thread that waits for its
+  /// end signals with news of its own: SIGUSR1 on POSIX; on Windows a number that no
+  /// console event stands for. An EndSignals that takes it lists it among its signals.
+  static int SelfSignal();
+  /// Sends SelfSignal() to the process, for the EndSignals that takes it.
+  static void RaiseSelf();
+
  private:
   uint32_t mask = 0;  // bit n: signal n (every one of them is below 32)
 };

@@ -1,6 +1,7 @@
 #include "cli/support/end_signals.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -55,5 +56,10 @@ int EndSignals::Take(int* first) {
 
 // A signal sent to the thread itself is taken by its sigwait, as the thread blocks it.
 void EndSignals::Wake(std::thread& waiter) { pthread_kill(waiter.native_handle(), SIGINT); }
+
+int EndSignals::SelfSignal() { return SIGUSR1; }
+
+// Sent to the process: the thread that waits for it takes it, as every thread blocks it.
+void EndSignals::RaiseSelf() { kill(getpid(), SIGUSR1); }
 
 }  // namespace palvex::cli

@@ -25,6 +25,9 @@ ControlQueue& Queue() {
   return queue;
 }
 
+// Above every signal number that a console event is taken for (SIGINT, SIGTERM).
+constexpr int kSelfSignal = 30;
+
 int SignalOf(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
 }
@@ -101,6 +104,17 @@ void EndSignals::Wake(std::thread& /*waiter*/) {
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.pending.push_back(SIGINT);
+  }
+  queue.came.notify_all();
+}
+
+int EndSignals::SelfSignal() { return kSelfSignal; }
+
+void EndSignals::RaiseSelf() {
+  ControlQueue& queue = Queue();
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.pending.push_back(kSelfSignal);
   }
   queue.came.notify_all();
 }
