@@ -17,7 +17,7 @@ tool=("$palvex")
 serve() {
   "$palvex" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
-  await_listening "$work/server.out" "$server_pid" ""
+  await_listening "$work/server.out" "$server_pid" "the simulated printer"
   port="tcp://$listening"
 }
 

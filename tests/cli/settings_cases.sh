@@ -20,7 +20,7 @@ start() {
   "$palvex" sim --listen 127.0.0.1:0 "$@" >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
   if [ -z "$server_pid" ]; then server_pid=$pid; else second_pid=$pid; fi
-  await_listening "$work/$name.out" "$pid" " $name"
+  await_listening "$work/$name.out" "$pid" "the simulated printer $name"
   printf -v "$name" '%s' "tcp://$listening"
 }
 

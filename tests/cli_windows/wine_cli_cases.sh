@@ -36,7 +36,7 @@ serve() {
     "$wine" "$exe" sim --listen 127.0.0.1:0 "$@" >"$work/server.out" 2>"$work/server.err" &
   fi
   server_pid=$!
-  await_listening "$work/server.out" "$server_pid" ""
+  await_listening "$work/server.out" "$server_pid" "the simulated printer"
   port="tcp://$listening"
 }
 
@@ -195,6 +195,40 @@ case "$case_name" in
     run 30 0 --help
     expect_out 'COM3, \\\\\.\\COM10'
     grep -q '/dev/' "$work/out" && fail "the help names Linux devices"
+    ;;
+  serve-refusals)
+    run 30 2 serve --listen 0.0.0.0:0 --no-token
+    expect_err 'no-token is for loopback only'
+    run 30 2 serve --listen printer.example:8080
+    expect_err 'HOST must be an IPv4 address'
+    # A token file others may read is refused before anything is served (Wine gives a
+    # file's "other" mode bits to Everyone in its access list).
+    echo 0123456789abcdefXYZ >"$work/token"
+    chmod 644 "$work/token"
+    run 30 4 --port sim serve --listen 127.0.0.1:0 --token-file "Z:$work/token"
+    expect_err 'may be used by other users'
+    # A private one serves: the API asks for the token, takes it, and Ctrl-C ends with 0.
+    chmod 600 "$work/token"
+    "$wine" "$exe" --port sim serve --listen 127.0.0.1:0 --token-file "Z:$work/token" \
+      >"$work/serve.out" 2>"$work/serve.err" &
+    server_pid=$!
+    await_listening "$work/serve.out" "$server_pid" serve
+    ask() {  # AUTHORIZATION: the status line of GET /api/session
+      exec 3<>"/dev/tcp/${listening%:*}/${listening#*:}" || fail "no connection to serve"
+      printf 'GET /api/session HTTP/1.1\r\nHost: %s\r\n%sConnection: close\r\n\r\n' \
+        "$listening" "$1" >&3
+      head -1 <&3 | tr -d '\r'
+      exec 3<&-
+    }
+    [ "$(ask '')" = "HTTP/1.1 401 Unauthorized" ] || fail "a session without the token"
+    [ "$(ask $'Authorization: Bearer 0123456789abcdefXYZ\r\n')" = "HTTP/1.1 200 OK" ] ||
+      fail "no session with the token"
+    kill -INT "$server_pid"
+    wait "$server_pid"
+    code=$?
+    server_pid=""
+    [ "$code" -eq 0 ] || fail "serve ended with $code after Ctrl-C, expected 0"
+    grep -q 'palvex serve: stopping' "$work/serve.err" || fail "serve did not say it stops"
     ;;
   serve-absent)
     run 30 2 serve --listen 127.0.0.1:0

@@ -1,6 +1,9 @@
 """The web page of palvex serve in headless Chromium, against simulated printers.
 
-browser_test.py --palvex PALVEX --out DIR
+browser_test.py --palvex PALVEX --out DIR [--serve-with WORD]...
+
+--serve-with (repeated) gives the command that runs the server in place of PALVEX, e.g.
+a Wine loader and palvex.exe; the simulated printer and the read-back stay PALVEX's.
 
 Printer 0 is a simulated printer served over loopback TCP (palvex sim --listen), its paper
 near its end, so that what the page writes can be read back from the printer itself once
@@ -379,7 +382,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--palvex", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--serve-with", action="append", default=[])
     args = parser.parse_args()
+    server_command = args.serve_with or [args.palvex]
     work = tempfile.mkdtemp(prefix="palvex-browser-")
     processes = Processes()
     browser = None
@@ -387,7 +392,7 @@ def main():
         _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0", "--paper", "near-end"],
                                      r"listening on (\S+)")
         server, address = processes.start(
-            [args.palvex, "serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
+            server_command + ["serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
              "--sim-fault", "silent:block-delete"], r"open (http://\S+/#token=\S+) in a browser")
         # On loopback too the address carries the access token, in its fragment.
         base, token = address.split("#token=")

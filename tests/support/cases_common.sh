@@ -36,17 +36,17 @@ expect_err() { grep -q -- "$1" "$work/err" || fail "stderr lacks: $1"; }
 expect_out() { grep -q -- "$1" "$work/out" || fail "stdout lacks: $1"; }
 expect_no_out() { [ ! -s "$work/out" ] || fail "stdout not empty"; }
 
-# await_listening FILE PID NAME: waits up to 10 s until the simulated printer PID (called
-# NAME in failures) writes where it listens on loopback into FILE, and sets $listening to
-# that 127.0.0.1:N.
+# await_listening FILE PID WHAT: waits up to 10 s until the server PID (WHAT in failures:
+# "the simulated printer", "serve") writes where it listens on loopback into FILE, and sets
+# $listening to that 127.0.0.1:N.
 await_listening() {
-  local file=$1 pid=$2 name=$3
+  local file=$1 pid=$2 what=$3
   listening=""
   for _ in $(seq 1 200); do
     listening=$(grep -o '127\.0\.0\.1:[0-9]\+' "$file" | head -1)
     [ -n "$listening" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the simulated printer$name ended before it listened"
+    kill -0 "$pid" 2>/dev/null || fail "$what ended before it listened"
     sleep 0.05
   done
-  fail "the simulated printer$name did not say where it listens"
+  fail "$what did not say where it listens"
 }

@@ -45,6 +45,21 @@ bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
   return CreateWellKnownSid(type, nullptr, buffer, &size) && EqualSid(sid, buffer);
 }
 
+// An account as Windows names it ("Everyone", "DOMAIN\\user"), else its SID.
+std::string NameOf(PSID sid) {
+  char name[256], domain[256];
+  DWORD nameSize = sizeof name, domainSize = sizeof domain;
+  SID_NAME_USE use;
+  if (LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use)) {
+    return domainSize > 0 && *domain ? std::string(domain) + "\\" + name : name;
+  }
+  char* text = nullptr;
+  if (!ConvertSidToStringSidA(sid, &text)) return "another user or group";
+  std::string who = text;
+  LocalFree(text);
+  return who;
+}
+
 // Who else the file's access list lets in: empty when only its owner, SYSTEM and the
 // Administrators are, as ssh asks of a key on Windows. A file in the user's profile
 // inherits such a list.
@@ -69,13 +84,7 @@ std::string OthersAllowed(HANDLE file) {
         IsWellKnown(sid, WinBuiltinAdministratorsSid)) {
       continue;
     }
-    char* text = nullptr;
-    std::string who = "another user or group";
-    if (ConvertSidToStringSidA(sid, &text)) {
-      who = text;
-      LocalFree(text);
-    }
-    return who;
+    return NameOf(sid);
   }
   return {};
 }
