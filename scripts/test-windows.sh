@@ -16,6 +16,11 @@ for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine wineboo
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh windows" >&2; exit 1; }
 done
 
+# palvex.exe serve compiles cpp-httplib's Debian source; without it the build would leave
+# serve out.
+ls build-deps/cpp-httplib-*/httplib.h >/dev/null 2>&1 ||
+  { echo "missing cpp-httplib's source: run scripts/install-deps.sh windows" >&2; exit 1; }
+
 # Tests read the same prefix through their CTest environment.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installers

@@ -8,8 +8,9 @@
 #              built on the installed headers and import libraries runs sessions on the
 #              installed DLLs, found through PATH; the installed tool (when part of the build)
 #              runs `info`; then the uninstaller (/S) removes all of it, PATH entry included
-#   package_cases.sh CASE BUILD_DIR WINE C_COMPILER HOST_SOURCE ARCH WITH_CLI
-#     ARCH is win32 or win64, WITH_CLI 1 when the build has palvex.exe
+#   package_cases.sh CASE BUILD_DIR WINE C_COMPILER HOST_SOURCE ARCH WITH_CLI WITH_SERVE
+#     ARCH is win32 or win64, WITH_CLI 1 when the build has palvex.exe, WITH_SERVE 1 when
+#     that has serve (the page's Start-menu entry)
 set -uo pipefail
 case_name=$1
 build=$2
@@ -18,6 +19,7 @@ cc=$4
 host_source=$5
 arch=$6
 with_cli=$7
+with_serve=${8:-0}
 here=$(dirname "$0")
 source "$here/../support/cases_common.sh"
 
@@ -109,9 +111,18 @@ case "$case_name" in
     menu=$(echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/palvex"*)
     [ -f "$menu/Uninstall.lnk" ] || fail "no Start-menu entry of the uninstaller"
     if [ "$with_cli" = 1 ]; then
-      # The Windows tool has no serve (no HTTP library for Windows in Debian): no entry
-      # that would start it.
-      [ ! -f "$menu/palvex page.lnk" ] || fail "a Start-menu entry of the page without serve"
+      page="$menu/palvex page.lnk"
+      if [ "$with_serve" = 1 ]; then
+        # The page's entry starts the installed tool's serve --open (the link's strings
+        # are UTF-16).
+        [ -f "$page" ] || fail "no Start-menu entry of the page"
+        tr -d '\0' <"$page" | grep -qF 'serve --open' || fail "the page's entry lacks serve --open"
+        tr -d '\0' <"$page" | grep -qiF 'palvex\bin\palvex.exe' ||
+          fail "the page's entry does not start the installed palvex.exe"
+      else
+        # A tool without serve: no entry that would start it.
+        [ ! -f "$page" ] || fail "a Start-menu entry of the page without serve"
+      fi
       win "$folder/bin/palvex.exe" info || fail "the installed palvex.exe info exited $?"
       grep -q '"Printer"' "$work/out" || fail "palvex.exe info printed no device information"
     fi
