@@ -70,17 +70,13 @@ SocketId ListenOn(const std::string& host, int port, int* boundPort, std::string
   // Not inherited by the programs the tool starts (the browser).
   const SOCKET socket = WSASocketW(found->ai_family, found->ai_socktype, found->ai_protocol,
                                    nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-  const BOOL on = TRUE;
+  // Neither SO_REUSEADDR (on Windows it lets a second server take a port in use) nor
+  // SO_EXCLUSIVEADDRUSE (which keeps the port from a restarted serve while the closed
+  // connections of the last one wait out their TIME_WAIT): Windows' default binds a port
+  // whose connections only wait, and keeps other users' programs off a port in use.
   const DWORD off = 0;
-  if (socket != INVALID_SOCKET) {
-    // Windows' SO_REUSEADDR would let another program take the port over; this keeps it
-    // the tool's alone, as a POSIX listener is.
-    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
-               sizeof on);
-    if (found->ai_family == AF_INET6) {
-      setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off),
-                 sizeof off);
-    }
+  if (socket != INVALID_SOCKET && found->ai_family == AF_INET6) {
+    setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off), sizeof off);
   }
   sockaddr_storage bound{};
   int size = sizeof bound;
