@@ -391,9 +391,12 @@ def main():
     try:
         _, printer = processes.start([args.palvex, "sim", "--listen", "127.0.0.1:0", "--paper", "near-end"],
                                      r"listening on (\S+)")
+        # One status look, at the start: a later one would change the printer's last operation,
+        # which the cross-origin check compares, once a slow run passes the default 30 s.
         server, address = processes.start(
             server_command + ["serve", "--listen", "127.0.0.1:0", "--port", f"tcp://{printer}", "--port", "sim",
-             "--sim-fault", "silent:block-delete"], r"open (http://\S+/#token=\S+) in a browser")
+             "--sim-fault", "silent:block-delete", "--status-interval", "3600"],
+            r"open (http://\S+/#token=\S+) in a browser")
         # On loopback too the address carries the access token, in its fragment.
         base, token = address.split("#token=")
         try:
