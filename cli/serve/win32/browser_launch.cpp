@@ -2,6 +2,7 @@
 
 // clang-format off: windows.h first, shellapi.h needs its types.
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 // clang-format on
 
@@ -98,10 +99,14 @@ bool BrowserLaunch::WriteFile(const std::string& page) {
 void BrowserLaunch::Start(const std::string& program) {
   const std::wstring file = Wide(file_);
   const std::wstring quoted = L"\"" + file + L"\"";
+  // The shell may hand the file to extensions that it starts through COM, which it expects
+  // the calling thread to have initialised.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const HINSTANCE started = program.empty() ? ShellExecuteW(nullptr, L"open", file.c_str(), nullptr,
                                                             nullptr, SW_SHOWNORMAL)
                                             : ShellExecuteW(nullptr, L"open", Wide(program).c_str(),
                                                             quoted.c_str(), nullptr, SW_SHOWNORMAL);
+  if (SUCCEEDED(com)) CoUninitialize();
   // Values up to 32 are the shell's error codes.
   if (reinterpret_cast<intptr_t>(started) <= 32) {
     error_ = "cannot start " + (program.empty() ? std::string("the browser") : program) +
