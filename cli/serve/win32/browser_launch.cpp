@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "cli/serve/random_token.h"
+#include "cli/serve/win32/system_words.h"
 
 namespace palvex::serve {
 namespace {
@@ -26,17 +27,6 @@ std::string Narrow(const std::wstring& wide) {
   std::string text(size > 0 ? size - 1 : 0, '\0');
   if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &text[0], size, nullptr, nullptr);
   return text;
-}
-
-std::string SystemWords(DWORD code) {
-  char text[256] = "";
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                code, 0, text, sizeof text, nullptr);
-  while (length > 0 &&
-         (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) {
-    --length;
-  }
-  return length > 0 ? std::string(text, length) : "error " + std::to_string(code);
 }
 
 // A folder name no other program can have taken beforehand.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cli/serve/token_file.h"
+#include "cli/serve/win32/system_words.h"
 
 namespace palvex::serve {
 namespace {
@@ -27,17 +28,6 @@ class OpenFile {
  private:
   HANDLE handle_;
 };
-
-std::string SystemWords(DWORD code) {
-  char text[256] = "";
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                code, 0, text, sizeof text, nullptr);
-  while (length > 0 &&
-         (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) {
-    --length;
-  }
-  return length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-}
 
 bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
   BYTE buffer[SECURITY_MAX_SID_SIZE];

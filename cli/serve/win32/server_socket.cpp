@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "cli/serve/win32/system_words.h"
+
 namespace palvex::serve {
 namespace {
 
@@ -148,17 +150,6 @@ bool LocalAddress(SocketId socket, std::string* ip, int* port) {
          AddressText(address, ip, port);
 }
 
-std::string SocketErrorText() {
-  const int code = WSAGetLastError();
-  char text[256] = "";
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-  std::string words(text, length);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
-    words.pop_back();
-  }
-  return words.empty() ? "Winsock error " + std::to_string(code) : words;
-}
+std::string SocketErrorText() { return SystemWords(WSAGetLastError(), "Winsock error"); }
 
 }  // namespace palvex::serve
