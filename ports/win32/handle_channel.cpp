@@ -17,8 +17,6 @@ constexpr DWORD kCommPollMs = 2;
 // A file at its end, or a device without a way to wait on it: look again after this.
 constexpr DWORD kFilePollMs = 10;
 
-DWORD Clamp(size_t n) { return n > 1u << 30 ? 1u << 30 : static_cast<DWORD>(n); }
-
 class HandleChannel final : public StreamChannel {
  public:
   HandleChannel(HANDLE handle, std::function<void()> close)
@@ -44,7 +42,7 @@ class HandleChannel final : public StreamChannel {
 
   Moved Read(uint8_t* to, size_t room) override {
     DWORD got = 0;
-    if (ReadFile(handle_, to, Clamp(room), &got, nullptr) == 0) {
+    if (ReadFile(handle_, to, IoPart(room), &got, nullptr) == 0) {
       const DWORD err = GetLastError();
       if (err == ERROR_HANDLE_EOF) return {0, true, 0};
       return {0, false, StatusOnTransfer(static_cast<int>(err), true)};
@@ -56,7 +54,7 @@ class HandleChannel final : public StreamChannel {
 
   Moved Write(const uint8_t* from, size_t count) override {
     DWORD put = 0;
-    if (WriteFile(handle_, from, Clamp(count), &put, nullptr) == 0) {
+    if (WriteFile(handle_, from, IoPart(count), &put, nullptr) == 0) {
       const DWORD err = GetLastError();
       // A COM port's write time-out with nothing taken: the line is busy.
       if (err == ERROR_TIMEOUT || err == ERROR_SEM_TIMEOUT) return {};

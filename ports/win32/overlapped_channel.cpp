@@ -22,8 +22,6 @@ constexpr size_t kReadChunk = 65536;
 // round until its own time-out.
 constexpr DWORD kWriteSliceMs = 20;
 
-DWORD Clamp(size_t n) { return n > 1u << 30 ? 1u << 30 : static_cast<DWORD>(n); }
-
 // One request at a time: its OVERLAPPED and the manual-reset event it signals.
 class Request {
  public:
@@ -112,7 +110,7 @@ class OverlappedChannel final : public StreamChannel {
 
   Moved Write(const uint8_t* from, size_t count) override {
     OVERLAPPED* overlapped = write_.Start(seekable_ ? offset_ : 0);
-    if (WriteFile(handle_, from, Clamp(count), nullptr, overlapped) == 0 &&
+    if (WriteFile(handle_, from, IoPart(count), nullptr, overlapped) == 0 &&
         GetLastError() != ERROR_IO_PENDING) {
       return {0, false, StatusOnTransfer(static_cast<int>(GetLastError()), false)};
     }
@@ -130,7 +128,7 @@ class OverlappedChannel final : public StreamChannel {
     if (taken_ < got_ || ended_ || failure_ != 0) return;
     got_ = taken_ = 0;
     OVERLAPPED* overlapped = read_.Start(seekable_ ? offset_ : 0);
-    if (ReadFile(handle_, buffer_.data(), Clamp(buffer_.size()), nullptr, overlapped) == 0 &&
+    if (ReadFile(handle_, buffer_.data(), IoPart(buffer_.size()), nullptr, overlapped) == 0 &&
         GetLastError() != ERROR_IO_PENDING) {
       Note(GetLastError());
       return;

@@ -28,7 +28,7 @@ class SocketChannel final : public StreamChannel {
   SocketChannel& operator=(const SocketChannel&) = delete;
 
   Moved Read(uint8_t* to, size_t room) override {
-    const int n = recv(socket_, reinterpret_cast<char*>(to), Clamp(room), 0);
+    const int n = recv(socket_, reinterpret_cast<char*>(to), static_cast<int>(IoPart(room)), 0);
     if (n > 0) return {static_cast<size_t>(n), false, 0};
     if (n == 0) return {0, true, 0};
     const int err = WSAGetLastError();
@@ -37,7 +37,8 @@ class SocketChannel final : public StreamChannel {
   }
 
   Moved Write(const uint8_t* from, size_t count) override {
-    const int n = send(socket_, reinterpret_cast<const char*>(from), Clamp(count), 0);
+    const int n =
+        send(socket_, reinterpret_cast<const char*>(from), static_cast<int>(IoPart(count)), 0);
     if (n > 0) return {static_cast<size_t>(n), false, 0};
     const int err = n < 0 ? WSAGetLastError() : 0;
     if (n == 0 || err == WSAEWOULDBLOCK || err == WSAEINTR) return {};
@@ -49,8 +50,6 @@ class SocketChannel final : public StreamChannel {
   bool HungUp() override { return false; }  // a socket's end is its loss
 
  private:
-  static int Clamp(size_t n) { return n > 1u << 30 ? 1 << 30 : static_cast<int>(n); }
-
   void Wait(bool reading, uint32_t ms) {
     fd_set set;
     FD_ZERO(&set);

@@ -43,7 +43,8 @@ class SilentDevice {
   }
   bool Say(const std::string& bytes) {
     DWORD put = 0;
-    return WriteFile(server_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) != 0;
+    return bytes.size() <= MAXDWORD &&
+           WriteFile(server_, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) != 0;
   }
   // Up to `count` bytes of what the pipe holds now.
   std::string Hear(size_t count) {
@@ -51,9 +52,12 @@ class SilentDevice {
     DWORD held = 0;
     while (heard.size() < count && PeekNamedPipe(server_, nullptr, 0, nullptr, &held, nullptr) &&
            held > 0) {
-      std::string part(std::min<size_t>(held, count - heard.size()), '\0');
+      // At most what the pipe holds, which is a DWORD.
+      const DWORD want =
+          count - heard.size() < held ? static_cast<DWORD>(count - heard.size()) : held;
+      std::string part(want, '\0');
       DWORD got = 0;
-      if (ReadFile(server_, &part[0], static_cast<DWORD>(part.size()), &got, nullptr) == 0) break;
+      if (ReadFile(server_, &part[0], want, &got, nullptr) == 0) break;
       heard.append(part, 0, got);
     }
     return heard;
@@ -119,12 +123,12 @@ TEST(WindowsDeviceWaitTest, ADeviceThatTakesNoMoreTimesOutTheWrite) {
   std::string words;
   auto port = palvex::ports::OpenPort(device.Address(), &words);
   ASSERT_TRUE(port) << words;
-  const std::vector<uint8_t> bytes(1 << 20, 0x55);
+  constexpr uint32_t kWriteSize = 1u << 20;  // the port's length is 32 bits: no cast
+  const std::vector<uint8_t> bytes(kWriteSize, 0x55);
   uint32_t written = 0;
   uint32_t status = 0;
-  const int64_t took = WithinBound(device, [&] {
-    status = port->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), &written, 200);
-  });
+  const int64_t took =
+      WithinBound(device, [&] { status = port->Write(bytes.data(), kWriteSize, &written, 200); });
   // What the pipe's buffer took counts as progress; the rest is left for the next call.
   EXPECT_LT(written, bytes.size());
   EXPECT_PORT_STATUS(written != 0 ? PALVEX_PORT_OK : PALVEX_PORT_BUSY, status);

@@ -76,11 +76,13 @@ bool BrowserLaunch::WriteFile(const std::string& page) {
   }
   file_ = Narrow(file);
   DWORD done = 0;
+  // One WriteFile takes a DWORD's length; the page (an address and a token) is far smaller.
+  const bool fits = page.size() <= MAXDWORD;
   const bool written =
-      ::WriteFile(handle, page.data(), static_cast<DWORD>(page.size()), &done, nullptr) &&
+      fits && ::WriteFile(handle, page.data(), static_cast<DWORD>(page.size()), &done, nullptr) &&
       done == page.size();
   CloseHandle(handle);
-  if (!written) error_ = "cannot write " + file_;
+  if (!written) error_ = "cannot write " + file_ + (fits ? "" : ": the page is too long");
   return written;
 }
 

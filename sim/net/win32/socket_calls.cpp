@@ -10,6 +10,10 @@ namespace {
 
 SOCKET Handle(int fd) { return static_cast<SOCKET>(static_cast<uintptr_t>(fd)); }
 
+// recv and send take an int: one call takes at most 1 GiB, and the server goes round for
+// the rest, as it does after any partial read or write.
+int Part(size_t size) { return size > (1u << 30) ? (1 << 30) : static_cast<int>(size); }
+
 }  // namespace
 
 SocketSession::SocketSession() {
@@ -52,14 +56,14 @@ int AcceptClient(int listenFd) {
 }
 
 long ReadLine(int fd, bool /*socket*/, uint8_t* bytes, size_t size) {
-  const int n = recv(Handle(fd), reinterpret_cast<char*>(bytes), static_cast<int>(size), 0);
+  const int n = recv(Handle(fd), reinterpret_cast<char*>(bytes), Part(size), 0);
   if (n > 0) return n;
   if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return kLineBusy;
   return kLineGone;
 }
 
 long WriteLine(int fd, bool /*socket*/, const uint8_t* bytes, size_t size) {
-  const int n = send(Handle(fd), reinterpret_cast<const char*>(bytes), static_cast<int>(size), 0);
+  const int n = send(Handle(fd), reinterpret_cast<const char*>(bytes), Part(size), 0);
   return n > 0 ? n : kLineBusy;  // full for now (or gone: the next read tells)
 }
 
